@@ -1,0 +1,53 @@
+#include "workfilereader.h"
+
+#include "archive.h"
+#include "file.h"
+#include "fileexception.h"
+#include "invalidworkfileexception.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
+    const QFileInfo wok(strWokPath);
+    const CString strFolder = wok.absolutePath();
+
+    CWorkFileContents contents;
+    CWorkFileHeader& header = contents.header;
+    {
+        CFile file;
+        file.Open(wok.fileName(), CFile::modeRead, strFolder);
+        CArchive ar(&file, CArchive::load);
+        header.Read(ar);
+    }
+    if (const CString strProblem = header.Problem(wok.fileName()); !strProblem.isEmpty())
+        throw CInvalidWorkFileException(strProblem);
+
+    const CString strMapPath = ResolveStoredName(strFolder, header.strMapFile);
+    if (strMapPath.isEmpty())
+        throw CFileException(CFileException::badPath, header.strMapFile);
+    CFile mapFile;
+    mapFile.Open(header.strMapFile, CFile::modeRead, strFolder);
+
+    contents.pMapCells = AllocateCellArray(header.nMapCols, header.nMapRows);
+    contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
+    ReadCellWords(mapFile, contents.pMapCells.get(), header.nMapCols * header.nMapRows);
+    return contents;
+}
+
+void CWorkFileReader::ReadTileTable(const CString& strWokPath, DWORD* pCells, int nCount) {
+    const QFileInfo wok(strWokPath);
+    CFile file;
+    file.Open(wok.completeBaseName() + QStringLiteral(".tile"), CFile::modeRead,
+              wok.absolutePath());
+    ReadCellWords(file, pCells, nCount);
+}
+
+CString CWorkFileReader::ResolveStoredName(const CString& strFolder, const CString& strName) {
+    if (strName.isEmpty() || QDir::isAbsolutePath(strName))
+        return {};
+    const QString strClean = QDir::cleanPath(strName);
+    if (strClean == QLatin1String("..") || strClean.startsWith(QLatin1String("../")))
+        return {};
+    return QDir(strFolder).filePath(strClean);
+}

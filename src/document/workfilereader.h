@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cellarray.h"
+#include "workfileheader.h"
+
+// What a work file holds before it is put into the document.
+struct CWorkFileContents {
+    CWorkFileHeader header;
+    CellArray pMapCells;  // header.nMapCols x header.nMapRows words
+    CellArray pTileCells; // header.nTileCols x header.nTileRows words, zero until read
+};
+
+// Reads the .wok / .map / .tile trio. Failures throw CException; nothing is kept.
+class CWorkFileReader {
+public:
+    // Reads and checks the .wok header, then reads the .map file it names.
+    static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
+
+    // Fills the tile table from the .tile file named after the .wok file's title.
+    static void ReadTileTable(const CString& strWokPath, DWORD* pCells, int nCount);
+
+    // A file name stored in a work file, resolved in the work file's folder; empty when the
+    // name is absolute or climbs out of that folder.
+    static CString ResolveStoredName(const CString& strFolder, const CString& strName);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "exception.h"
+
+// A file that could not be opened, read or written, with its cause and the file's name.
+// Archive failures carry no name and read "an unnamed file".
+class CFileException : public CException {
+public:
+    enum Cause {
+        none = 0,
+        genericException = 1,
+        fileNotFound = 2,
+        badPath = 3,
+        tooManyOpenFiles = 4,
+        accessDenied = 5,
+        invalidFile = 6,
+        removeCurrentDir = 7,
+        directoryFull = 8,
+        badSeek = 9,
+        hardIO = 10,
+        sharingViolation = 11,
+        lockViolation = 12,
+        diskFull = 13,
+        endOfFile = 14,
+    };
+
+    CFileException(Cause cause, CString strFileName)
+        : m_cause(cause), m_strFileName(std::move(strFileName)) {}
+
+    // Maps an errno value from open, read, write or rename onto a cause.
+    static Cause CauseFromErrno(int nErrno);
+
+    CString GetErrorMessage() const override;
+
+    Cause m_cause;
+    CString m_strFileName;
+};
