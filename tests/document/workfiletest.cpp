@@ -1,0 +1,415 @@
+#include "currentfolder.h"
+#include "exception.h"
+#include "tarveldoc.h"
+#include "tempfolder.h"
+#include "workfilefixture.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace WorkFileBytes;
+
+namespace {
+
+// Everything Open may change, to check that a failed Open changed nothing.
+struct DocState {
+    CString strTileset, strWallpaper;
+    int nTileCols, nTileRows, nCellWidth, nCellHeight, nMapCols, nMapRows, nAlpha;
+    COLORREF clrKey;
+    int nSelCol, nSelRow;
+    std::vector<DWORD> mapCells, tileCells;
+
+    explicit DocState(const CTarvelDoc& doc)
+        : strTileset(doc.m_strTilesetPath), strWallpaper(doc.m_strWallpaperPath),
+          nTileCols(doc.m_nTileCols), nTileRows(doc.m_nTileRows), nCellWidth(doc.m_nCellWidth),
+          nCellHeight(doc.m_nCellHeight), nMapCols(doc.m_nMapCols), nMapRows(doc.m_nMapRows),
+          nAlpha(doc.m_nWallpaperAlpha), clrKey(doc.m_clrTileKey), nSelCol(doc.m_nSelCol),
+          nSelRow(doc.m_nSelRow),
+          mapCells(doc.m_pMapCells.get(), doc.m_pMapCells.get() + doc.MapCellCount()),
+          tileCells(doc.m_pTileCells.get(), doc.m_pTileCells.get() + doc.TileCellCount()) {}
+    bool operator==(const DocState&) const = default;
+};
+
+// Opens and returns the error text, or an empty string when Open succeeded.
+QString OpenError(CTarvelDoc& doc, const QString& strWokPath) {
+    try {
+        doc.OpenWorkFile(strWokPath);
+    } catch (const CException& e) {
+        return e.GetErrorMessage();
+    }
+    return {};
+}
+
+QString SaveError(CTarvelDoc& doc, const QString& strName) {
+    try {
+        doc.SaveWorkFile(strName);
+    } catch (const CException& e) {
+        return e.GetErrorMessage();
+    }
+    return {};
+}
+
+// The cell words of the example's .map file.
+DWORD ExampleCell(int i) {
+    return 0x01000000u * DWORD(i % 7) + DWORD(i);
+}
+
+// A document holding a recognisable map that differs from the defaults.
+void Paint(CTarvelDoc& doc) {
+    for (int i = 0; i < doc.MapCellCount(); ++i)
+        doc.m_pMapCells[i] = 0xA0000000u + DWORD(i);
+    for (int i = 0; i < doc.TileCellCount(); ++i)
+        doc.m_pTileCells[i] = 0x00000100u * DWORD(i);
+}
+
+class WorkFileTest : public testing::Test {
+protected:
+    void SetUp() override { CCurrentFolder::Set(folder.path()); }
+
+    // The trio of the worked example: a 30 x 30 map, 10 x 10 tiles of 16 x 16 pixels.
+    void WriteExample(const Header& header = Header()) {
+        folder.write("level1.wok", header.Bytes());
+        QVector<quint32> cells(header.nMapCols * header.nMapRows);
+        for (int i = 0; i < cells.size(); ++i)
+            cells[i] = ExampleCell(i);
+        folder.write("level1.map", Words(cells));
+        QVector<quint32> tiles(header.nTileCols * header.nTileRows, 0x00000500u);
+        folder.write("level1.tile", Words(tiles));
+    }
+
+    TempFolder folder;
+    CTarvelDoc doc;
+};
+
+TEST_F(WorkFileTest, SavingTheExampleWritesItsExactBytes) {
+    doc.m_strTilesetPath = "tiles.png";
+    doc.m_clrTileKey = RGB(255, 0, 255);
+    doc.SaveWorkFile("level1");
+
+    const QByteArray wok = folder.read("level1.wok");
+    EXPECT_EQ(wok.size(), 82);
+    EXPECT_EQ(wok.left(4).toHex(' '), "ff fe ff 09");
+    EXPECT_EQ(wok.mid(70).toHex(' '), "ff fe ff 00 80 00 00 00 ff 00 ff 00");
+    EXPECT_EQ(wok, Header().Bytes());
+    EXPECT_EQ(folder.read("level1.map"), QByteArray(3600, '\0'));
+    EXPECT_EQ(folder.read("level1.tile"), QByteArray(400, '\0'));
+}
+
+TEST_F(WorkFileTest, CellsAreStoredColumnMajorAndReadBack) {
+    Paint(doc);
+    doc.m_strWallpaperPath = QStringLiteral("벽지.png");
+    doc.m_nWallpaperAlpha = 77;
+    doc.SaveWorkFile("level1");
+
+    // Column 2, row 5 of a 30-row map is word 2 * 30 + 5.
+    const QByteArray map = folder.read("level1.map");
+    EXPECT_EQ(map.mid((2 * 30 + 5) * 4, 4), Int32(qint32(0xA0000000u + 65)));
+
+    CTarvelDoc reopened;
+    reopened.m_nSelCol = -1;
+    reopened.m_nSelRow = -1;
+    reopened.m_dwBrush = 0x12345678;
+    reopened.m_nWorkMode = CTarvelDoc::MODE_OBJECT_TO_MAP;
+    reopened.m_bMultiStamp = 1;
+    reopened.m_nStampCols = 3;
+    reopened.OpenWorkFile(folder.file("level1.wok"));
+    EXPECT_EQ(DocState(reopened), DocState(doc));
+    // Open resets the selection but keeps the brush and the panel's settings.
+    EXPECT_EQ(reopened.m_dwBrush, 0x12345678u);
+    EXPECT_EQ(reopened.m_nWorkMode, CTarvelDoc::MODE_OBJECT_TO_MAP);
+    EXPECT_EQ(reopened.m_bMultiStamp, 1);
+    EXPECT_EQ(reopened.m_nStampCols, 3);
+}
+
+TEST_F(WorkFileTest, AutosaveAndSaveAsNameTheMapFileAfterThemselves) {
+    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+    Header temp;
+    temp.tileset = MarkedString("");
+    temp.clrKey = doc.m_clrTileKey;
+    temp.mapFile = MarkedString("temp.map");
+    EXPECT_EQ(folder.read("temp.wok"), temp.Bytes());
+    EXPECT_TRUE(folder.exists("temp.map"));
+    EXPECT_TRUE(folder.exists("temp.tile"));
+
+    QDir(folder.path()).mkdir("sub");
+    doc.SaveWorkFileAs("sub/a.wok");
+    temp.mapFile = MarkedString("a.map");
+    EXPECT_EQ(folder.read("sub/a.wok"), temp.Bytes());
+    EXPECT_TRUE(folder.exists("sub/a.map"));
+    EXPECT_TRUE(folder.exists("sub/a.tile"));
+    EXPECT_EQ(CCurrentFolder::Get(), QDir(folder.path()).absolutePath());
+}
+
+TEST_F(WorkFileTest, RenamedWorkFileFindsItsMapByNameAndItsTileTableByTitle) {
+    WriteExample();
+    QDir(folder.path()).rename("level1.wok", "renamed.wok");
+    folder.write("renamed.tile", Words(QVector<quint32>(100, 0x00000900u)));
+
+    doc.OpenWorkFile(folder.file("renamed.wok"));
+    EXPECT_EQ(doc.m_pMapCells[8], ExampleCell(8));
+    EXPECT_EQ(doc.m_pTileCells[99], 0x00000900u);
+}
+
+TEST_F(WorkFileTest, ReadsStringsWrittenWithoutTheUnicodeMarker) {
+    Header header;
+    header.tileset = PlainString("tiles.png");
+    header.mapFile = PlainString("level1.map");
+    header.wallpaper = PlainString("wall.bmp");
+    WriteExample(header);
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    EXPECT_EQ(doc.m_strTilesetPath, "tiles.png");
+    EXPECT_EQ(doc.m_strWallpaperPath, "wall.bmp");
+    EXPECT_EQ(doc.m_pMapCells[3], ExampleCell(3));
+}
+
+TEST_F(WorkFileTest, ShortFilesLeaveTheUnreachedWordsZero) {
+    WriteExample();
+    folder.write("level1.map", Words({7, 8}));
+    folder.write("level1.tile", QByteArray());
+    Paint(doc);
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    EXPECT_EQ(doc.m_pMapCells[1], 8u);
+    for (int i = 2; i < doc.MapCellCount(); ++i)
+        ASSERT_EQ(doc.m_pMapCells[i], 0u) << i;
+    for (int i = 0; i < doc.TileCellCount(); ++i)
+        ASSERT_EQ(doc.m_pTileCells[i], 0u) << i;
+}
+
+TEST_F(WorkFileTest, EveryTruncationFailsAndLeavesTheMapAsItWas) {
+    Paint(doc);
+    const DocState before(doc);
+    const QByteArray wok = Header().Bytes();
+    WriteExample();
+    for (int n = 0; n < wok.size(); ++n) {
+        folder.write("level1.wok", wok.left(n));
+        ASSERT_EQ(OpenError(doc, folder.file("level1.wok")),
+                  "An attempt was made to access an unnamed file past its end.")
+            << n;
+        ASSERT_EQ(DocState(doc), before) << n;
+    }
+}
+
+TEST_F(WorkFileTest, RefusesValuesTheEditorCannotHoldAndNamesThem) {
+    struct Case {
+        const char* pszWhat;
+        void (*change)(Header&);
+        const char* pszNamed; // empty: the file opens
+    } cases[] = {
+        {"cell width 0", [](Header& h) { h.nCellWidth = 0; }, "cell width 0"},
+        {"cell height -3", [](Header& h) { h.nCellHeight = -3; }, "cell height -3"},
+        {"negative tile columns", [](Header& h) { h.nTileCols = -1; }, "tileset column count -1"},
+        {"negative tile rows", [](Header& h) { h.nTileRows = -2; }, "tileset row count -2"},
+        {"negative map columns", [](Header& h) { h.nMapCols = -30; }, "map column count -30"},
+        {"negative map rows", [](Header& h) { h.nMapRows = -5; }, "map row count -5"},
+        {"256 tiles", [](Header& h) { h.nTileCols = h.nTileRows = 16; }, "256 tiles"},
+        {"pixel width overflow",
+         [](Header& h) {
+             h.nMapCols = 1 << 20;
+             h.nMapRows = 1;
+             h.nCellWidth = 4096;
+         },
+         "1048576 x 1 cells of 4096 x 16 pixels"},
+        {"2^30 cells",
+         [](Header& h) {
+             h.nMapCols = h.nMapRows = 32768;
+             h.nCellWidth = h.nCellHeight = 1;
+         },
+         "32768 x 32768 cells"},
+        {"255 tiles", [](Header& h) { h.nTileCols = 15, h.nTileRows = 17; }, ""},
+        {"empty map", [](Header& h) { h.nMapCols = 0; }, ""},
+        {"large cells and odd alpha",
+         [](Header& h) {
+             h.nCellWidth = 300;
+             h.nAlpha = 999;
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CTarvelDoc fresh;
+        Paint(fresh);
+        const DocState before(fresh);
+        Header header;
+        c.change(header);
+        WriteExample();
+        folder.write("level1.wok", header.Bytes());
+        const QString error = OpenError(fresh, folder.file("level1.wok"));
+        if (*c.pszNamed == '\0') {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(fresh.m_nMapCols, header.nMapCols);
+            EXPECT_EQ(fresh.m_nWallpaperAlpha, header.nAlpha);
+        } else {
+            EXPECT_TRUE(error.startsWith("level1.wok cannot be opened: ")) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.pszNamed)) << error.toStdString();
+            EXPECT_EQ(DocState(fresh), before);
+        }
+    }
+}
+
+TEST_F(WorkFileTest, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
+    struct Case {
+        const char* pszWhat;
+        void (*prepare)(const TempFolder&);
+        const char* pszWok;
+        const char* pszError;
+    } cases[] = {
+        {"missing work file", [](const TempFolder&) {}, "nothing.wok",
+         "nothing.wok was not found."},
+        {"missing folder", [](const TempFolder&) {}, "no/such.wok",
+         "such.wok contains an invalid path."},
+        {"missing map", [](const TempFolder& f) { QFile::remove(f.file("level1.map")); },
+         "level1.wok", "level1.map was not found."},
+        {"map is a folder",
+         [](const TempFolder& f) {
+             QFile::remove(f.file("level1.map"));
+             QDir(f.path()).mkdir("level1.map");
+         },
+         "level1.wok", "Access to level1.map was denied."},
+        {"work file is a folder", [](const TempFolder& f) { QDir(f.path()).mkdir("dir.wok"); },
+         "dir.wok", "Access to dir.wok was denied."},
+        {"map name climbs out",
+         [](const TempFolder& f) {
+             Header h;
+             h.mapFile = MarkedString("../level1.map");
+             f.write("level1.wok", h.Bytes());
+         },
+         "level1.wok", "../level1.map contains an invalid path."},
+        {"absolute map name",
+         [](const TempFolder& f) {
+             Header h;
+             h.mapFile = MarkedString(f.file("level1.map"));
+             f.write("level1.wok", h.Bytes());
+         },
+         "level1.wok", "contains an invalid path."},
+        {"impossible string length",
+         [](const TempFolder& f) {
+             f.write("level1.wok", QByteArray("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+                                              "\x00\x00\x00\x00\x01\x00\x00\x00",
+                                              18));
+         },
+         "level1.wok", "An unknown error occurred while accessing an unnamed file."},
+        {"length beyond the file",
+         [](const TempFolder& f) {
+             f.write("level1.wok", QByteArray("\xFF\xFE\xFF\xFF\xFF\xFF\xFE\xFF\xFF\xFF", 10));
+         },
+         "level1.wok", "An attempt was made to access an unnamed file past its end."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        TempFolder scratch;
+        CCurrentFolder::Set(scratch.path());
+        const TempFolder& f = scratch;
+        f.write("level1.wok", Header().Bytes());
+        f.write("level1.map", QByteArray(3600, '\1'));
+        f.write("level1.tile", QByteArray(400, '\1'));
+        c.prepare(f);
+        CTarvelDoc fresh;
+        Paint(fresh);
+        const DocState before(fresh);
+        const QString error = OpenError(fresh, f.file(c.pszWok));
+        EXPECT_TRUE(error.endsWith(c.pszError)) << error.toStdString();
+        EXPECT_EQ(DocState(fresh), before);
+    }
+}
+
+TEST_F(WorkFileTest, MissingTileTableKeepsTheNewMapWithAnEmptyTable) {
+    Header header;
+    header.nTileCols = 5;
+    header.nTileRows = 3;
+    WriteExample(header);
+    QFile::remove(folder.file("level1.tile"));
+    Paint(doc);
+    doc.m_nSelCol = -1;
+
+    EXPECT_EQ(OpenError(doc, folder.file("level1.wok")), "level1.tile was not found.");
+    EXPECT_EQ(doc.TileCellCount(), 15);
+    for (int i = 0; i < 15; ++i)
+        ASSERT_EQ(doc.m_pTileCells[i], 0u);
+    EXPECT_EQ(doc.m_pMapCells[5], ExampleCell(5));
+    EXPECT_EQ(doc.m_nSelCol, -1);
+}
+
+TEST_F(WorkFileTest, ImagesAreLoadedOnlyFromTheWorkFilesFolder) {
+    TempFolder outside;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder.file("tiles.png")));
+    ASSERT_TRUE(image.save(outside.file("wall.png")));
+
+    Header header;
+    header.wallpaper = MarkedString(outside.file("wall.png"));
+    WriteExample(header);
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    EXPECT_FALSE(doc.m_imgTileset.IsNull());
+    EXPECT_TRUE(doc.m_imgWallpaper.IsNull());
+
+    header.tileset = MarkedString("../" + QDir(outside.path()).dirName() + "/wall.png");
+    header.wallpaper = MarkedString("missing.png");
+    WriteExample(header);
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    EXPECT_TRUE(doc.m_imgTileset.IsNull());
+    EXPECT_TRUE(doc.m_imgWallpaper.IsNull());
+}
+
+class SaveFailureTest : public WorkFileTest {
+protected:
+    void SetUp() override {
+        WorkFileTest::SetUp();
+        WriteExample();
+        oldWok = folder.read("level1.wok");
+        oldMap = folder.read("level1.map");
+        oldTile = folder.read("level1.tile");
+        doc.m_nMapCols = doc.m_nMapRows = 512;
+        doc.m_pMapCells = AllocateCellArray(512, 512);
+        Paint(doc);
+    }
+    // Only the trio is left: no temporary file stays behind.
+    QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QByteArray oldWok, oldMap, oldTile;
+};
+
+TEST_F(SaveFailureTest, FullDiskKeepsThePreviousFiles) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = 64 * 1024;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const QString error = SaveError(doc, "level1");
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(error, "Disk full while accessing " +
+                         QDir(folder.path()).absoluteFilePath("level1.map") + ".");
+    EXPECT_EQ(folder.read("level1.wok"), oldWok);
+    EXPECT_EQ(folder.read("level1.map"), oldMap);
+    EXPECT_EQ(folder.read("level1.tile"), oldTile);
+    EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
+}
+
+TEST_F(SaveFailureTest, FilesThatCannotBeCreatedStopTheSaveWhereTheyStand) {
+    // A .map that cannot be created: the .wok is still written whole, nothing else.
+    QFile::remove(folder.file("level1.map"));
+    QDir(folder.path()).mkdir("level1.map");
+    EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.map was denied.");
+    EXPECT_NE(folder.read("level1.wok"), oldWok);
+    EXPECT_EQ(folder.read("level1.tile"), oldTile);
+
+    // A .tile that cannot be created: the .wok and .map are written.
+    QDir(folder.path()).rmdir("level1.map");
+    QFile::remove(folder.file("level1.tile"));
+    QDir(folder.path()).mkdir("level1.tile");
+    EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.tile was denied.");
+    EXPECT_EQ(folder.read("level1.map").size(), 512 * 512 * 4);
+
+    // A folder that does not exist: nothing is written.
+    EXPECT_EQ(SaveError(doc, "missing/level1"), "missing/level1.wok contains an invalid path.");
+    EXPECT_EQ(Files(), QStringList({"level1.map", "level1.wok"}));
+}
+
+} // namespace
