@@ -1,0 +1,102 @@
+// tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
+
+#include "exception.h"
+#include "tarveldoc.h"
+#include "workfilereader.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const char* const pszUsage =
+    "Usage:\n"
+    "  tarvel-tool info FILE.wok\n"
+    "      Prints the work file's header and the number of non-empty map cells as one JSON\n"
+    "      object: tileset, tile_cols, tile_rows, cell_width, cell_height, map_cols,\n"
+    "      map_rows, map_file, wallpaper, wallpaper_alpha, key_color (\"#rrggbb\") and\n"
+    "      nonempty_cells.\n"
+    "  tarvel-tool copy SRC.wok DEST.wok\n"
+    "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
+    "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
+    "      work file.\n"
+    "  tarvel-tool --help\n"
+    "      Shows this text.\n"
+    "Errors are printed with the editor's message and exit status 1.\n";
+
+QString KeyColor(COLORREF clr) {
+    return QStringLiteral("#%1%2%3")
+        .arg(GetRValue(clr), 2, 16, QChar('0'))
+        .arg(GetGValue(clr), 2, 16, QChar('0'))
+        .arg(GetBValue(clr), 2, 16, QChar('0'));
+}
+
+void Info(const QString& strWokPath) {
+    const CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
+    const CWorkFileHeader& h = contents.header;
+    qint64 nNonEmpty = 0;
+    for (qint64 i = 0, n = qint64(h.nMapCols) * h.nMapRows; i < n; ++i)
+        nNonEmpty += contents.pMapCells[std::size_t(i)] != 0;
+
+    const std::pair<const char*, QJsonValue> fields[] = {
+        {"tileset", h.strTilesetPath},
+        {"tile_cols", h.nTileCols},
+        {"tile_rows", h.nTileRows},
+        {"cell_width", h.nCellWidth},
+        {"cell_height", h.nCellHeight},
+        {"map_cols", h.nMapCols},
+        {"map_rows", h.nMapRows},
+        {"map_file", h.strMapFile},
+        {"wallpaper", h.strWallpaperPath},
+        {"wallpaper_alpha", h.nWallpaperAlpha},
+        {"key_color", KeyColor(h.clrTileKey)},
+        {"nonempty_cells", nNonEmpty},
+    };
+    // Written field by field to keep the file's order; QJsonDocument quotes the strings.
+    QTextStream out(stdout);
+    out << "{\n";
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const QByteArray value =
+            QJsonDocument(QJsonObject{{"v", fields[i].second}}).toJson(QJsonDocument::Compact);
+        out << "  \"" << fields[i].first << "\": " << value.mid(5, value.size() - 6)
+            << (i + 1 < std::size(fields) ? ",\n" : "\n");
+    }
+    out << "}\n";
+}
+
+void Copy(const QString& strSource, const QString& strDest) {
+    CTarvelDoc doc;
+    doc.OpenWorkFile(strSource);
+    doc.SaveWorkFileAs(strDest);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    try {
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            std::fputs(pszUsage, stdout);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "info") {
+            Info(args[1]);
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "copy") {
+            Copy(args[1], args[2]);
+            return 0;
+        }
+    } catch (const CException& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
+        return 1;
+    }
+    std::fputs(pszUsage, stderr);
+    return 1;
+}

@@ -1,0 +1,93 @@
+#include "tempfolder.h"
+#include "workfilefixture.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace WorkFileBytes;
+
+namespace {
+
+struct ToolRun {
+    int nExit;
+    QByteArray out, err;
+};
+
+ToolRun Tool(const QStringList& args, const QString& strWorkDir) {
+    QProcess process;
+    process.setWorkingDirectory(strWorkDir);
+    process.start(TARVEL_TOOL, args);
+    process.waitForFinished(20000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+class TarvelToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("level1.wok", Header().Bytes());
+        QVector<quint32> cells(900, 0);
+        cells[0] = 0x01000000;
+        cells[899] = 0x00000003;
+        cells[450] = 0x00000100;
+        folder.write("level1.map", Words(cells));
+        folder.write("level1.tile", Words(QVector<quint32>(100, 0x00000200)));
+    }
+    TempFolder folder;
+};
+
+TEST_F(TarvelToolTest, InfoPrintsTheHeaderAsJson) {
+    const ToolRun run = Tool({"info", "level1.wok"}, folder.path());
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    const QJsonObject info = QJsonDocument::fromJson(run.out).object();
+    const QJsonObject expected{
+        {"tileset", "tiles.png"}, {"tile_cols", 10},          {"tile_rows", 10},
+        {"cell_width", 16},       {"cell_height", 16},        {"map_cols", 30},
+        {"map_rows", 30},         {"map_file", "level1.map"}, {"wallpaper", ""},
+        {"wallpaper_alpha", 128}, {"key_color", "#ff00ff"},   {"nonempty_cells", 3},
+    };
+    EXPECT_EQ(info, expected) << run.out.toStdString();
+}
+
+TEST_F(TarvelToolTest, CopyRenamesTheTrioAndPointsTheWorkFileAtItsOwnMap) {
+    const ToolRun run = Tool({"copy", "level1.wok", "moved/level2.wok"}, folder.path());
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.err, "level2.wok contains an invalid path.\n");
+
+    QDir(folder.path()).mkdir("moved");
+    ASSERT_EQ(Tool({"copy", "level1.wok", "moved/level2.wok"}, folder.path()).nExit, 0);
+    Header renamed;
+    renamed.mapFile = MarkedString("level2.map");
+    EXPECT_EQ(folder.read("moved/level2.wok"), renamed.Bytes());
+    EXPECT_EQ(folder.read("moved/level2.map"), folder.read("level1.map"));
+    EXPECT_EQ(folder.read("moved/level2.tile"), folder.read("level1.tile"));
+}
+
+TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
+    struct Case {
+        QStringList args;
+        QByteArray err;
+    } cases[] = {
+        {{"info", "missing.wok"}, "missing.wok was not found.\n"},
+        {{"copy", "missing.wok", "x.wok"}, "missing.wok was not found.\n"},
+        {{"info"}, ""},
+        {{"frobnicate", "level1.wok"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = Tool(c.args, folder.path());
+        EXPECT_EQ(run.nExit, 1);
+        if (c.err.isEmpty())
+            EXPECT_TRUE(run.err.startsWith("Usage:")) << run.err.toStdString();
+        else
+            EXPECT_EQ(run.err, c.err);
+    }
+    const ToolRun help = Tool({"--help"}, folder.path());
+    EXPECT_EQ(help.nExit, 0);
+    EXPECT_TRUE(help.out.contains("copy SRC.wok DEST.wok"));
+}
+
+} // namespace
