@@ -7,21 +7,25 @@
 class CDC;
 
 // An image loaded from a file, empty while it holds none. Copies from an empty surface
-// draw nothing.
+// draw nothing; the parts of a source rectangle that lie outside the image draw nothing
+// either.
 class CImage {
 public:
-    // Decodes any format Qt reads (BMP, GIF, JPEG, PNG, ...). On failure the surface stays
-    // empty and false is returned.
+    // Decodes any format Qt reads (BMP, GIF, JPEG, PNG, ...); a bare name is found in the
+    // current folder. On failure the surface is left empty and false is returned.
     bool Load(const CString& strFileName);
     void Destroy();
 
-    bool IsNull() const { return m_image.isNull(); }
-    int GetWidth() const { return m_image.width(); }
-    int GetHeight() const { return m_image.height(); }
+    bool IsNull() const { return m_imgOpaque.isNull(); }
+    int GetWidth() const { return m_imgOpaque.width(); }
+    int GetHeight() const { return m_imgOpaque.height(); }
 
-    // Opaque, unscaled copy of the source rectangle to (xDest, yDest).
+    // Opaque, unscaled copy of the source rectangle to (xDest, yDest); the image's alpha
+    // channel, if any, is ignored.
     void BitBlt(CDC& dc, int xDest, int yDest, const CRect& rectSrc) const;
-    // Unscaled copy in which source pixels of clrKey leave the destination unchanged.
+    // Opaque, unscaled copy of the source rectangle to the destination rectangle of the
+    // same size (where the sizes differ, only the smaller size is copied), in which source
+    // pixels whose colour is clrKey leave the destination unchanged.
     void TransparentBlt(CDC& dc, const CRect& rectDest, const CRect& rectSrc,
                         COLORREF clrKey) const;
     // Source-over blend at (0, 0) of the top-left nWidth x nHeight pixels, with the low
@@ -31,5 +35,17 @@ public:
     void AlphaBlend(CDC& dc, int nAlpha) const;
 
 private:
-    QImage m_image;
+    // Draws the part of rectSrc inside the image, unscaled, with its top-left corner at
+    // (xDest, yDest), in the painter's source-over mode.
+    static void DrawPart(CDC& dc, int xDest, int yDest, const QImage& image, const CRect& rectSrc);
+    const QImage& Keyed(COLORREF clrKey) const;
+
+    // Every pixel opaque with the decoded colour: the source of the opaque copies.
+    QImage m_imgOpaque;
+    // Premultiplied with the decoded alpha, or the opaque image when it has no alpha.
+    QImage m_imgBlend;
+    // The opaque image with the pixels of m_clrKeyed fully transparent, built on the first
+    // keyed copy after a load or a change of key colour.
+    mutable QImage m_imgKeyed;
+    mutable COLORREF m_clrKeyed = 0;
 };
