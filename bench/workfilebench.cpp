@@ -1,0 +1,138 @@
+// Opening and saving the largest map (512 x 512 cells, 255-tile table) against moving
+// the same bytes with plain file I/O. Prints each editor operation as a ratio to its
+// plain counterpart after the usual benchmark table.
+
+#include "currentfolder.h"
+#include "tarveldoc.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+CTarvelDoc& LargestMap() {
+    static CTarvelDoc doc = [] {
+        CTarvelDoc d;
+        d.m_nMapCols = d.m_nMapRows = 512;
+        d.m_nTileCols = 15;
+        d.m_nTileRows = 17;
+        d.m_pMapCells = AllocateCellArray(512, 512);
+        d.m_pTileCells = AllocateCellArray(15, 17);
+        for (int i = 0; i < 512 * 512; ++i)
+            d.m_pMapCells[i] = DWORD(i) * 2654435761u;
+        d.m_strTilesetPath = "tiles.png";
+        return d;
+    }();
+    return doc;
+}
+
+const char* const files[] = {"largest.wok", "largest.map", "largest.tile"};
+
+std::string PathOf(const char* pszName) {
+    return Folder().filePath(pszName).toStdString();
+}
+
+void ReadWhole(const std::string& path, std::vector<char>& buffer) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+    benchmark::DoNotOptimize(n);
+    std::fclose(f);
+}
+
+void WriteWhole(const std::string& path, const std::vector<char>& buffer, bool bSync) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, buffer.data(), buffer.size()));
+    if (bSync)
+        ::fsync(fd);
+    ::close(fd);
+}
+
+void BM_EditorOpen(benchmark::State& state) {
+    CTarvelDoc doc;
+    const QString path = Folder().filePath("largest.wok");
+    for (auto _ : state)
+        doc.OpenWorkFile(path);
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    std::vector<char> buffer(512 * 512 * 4);
+    for (auto _ : state) {
+        for (const char* pszName : files)
+            ReadWhole(PathOf(pszName), buffer);
+    }
+}
+
+void BM_EditorSave(benchmark::State& state) {
+    for (auto _ : state)
+        LargestMap().SaveWorkFile("largest");
+}
+
+void PlainWrite(benchmark::State& state, bool bSync) {
+    const std::vector<char> wok(90), map(512 * 512 * 4), tile(255 * 4);
+    for (auto _ : state) {
+        WriteWhole(PathOf("plain.wok"), wok, bSync);
+        WriteWhole(PathOf("plain.map"), map, bSync);
+        WriteWhole(PathOf("plain.tile"), tile, bSync);
+    }
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+    PlainWrite(state, false);
+}
+void BM_PlainWriteSynced(benchmark::State& state) {
+    PlainWrite(state, true);
+}
+
+BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMicrosecond);
+
+// Collects the real time of each benchmark so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio(const char* pszWhat, const char* pszEditor, const char* pszPlain) {
+        if (m_times.count(pszEditor) && m_times.count(pszPlain))
+            std::printf("%-40s %6.2f\n", pszWhat, m_times[pszEditor] / m_times[pszPlain]);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    CCurrentFolder::Set(Folder().path());
+    LargestMap().SaveWorkFile("largest");
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatio to plain file I/O of the same bytes:\n");
+    reporter.PrintRatio("open / plain read", "BM_EditorOpen", "BM_PlainRead");
+    reporter.PrintRatio("save / plain write", "BM_EditorSave", "BM_PlainWrite");
+    reporter.PrintRatio("save / plain write with fsync", "BM_EditorSave", "BM_PlainWriteSynced");
+    benchmark::Shutdown();
+    return 0;
+}
