@@ -1,14 +1,37 @@
 #include "tarveldoc.h"
 
 #include "currentfolder.h"
+#include "filedialog.h"
+#include "frameworkids.h"
+#include "winapp.h"
 #include "workfilereader.h"
 #include "workfilewriter.h"
 
 #include <QFileInfo>
 
+namespace {
+
+const CString strWorkFileExt = QStringLiteral("wok");
+const CString strWorkFileName = QStringLiteral("*.wok");
+const CString strWorkFileFilter = QStringLiteral("작업 파일 (*.wok) | *.wok||");
+constexpr DWORD dwWorkFileFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+
+} // namespace
+
 CTarvelDoc::CTarvelDoc()
     : m_pMapCells(AllocateCellArray(m_nMapCols, m_nMapRows)),
       m_pTileCells(AllocateCellArray(m_nTileCols, m_nTileRows)) {}
+
+const CCommandMap* CTarvelDoc::GetCommandMap() const {
+    static const CCommandEntry entries[] = {
+        OnCommand(ID_FILE_NEW, &CTarvelDoc::OnFileNew),
+        OnCommand(ID_FILE_OPEN, &CTarvelDoc::OnFileOpen),
+        OnCommand(ID_FILE_SAVE, &CTarvelDoc::OnFileSave),
+        OnCommand(ID_ERASER, &CTarvelDoc::OnEraser),
+    };
+    static const CCommandMap map{CDocument::GetCommandMap(), entries};
+    return &map;
+}
 
 void CTarvelDoc::OnEraser() {
     m_dwBrush = 0;
@@ -49,10 +72,72 @@ void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
 }
 
 void CTarvelDoc::SaveWorkFile(CString strName) {
+    if (strName == strAskForName) {
+        SaveWithDialog();
+        return;
+    }
     CWorkFileWriter::Write(*this, CCurrentFolder::Get(), strName + QStringLiteral(".wok"), strName);
 }
 
 void CTarvelDoc::SaveWorkFileAs(const CString& strWokPath) {
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     CWorkFileWriter::Write(*this, wok.absolutePath(), wok.fileName(), wok.completeBaseName());
+}
+
+void CTarvelDoc::OnFileNew() {
+    // The new map itself comes with the map settings dialog; unsaved work is asked for first.
+    SaveModified();
+}
+
+void CTarvelDoc::OnFileOpen() {
+    if (!SaveModified())
+        return;
+    CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    if (dialog.DoModal() != IDOK)
+        return;
+    OpenWorkFile(dialog.GetPathName());
+    OpenSucceeded(dialog.GetPathName());
+}
+
+void CTarvelDoc::OnFileSave() {
+    SaveWorkFile(strAskForName);
+}
+
+BOOL CTarvelDoc::SaveWithDialog() {
+    CFileDialog dialog(FALSE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    SaveWorkFileAs(dialog.GetPathName());
+    SetModifiedFlag(FALSE);
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(dialog.GetPathName());
+    return TRUE;
+}
+
+BOOL CTarvelDoc::DoSave(const CString&) {
+    // The document keeps no file name of its own, so every save asks for one.
+    BOOL bSaved = FALSE;
+    AfxCallWndProc([&] { bSaved = SaveWithDialog(); });
+    return bSaved;
+}
+
+BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
+    const CString strPath = QFileInfo(CCurrentFolder::Resolve(strPathName)).absoluteFilePath();
+    BOOL bOpened = FALSE;
+    AfxCallWndProc([&] {
+        OpenWorkFile(strPath);
+        bOpened = TRUE;
+    });
+    if (!bOpened)
+        return FALSE;
+    CCurrentFolder::Set(QFileInfo(strPath).absolutePath());
+    OpenSucceeded(strPath);
+    return TRUE;
+}
+
+void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
+    SetModifiedFlag(FALSE);
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(strWokPath);
+    UpdateAllViews(nullptr);
 }

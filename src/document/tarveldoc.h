@@ -1,14 +1,17 @@
 #pragma once
 
 #include "cellarray.h"
+#include "document.h"
 #include "image.h"
 #include "wintypes.h"
 
 class CTileView;
 
+inline constexpr UINT ID_ERASER = 32786;
+
 // The one map document: all map data and the editing state the three panes share.
 // Its fields are public; the panes read and write them directly.
-class CTarvelDoc {
+class CTarvelDoc : public CDocument {
 public:
     enum WorkMode : BYTE {
         MODE_ATTR_TO_TILE = 1,
@@ -25,6 +28,7 @@ public:
     static inline const CString strAutosaveName = QStringLiteral("temp");
 
     CTarvelDoc();
+    static CDocument* CreateObject() { return new CTarvelDoc; }
 
     CImage m_imgTileset;
     CImage m_imgWallpaper;
@@ -60,6 +64,19 @@ public:
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
 
+    // File commands. Open and New first ask to save unsaved changes; Open and Save ask
+    // for the work file with a file dialog, and put it at the top of the recent-file list.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+
+    // A work file named by the recent-file list or the command line; a failure is shown
+    // and leaves FALSE.
+    BOOL OnOpenDocument(const CString& strPathName) override;
+    // Save As, and Yes to the question whether to save changes: asks for the work file;
+    // a failure is shown and leaves FALSE.
+    BOOL DoSave(const CString& strPathName) override;
+
     // Reads the work file strWokPath (a .wok file; its .map and .tile files and images are
     // found in its folder). Throws CException on failure. Until the .map file is read the
     // document stays as it was; a .tile file that cannot be opened leaves the new header
@@ -76,7 +93,15 @@ public:
     int MapCellCount() const { return m_nMapCols * m_nMapRows; }
     int TileCellCount() const { return m_nTileCols * m_nTileRows; }
 
+protected:
+    const CCommandMap* GetCommandMap() const override;
+
 private:
+    // Asks for a work file and saves it; FALSE when the dialog was cancelled.
+    BOOL SaveWithDialog();
+    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
+    void OpenSucceeded(const CString& strWokPath);
+
     void SetBrushByte(int nShift, BYTE n) {
         m_dwBrush = (m_dwBrush & ~(DWORD(0xFF) << nShift)) | (DWORD(n) << nShift);
     }

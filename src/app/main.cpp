@@ -1,0 +1,7 @@
+#include "tarvelapp.h"
+
+CTarvelApp theApp;
+
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,66 @@
+#include "mainframe.h"
+
+#include "attributeview.h"
+#include "resource.h"
+#include "tarvelview.h"
+#include "tileview.h"
+#include "view.h"
+
+#include <iterator>
+
+namespace {
+
+const UINT indicators[] = {
+    ID_INDICATOR_TILE1, ID_INDICATOR_TILE2, ID_INDICATOR_ATTR, ID_INDICATOR_OBJECT,
+    ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
+};
+
+} // namespace
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    SetTitle(QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+    cs.style &= ~FWS_ADDTOTITLE;
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                                   CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
+                               CRect(), AFX_IDW_TOOLBAR) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(indicators, int(std::size(indicators))))
+        return -1;
+
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    return 0;
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+    m_wndSplitterMain.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
+    m_nLeftPaneId = m_wndSplitterMain.IdFromRowCol(0, 0);
+    if (!m_wndSplitterLeft.CreateStatic(&m_wndSplitterMain, 2, 1, WS_CHILD | WS_VISIBLE,
+                                        UINT(m_nLeftPaneId)))
+        return FALSE;
+
+    if (!m_wndSplitterMain.CreateView(0, 1, &CTarvelView::CreateObject, CSize(0, 0), pContext) ||
+        !m_wndSplitterLeft.CreateView(0, 0, &CTileView::CreateObject, CSize(0, 0), pContext) ||
+        !m_wndSplitterLeft.CreateView(1, 0, &CAttributeView::CreateObject, CSize(0, 0), pContext))
+        return FALSE;
+
+    m_wndSplitterMain.SetColumnInfo(0, 220, 20);
+    m_wndSplitterLeft.SetRowInfo(0, 220, 10);
+
+    SetActiveView(static_cast<CView*>(m_wndSplitterLeft.GetPane(0, 0)));
+    return TRUE;
+}

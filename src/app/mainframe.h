@@ -1,0 +1,25 @@
+#pragma once
+
+#include "framewnd.h"
+#include "splitterwnd.h"
+#include "statusbar.h"
+#include "toolbar.h"
+
+// The main window: toolbar, status bar and the three panes in two static splitters
+// (the tile palette over the attribute panel on the left, the map view on the right).
+class CMainFrame : public CFrameWnd {
+public:
+    static CFrameWnd* CreateObject() { return new CMainFrame; }
+
+    int m_nLeftPaneId = 0;
+    CSplitterWnd m_wndSplitterMain;
+    CSplitterWnd m_wndSplitterLeft;
+    // The map view and the tile palette write panes 0 to 3.
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+};

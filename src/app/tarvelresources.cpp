@@ -1,0 +1,139 @@
+#include "tarvelresources.h"
+
+#include "pictures.h"
+#include "resource.h"
+
+namespace {
+
+CString Str(const char* psz) {
+    return QString::fromUtf8(psz);
+}
+
+CMenuTemplate Item(const char* pszText, UINT nID) {
+    return {Str(pszText), nID, {}};
+}
+
+CMenuTemplate Popup(const char* pszText, std::vector<CMenuTemplate> items) {
+    return {Str(pszText), 0, std::move(items)};
+}
+
+CDialogControl Control(CDialogControl::Kind nKind, int nID, const char* pszText, CRect rect,
+                       UINT nIconID = 0) {
+    return {nKind, nID, Str(pszText), rect, nIconID};
+}
+
+CResourceTables MakeResources() {
+    CResourceTables res;
+
+    res.strings = {
+        {IDR_MAINFRAME, Str("Tarvel\n\nTarvel\n\n\nTarvel.Document\nTarvel.Document")},
+        {AFX_IDS_APP_TITLE, Str("Tarvel")},
+        {AFX_IDS_IDLEMESSAGE, Str("Ready")},
+        {IDP_OLE_INIT_FAILED, Str("OLE initialization failed.  Make sure that the OLE "
+                                  "libraries are the correct version.")},
+        {AFX_IDP_ASK_TO_SAVE, Str("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?")},
+        {ID_INDICATOR_TILE1, Str("Tile1 Number 출력창")},
+        {ID_INDICATOR_TILE2, Str("Tile2 Number 출력창")},
+        {ID_INDICATOR_ATTR, Str("Tile Attribute 출력창")},
+        {ID_INDICATOR_OBJECT, Str("Object Number 출력창")},
+        {ID_INDICATOR_CAPS, Str("CAP")},
+        {ID_INDICATOR_NUM, Str("NUM")},
+        {ID_INDICATOR_SCRL, Str("SCRL")},
+        {ID_FILE_NEW, Str("Create a new document\nNew")},
+        {ID_FILE_OPEN, Str("Open an existing document\nOpen")},
+        {ID_FILE_SAVE, Str("Save the active document\nSave")},
+        {ID_FILE_SAVE_AS, Str("Save the active document with a new name\nSave As")},
+        {ID_FILE_PRINT, Str("Print the active document\nPrint")},
+        {ID_FILE_MRU_FILE1, Str("Open this document")},
+        {ID_FILE_MRU_FILE1 + 1, Str("Open this document")},
+        {ID_FILE_MRU_FILE1 + 2, Str("Open this document")},
+        {ID_FILE_MRU_FILE1 + 3, Str("Open this document")},
+        {ID_APP_EXIT, Str("Quit the application; prompts to save documents\nExit")},
+        {ID_APP_ABOUT, Str("Display program information, version number and copyright\nAbout")},
+        {ID_EDIT_UNDO, Str("Undo the last action\nUndo")},
+        {ID_EDIT_CUT, Str("Cut the selection and put it on the Clipboard\nCut")},
+        {ID_EDIT_COPY, Str("Copy the selection and put it on the Clipboard\nCopy")},
+        {ID_EDIT_PASTE, Str("Insert Clipboard contents\nPaste")},
+        {ID_VIEW_TOOLBAR, Str("Show or hide the toolbar\nToggle ToolBar")},
+        {ID_VIEW_STATUS_BAR, Str("Show or hide the status bar\nToggle StatusBar")},
+        {ID_WINDOW_SPLIT, Str("Split the active window into panes\nSplit")},
+        {ID_NEXT_PANE, Str("Switch to the next window pane\nNext Pane")},
+        {ID_PREV_PANE, Str("Switch back to the previous window pane\nPrevious Pane")},
+        {ID_SHOW_MAP_TILE1, Str("맵에 찍은 타일1의 숫자 출력\n맵에 찍은 타일1의 숫자 출력")},
+        {ID_SHOW_TILE_ATTR, Str("타일 속성값을 출력 (타일속성, 오브젝트 속성)\n"
+                                "타일 속성값을 출력 (타일속성, 오브젝트 속성)")},
+        {ID_SHOW_MAP_OBJECT, Str("맵에 찍은 오브젝트 넘버 출력\n맵에 찍은 오브젝트 넘버 출력")},
+        {ID_SHOW_MAP_TILE2, Str("맵에 찍은 타일2 넘버 출력\n맵에 찍은 타일2 넘버 출력")},
+        {ID_SHOW_MAP_ATTR,
+         Str("맵에 찍힌 타일의 속성 번호를 출력\n맵에 찍힌 타일의 속성 번호를 출력")},
+        {ID_ERASER, Str("지우개, 현재 선택한 픽셀 정보를 0으로 초기화\n"
+                        "지우개, 현재 선택한 픽셀 정보를 0으로 초기화")},
+        {ID_SHOW_MAP_GRID, Str("맵뷰의 격자를 활성화\n맵뷰의 격자를 활성화")},
+    };
+
+    const CMenuTemplate separator{};
+    res.menus[IDR_MAINFRAME] = Popup(
+        "",
+        {Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                         Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
+                         separator, Item("Recent File", ID_FILE_MRU_FILE1), separator,
+                         Item("E&xit", ID_APP_EXIT)}),
+         Popup("&Edit",
+               {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), separator, Item("Cu&t\tCtrl+X", ID_EDIT_CUT),
+                Item("&Copy\tCtrl+C", ID_EDIT_COPY), Item("&Paste\tCtrl+V", ID_EDIT_PASTE)}),
+         Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
+                         Item("S&plit", ID_WINDOW_SPLIT)}),
+         Popup("Work", {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
+                        Item("Show the Map tile1 number", ID_SHOW_MAP_TILE1),
+                        Item("Show the Map object number", ID_SHOW_MAP_OBJECT),
+                        Item("Show the Map tile2 number", ID_SHOW_MAP_TILE2),
+                        Item("Show the Map tile,obj attribute", ID_SHOW_MAP_ATTR),
+                        Item("Delete to a pickup pixel information", ID_ERASER),
+                        Item("Show the Map Grid", ID_SHOW_MAP_GRID)}),
+         Popup("&Help", {Item("&About Tarvel...", ID_APP_ABOUT)})});
+
+    res.toolBars[IDR_MAINFRAME] = {
+        16,
+        15,
+        {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+         ID_FILE_PRINT, 0, ID_SHOW_TILE_ATTR, 0, ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE2,
+         ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_ATTR, ID_ERASER, ID_SHOW_MAP_GRID, 0, ID_APP_ABOUT},
+        DrawToolBarPictures,
+    };
+
+    res.accelerators[IDR_MAINFRAME] = {
+        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},       {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},       {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},  {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+        {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+    };
+
+    res.icons[IDR_MAINFRAME] = {{16, 32, 48}, DrawAppIcon};
+
+    res.dialogs[IDD_ABOUTBOX] = {
+        Str("All-purpose Tarvel Information"),
+        Str("MS PGothic"),
+        9,
+        {235, 55},
+        {
+            Control(CDialogControl::icon, -1, "", {11, 14, 31, 34}, IDR_MAINFRAME),
+            Control(CDialogControl::text, -1, "2D RPG Tarvel Ver 1.01", {40, 10, 160, 18}),
+            Control(CDialogControl::text, -1, "Copyright (C) 2008", {40, 21, 170, 29}),
+            Control(CDialogControl::text, -1, "Made by the Tarvel team, updated 7/9/2008",
+                    {40, 31, 175, 39}),
+            Control(CDialogControl::text, -1, "https://tarvel.example.org", {40, 41, 170, 49}),
+            Control(CDialogControl::defaultButton, IDOK, "확인", {178, 7, 228, 23}),
+        },
+    };
+    return res;
+}
+
+} // namespace
+
+const CResourceTables& TarvelResources() {
+    static const CResourceTables resources = MakeResources();
+    return resources;
+}

@@ -1,0 +1,231 @@
+#include "dialog.h"
+
+#include "frameworkids.h"
+#include "messagebox.h"
+#include "resourceimage.h"
+#include "winapp.h"
+#include "wndwidget.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <climits>
+#include <cstdlib>
+
+// Escape and the close box reach OnCancel; the buttons reach OnOK, OnCancel or a command.
+class CDialogWidget : public CWndWidget<QDialog> {
+public:
+    CDialogWidget(CDialog* pDialog, QWidget* pParent)
+        : CWndWidget(pDialog, pParent), m_pDialog(pDialog) {}
+    void reject() override {
+        if (Window() != nullptr)
+            AfxCallWndProc([this] { m_pDialog->OnCancel(); });
+        else
+            QDialog::reject();
+    }
+
+private:
+    CDialog* m_pDialog;
+};
+
+namespace {
+
+// Thrown by CDataExchange::Fail to end an exchange.
+struct CExchangeFailed {};
+
+} // namespace
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+QWidget* CDialog::CreateWidget(QWidget* pParent) {
+    return new CDialogWidget(this, pParent);
+}
+
+QWidget* CDialog::GetControl(int nID) const {
+    const auto it = m_controls.find(nID);
+    return it != m_controls.end() ? it->second : nullptr;
+}
+
+int CDialog::DoModal() {
+    const auto& dialogs = AfxGetResources().dialogs;
+    const auto it = dialogs.find(m_nIDTemplate);
+    if (it == dialogs.end())
+        return -1;
+    CWnd* pParent = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
+    // A top-level window of its own, centred over its parent by Qt.
+    if (!Create(nullptr, 0, CRect(), 0))
+        return -1;
+    auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
+    if (pParent != nullptr && pParent->GetSafeHwnd() != nullptr)
+        pDialog->setParent(pParent->GetSafeHwnd(), pDialog->windowFlags() | Qt::Dialog);
+    BuildControls(it->second);
+    AfxCallWndProc([&] { OnInitDialog(); });
+    const int nResult = pDialog->exec();
+    m_controls.clear();
+    DestroyWindow();
+    return nResult;
+}
+
+void CDialog::BuildControls(const CDialogTemplate& dialog) {
+    auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
+    pDialog->setWindowTitle(dialog.strCaption);
+    QFont font(dialog.strFont, dialog.nPointSize);
+    pDialog->setFont(font);
+    const QFontMetrics metrics(font);
+    // Dialog units: a quarter of the average character width, an eighth of the height.
+    const int nBaseX = (metrics.horizontalAdvance(QStringLiteral(
+                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                            26 +
+                        1) /
+                       2;
+    const int nBaseY = metrics.height();
+    const auto toPixels = [&](const CRect& rect) {
+        return QRect(rect.left * nBaseX / 4, rect.top * nBaseY / 8, rect.Width() * nBaseX / 4,
+                     rect.Height() * nBaseY / 8);
+    };
+    pDialog->setFixedSize(dialog.size.cx * nBaseX / 4, dialog.size.cy * nBaseY / 8);
+
+    for (const CDialogControl& control : dialog.controls) {
+        QWidget* pControl = nullptr;
+        switch (control.nKind) {
+        case CDialogControl::text: {
+            auto* pLabel = new QLabel(control.strText, pDialog);
+            pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            pControl = pLabel;
+            break;
+        }
+        case CDialogControl::icon: {
+            auto* pLabel = new QLabel(pDialog);
+            const auto& icons = AfxGetResources().icons;
+            if (const auto iconIt = icons.find(control.nIconID); iconIt != icons.end()) {
+                const int nSize = 32;
+                pLabel->setPixmap(QPixmap::fromImage(DrawResourceImage(
+                    nSize, nSize, [&](CDC& dc) { iconIt->second.pfnDraw(dc, nSize); })));
+            }
+            pControl = pLabel;
+            break;
+        }
+        case CDialogControl::button:
+        case CDialogControl::defaultButton: {
+            auto* pButton = new QPushButton(control.strText, pDialog);
+            pButton->setAutoDefault(false);
+            pButton->setDefault(control.nKind == CDialogControl::defaultButton);
+            const int nID = control.nID;
+            QObject::connect(pButton, &QPushButton::clicked, pButton, [this, nID] {
+                AfxCallWndProc([&] {
+                    if (nID == IDOK)
+                        OnOK();
+                    else if (nID == IDCANCEL)
+                        OnCancel();
+                    else
+                        OnCmdMsg(UINT(nID), CommandCode::command, nullptr);
+                });
+            });
+            pControl = pButton;
+            break;
+        }
+        case CDialogControl::edit:
+            pControl = new QLineEdit(pDialog);
+            break;
+        case CDialogControl::groupBox:
+            pControl = new QGroupBox(control.strText, pDialog);
+            pControl->lower();
+            break;
+        }
+        const QRect rect = toPixels(control.rect);
+        pControl->setGeometry(
+            control.nKind == CDialogControl::icon ? QRect(rect.topLeft(), QSize(32, 32)) : rect);
+        if (control.nID > 0)
+            m_controls[control.nID] = pControl;
+    }
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (UpdateData(TRUE))
+        EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(int nResult) {
+    if (auto* pDialog = static_cast<QDialog*>(GetSafeHwnd()))
+        pDialog->done(nResult);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (const CExchangeFailed&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDataExchange::Fail() {
+    if (QWidget* pControl = m_pDlgWnd->GetControl(m_idLastControl)) {
+        pControl->setFocus(Qt::OtherFocusReason);
+        if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
+            pEdit->selectAll();
+    }
+    throw CExchangeFailed{};
+}
+
+namespace {
+
+// An integer as the dialogs have always read one: blanks around an optional sign and
+// digits; anything else, or a lone sign or blank, is not an integer.
+bool ParseInteger(const CString& strText, int& value) {
+    const QByteArray text = strText.toLatin1();
+    const char* p = text.constData();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char chFirst = *p;
+    char* pEnd = nullptr;
+    const long long n = std::strtoll(p, &pEnd, 10);
+    if (pEnd == p || (n == 0 && chFirst != '0'))
+        return false;
+    while (*pEnd == ' ' || *pEnd == '\t')
+        ++pEnd;
+    if (*pEnd != '\0' || strText.size() != text.size())
+        return false;
+    value = int(std::clamp<long long>(n, INT_MIN, INT_MAX));
+    return true;
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+    pDX->m_idLastControl = nIDC;
+    auto* pEdit = qobject_cast<QLineEdit*>(pDX->m_pDlgWnd->GetControl(nIDC));
+    if (pEdit == nullptr)
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        pEdit->setText(QString::number(value));
+        return;
+    }
+    if (!ParseInteger(pEdit->text(), value)) {
+        AfxMessageBox(AFX_IDP_PARSE_INT);
+        pDX->Fail();
+    }
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int nMin, int nMax) {
+    if (!pDX->m_bSaveAndValidate || (value >= nMin && value <= nMax))
+        return;
+    AfxMessageBox(AfxLoadString(AFX_IDP_PARSE_INT_RANGE).arg(nMin).arg(nMax));
+    pDX->Fail();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "resources.h"
+#include "wnd.h"
+
+#include <map>
+
+class CDataExchange;
+
+// A modal dialog built from a dialog resource: controls placed in dialog units of its
+// font. Button IDOK runs OnOK, IDCANCEL (and Escape, and the close box) OnCancel; other
+// buttons are commands of the dialog's own command map. Timers keep firing while it is open.
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+
+    // IDOK, IDCANCEL or the value given to EndDialog.
+    virtual int DoModal();
+    void EndDialog(int nResult);
+
+    // Moves data between the controls and the members; FALSE when a value was refused
+    // (the message was shown and the control has the focus).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    // The Qt widget of control nID, or null.
+    QWidget* GetControl(int nID) const;
+
+protected:
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(CDataExchange* pDX);
+
+    QWidget* CreateWidget(QWidget* pParent) override;
+
+private:
+    friend class CDialogWidget;
+    void BuildControls(const CDialogTemplate& dialog);
+
+    UINT m_nIDTemplate;
+    CWnd* m_pParentWnd;
+    std::map<int, QWidget*> m_controls;
+};
+
+// One UpdateData pass: which way the data goes and where it stopped.
+class CDataExchange {
+public:
+    CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
+        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+    // Gives the last exchanged control the focus and ends the exchange.
+    [[noreturn]] void Fail();
+
+    BOOL m_bSaveAndValidate;
+    CDialog* m_pDlgWnd;
+    int m_idLastControl = 0;
+};
+
+// A signed decimal integer in edit control nIDC.
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+// Refuses a value outside nMin..nMax when saving.
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int nMin, int nMax);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "wintypes.h"
+
+#include <QStringList>
+
+class CWnd;
+
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+// The open and save file dialogs. They start in the current folder; confirming one makes
+// the chosen file's folder the current folder. The filter is written "text|patterns|...||"
+// with patterns separated by ';'. An open dialog with OFN_FILEMUSTEXIST takes existing
+// files only; a save dialog takes any name, and asks before replacing a file only with
+// OFN_OVERWRITEPROMPT. A wildcard initial name only filters the list.
+class CFileDialog {
+public:
+    CFileDialog(BOOL bOpenFileDialog, const CString& strDefExt = {},
+                const CString& strFileName = {},
+                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                const CString& strFilter = {}, CWnd* pParentWnd = nullptr);
+
+    // IDOK or IDCANCEL.
+    int DoModal();
+
+    CString GetPathName() const { return m_strPathName; }
+    // Name with extension, without folder.
+    CString GetFileName() const;
+    // Name without folder and extension.
+    CString GetFileTitle() const;
+
+    // The Qt name filters of a filter string.
+    static QStringList NameFilters(const CString& strFilter);
+
+    BOOL m_bOpenFileDialog;
+    CString m_strDefExt;
+    CString m_strFileName;
+    DWORD m_dwFlags;
+    CString m_strFilter;
+
+private:
+    CWnd* m_pParentWnd;
+    CString m_strPathName;
+};

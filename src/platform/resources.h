@@ -1,0 +1,87 @@
+#pragma once
+
+#include "wintypes.h"
+
+#include <map>
+#include <vector>
+
+class CDC;
+
+// A menu item; an item with sub-items is a pop-up, one with neither text nor id a separator.
+struct CMenuTemplate {
+    CString strText;
+    UINT nID = 0;
+    std::vector<CMenuTemplate> items;
+};
+
+// Accelerator modifier flags.
+inline constexpr BYTE FVIRTKEY = 0x01;
+inline constexpr BYTE FSHIFT = 0x04;
+inline constexpr BYTE FCONTROL = 0x08;
+inline constexpr BYTE FALT = 0x10;
+
+// Virtual-key codes of the keys the accelerators use ('A'..'Z' are their letters).
+inline constexpr WORD VK_BACK = 0x08;
+inline constexpr WORD VK_INSERT = 0x2D;
+inline constexpr WORD VK_DELETE = 0x2E;
+inline constexpr WORD VK_F1 = 0x70;
+inline constexpr WORD VK_F6 = 0x75;
+
+struct CAccelerator {
+    BYTE fVirt;
+    WORD nKey;
+    UINT nCmd;
+};
+
+// Buttons of nButtonWidth x nButtonHeight pixels; 0 in the button list is a separator.
+// pfnDrawImages draws the images side by side, image i at x = i * nButtonWidth, on a
+// background of RGB(192, 192, 192), which shows as transparent.
+struct CToolBarTemplate {
+    int nButtonWidth = 16;
+    int nButtonHeight = 15;
+    std::vector<UINT> buttons;
+    void (*pfnDrawImages)(CDC& dc) = nullptr;
+};
+
+// An icon drawn at each of its sizes (square, nSize pixels).
+struct CIconTemplate {
+    std::vector<int> sizes;
+    void (*pfnDraw)(CDC& dc, int nSize) = nullptr;
+};
+
+// A control of a dialog, placed in dialog units.
+struct CDialogControl {
+    enum Kind { text, icon, button, defaultButton, edit, groupBox };
+    Kind nKind;
+    int nID;
+    CString strText;
+    CRect rect; // left, top, right, bottom in dialog units
+    UINT nIconID = 0;
+};
+
+struct CDialogTemplate {
+    CString strCaption;
+    CString strFont;
+    int nPointSize = 8;
+    CSize size; // dialog units
+    std::vector<CDialogControl> controls;
+};
+
+// The resources of the program: what a Windows program finds in its module.
+struct CResourceTables {
+    std::map<UINT, CString> strings;
+    std::map<UINT, CMenuTemplate> menus;
+    std::map<UINT, CToolBarTemplate> toolBars;
+    std::map<UINT, std::vector<CAccelerator>> accelerators;
+    std::map<UINT, CIconTemplate> icons;
+    std::map<UINT, CDialogTemplate> dialogs;
+};
+
+// The running application's resources; empty when no application object exists.
+const CResourceTables& AfxGetResources();
+
+// String nID of the application, else the framework's own string nID, else empty.
+CString AfxLoadString(UINT nID);
+
+// Field nField (0 first) of a string whose fields are separated by '\n'.
+CString AfxExtractSubString(const CString& strFull, int nField);

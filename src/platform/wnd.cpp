@@ -1,0 +1,372 @@
+#include "wnd.h"
+
+#include "framewnd.h"
+#include "winapp.h"
+#include "wndwidget.h"
+
+#include <QMouseEvent>
+#include <QTimerEvent>
+
+CWndWidgetBase::~CWndWidgetBase() {
+    if (m_pWnd != nullptr)
+        m_pWnd->WidgetDestroyed();
+}
+
+bool CWndWidgetBase::Dispatch(QEvent* pEvent) {
+    return m_pWnd != nullptr && m_pWnd->DispatchEvent(pEvent);
+}
+
+namespace {
+
+CWndWidgetBase* HostOf(const QWidget* pWidget) {
+    return dynamic_cast<CWndWidgetBase*>(const_cast<QWidget*>(pWidget));
+}
+
+UINT KeyStateFlags(const QMouseEvent* pEvent) {
+    UINT nFlags = 0;
+    const Qt::MouseButtons buttons = pEvent->buttons();
+    if (buttons & Qt::LeftButton)
+        nFlags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        nFlags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        nFlags |= MK_MBUTTON;
+    if (pEvent->modifiers() & Qt::ShiftModifier)
+        nFlags |= MK_SHIFT;
+    if (pEvent->modifiers() & Qt::ControlModifier)
+        nFlags |= MK_CONTROL;
+    return nFlags;
+}
+
+} // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    *m_pAlive = false;
+    if (m_pWidget != nullptr) {
+        QWidget* pWidget = m_pWidget;
+        m_pWidget = nullptr;
+        HostOf(pWidget)->Detach();
+        delete pWidget;
+    }
+}
+
+QWidget* CWnd::CreateWidget(QWidget* pParent) {
+    return new CWndWidget<QWidget>(this, pParent);
+}
+
+BOOL CWnd::Create(CWnd* pParentWnd, UINT nID, const CRect& rect, DWORD dwStyle,
+                  CCreateContext* pContext) {
+    m_nID = nID;
+    m_pWidget = CreateWidget(pParentWnd != nullptr ? pParentWnd->GetClientWidget() : nullptr);
+    m_pWidget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    CREATESTRUCT cs{rect.left, rect.top, rect.Width(), rect.Height(), dwStyle,
+                    {},        nID,      pParentWnd,   pContext};
+    if (OnCreate(&cs) == -1) {
+        QWidget* pWidget = m_pWidget;
+        m_pWidget = nullptr;
+        HostOf(pWidget)->Detach();
+        delete pWidget;
+        return FALSE;
+    }
+    if (pParentWnd != nullptr)
+        m_pWidget->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (m_pWidget == nullptr)
+        return FALSE;
+    OnDestroy();
+    QWidget* pWidget = m_pWidget;
+    pWidget->hide();
+    // Child windows go now, as with the window itself; the widget is deleted once the
+    // event that asked for this has finished with it.
+    for (QWidget* pChild : pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete pChild;
+    m_pWidget = nullptr;
+    HostOf(pWidget)->Detach();
+    pWidget->deleteLater();
+    m_timers.clear();
+    PostNcDestroy();
+    return TRUE;
+}
+
+void CWnd::WidgetDestroyed() {
+    OnDestroy();
+    m_pWidget = nullptr;
+    m_timers.clear();
+    PostNcDestroy();
+}
+
+CWnd* CWnd::FromHandle(const QWidget* pWidget) {
+    CWndWidgetBase* pHost = pWidget != nullptr ? HostOf(pWidget) : nullptr;
+    return pHost != nullptr ? pHost->Window() : nullptr;
+}
+
+CWnd* CWnd::GetParent() const {
+    if (m_pWidget == nullptr)
+        return nullptr;
+    for (QWidget* p = m_pWidget->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (CWnd* pWnd = FromHandle(p))
+            return pWnd;
+    }
+    return nullptr;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const {
+    for (CWnd* p = GetParent(); p != nullptr; p = p->GetParent()) {
+        if (auto* pFrame = dynamic_cast<CFrameWnd*>(p))
+            return pFrame;
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(UINT nID) const {
+    if (m_pWidget == nullptr)
+        return nullptr;
+    for (QWidget* pChild : GetClientWidget()->findChildren<QWidget*>()) {
+        CWnd* pWnd = FromHandle(pChild);
+        if (pWnd != nullptr && pWnd->m_nID == nID && pWnd->GetParent() == this)
+            return pWnd;
+    }
+    return nullptr;
+}
+
+QWidget* CWnd::GetClientWidget() const {
+    return m_pWidget != nullptr ? HostOf(m_pWidget)->ClientWidget() : nullptr;
+}
+
+void CWnd::Invalidate(BOOL) {
+    if (m_pWidget != nullptr)
+        GetClientWidget()->update();
+}
+
+void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
+    if (m_pWidget == nullptr)
+        return;
+    if (pRect == nullptr)
+        Invalidate(bErase);
+    else
+        GetClientWidget()->update(pRect->left, pRect->top, pRect->Width(), pRect->Height());
+}
+
+void CWnd::UpdateWindow() {
+    if (m_pWidget != nullptr && m_pWidget->isVisible())
+        GetClientWidget()->repaint();
+}
+
+void CWnd::GetClientRect(CRect* pRect) const {
+    const QWidget* pClient = GetClientWidget();
+    *pRect = pClient != nullptr ? CRect(0, 0, pClient->width(), pClient->height()) : CRect();
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    if (m_pWidget == nullptr)
+        return;
+    if (m_pWidget->isWindow()) {
+        // The size includes the window frame, as far as the window system has told it.
+        const QSize frame = m_pWidget->frameGeometry().size() - m_pWidget->size();
+        m_pWidget->move(x, y);
+        m_pWidget->resize(nWidth - frame.width(), nHeight - frame.height());
+    } else {
+        m_pWidget->setGeometry(x, y, nWidth, nHeight);
+    }
+    if (bRepaint)
+        m_pWidget->update();
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    if (m_pWidget == nullptr)
+        return FALSE;
+    const BOOL bWasVisible = m_pWidget->isVisible();
+    m_pWidget->setVisible(nCmdShow != SW_HIDE);
+    if (nCmdShow != SW_HIDE && m_pWidget->isWindow())
+        m_pWidget->activateWindow();
+    return bWasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    return m_pWidget != nullptr && m_pWidget->isVisible();
+}
+
+void CWnd::SetWindowText(const CString& strText) {
+    if (m_pWidget != nullptr)
+        m_pWidget->setWindowTitle(strText);
+}
+
+CString CWnd::GetWindowText() const {
+    return m_pWidget != nullptr ? m_pWidget->windowTitle() : CString();
+}
+
+void CWnd::SetFocus() {
+    if (m_pWidget != nullptr)
+        GetClientWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
+    if (m_pWidget == nullptr)
+        return 0;
+    KillTimer(nIDEvent);
+    const int nQtId = m_pWidget->startTimer(int(nElapse));
+    if (nQtId == 0)
+        return 0;
+    m_timers[nIDEvent] = nQtId;
+    return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+    const auto it = m_timers.find(nIDEvent);
+    if (it == m_timers.end())
+        return FALSE;
+    if (m_pWidget != nullptr)
+        m_pWidget->killTimer(it->second);
+    m_timers.erase(it);
+    return TRUE;
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT) {
+    return 0;
+}
+
+void CWnd::OnDestroy() {}
+void CWnd::PostNcDestroy() {}
+
+void CWnd::OnSize(UINT, int, int) {
+    Default();
+}
+void CWnd::OnPaint() {
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnClose() {
+    DestroyWindow();
+}
+void CWnd::OnMouseActivate() {}
+
+void CWnd::Default() {
+    m_bDefault = true;
+}
+
+bool CWnd::DispatchEvent(QEvent* pEvent) {
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Paint:
+    case QEvent::Resize:
+    case QEvent::Close:
+        break;
+    case QEvent::Timer: {
+        const int nQtId = static_cast<QTimerEvent*>(pEvent)->timerId();
+        bool bOurs = false;
+        for (const auto& [nId, nTimer] : m_timers)
+            bOurs = bOurs || nTimer == nQtId;
+        if (!bOurs)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+
+    const std::shared_ptr<bool> pAlive = m_pAlive;
+    const bool bOuterDefault = m_bDefault;
+    m_bDefault = false;
+    AfxCallWndProc([&] { DispatchToHandler(pEvent); });
+    if (!*pAlive)
+        return true;
+    const bool bHandled = !m_bDefault;
+    m_bDefault = bOuterDefault;
+    if (pEvent->type() == QEvent::Close) {
+        // Whether the window goes is the handler's decision, made by DestroyWindow.
+        pEvent->ignore();
+        return true;
+    }
+    return bHandled;
+}
+
+void CWnd::DispatchToHandler(QEvent* pEvent) {
+    const auto mouse = [&] {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        const QPoint pt = pMouse->position().toPoint();
+        return std::pair{KeyStateFlags(pMouse), CPoint(pt.x(), pt.y())};
+    };
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        OnMouseActivate();
+        const auto [nFlags, point] = mouse();
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(pEvent)->button();
+        const bool bDouble = pEvent->type() == QEvent::MouseButtonDblClick;
+        if (button == Qt::LeftButton)
+            bDouble ? OnLButtonDblClk(nFlags, point) : OnLButtonDown(nFlags, point);
+        else if (button == Qt::RightButton)
+            OnRButtonDown(nFlags, point);
+        else
+            Default();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto [nFlags, point] = mouse();
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(pEvent)->button();
+        if (button == Qt::LeftButton)
+            OnLButtonUp(nFlags, point);
+        else if (button == Qt::RightButton)
+            OnRButtonUp(nFlags, point);
+        else
+            Default();
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto [nFlags, point] = mouse();
+        OnMouseMove(nFlags, point);
+        break;
+    }
+    case QEvent::Paint:
+        OnPaint();
+        break;
+    case QEvent::Resize: {
+        const QWidget* pClient = GetClientWidget();
+        OnSize(SIZE_RESTORED, pClient->width(), pClient->height());
+        break;
+    }
+    case QEvent::Timer: {
+        const int nQtId = static_cast<QTimerEvent*>(pEvent)->timerId();
+        for (const auto& [nId, nTimer] : m_timers) {
+            if (nTimer == nQtId) {
+                OnTimer(nId);
+                break;
+            }
+        }
+        break;
+    }
+    case QEvent::Close:
+        OnClose();
+        break;
+    default:
+        break;
+    }
+}

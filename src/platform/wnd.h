@@ -1,0 +1,112 @@
+#pragma once
+
+#include "cmdtarget.h"
+#include "frameworkids.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CFrameWnd;
+class CWnd;
+class QEvent;
+class QWidget;
+struct CCreateContext;
+
+struct CREATESTRUCT {
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    DWORD style = 0;
+    CString strName;
+    UINT nID = 0;
+    CWnd* pParent = nullptr;
+    CCreateContext* pContext = nullptr;
+};
+using LPCREATESTRUCT = CREATESTRUCT*;
+
+// A window: a Qt widget whose events arrive as the handlers below. Each handler's default
+// hands the event to the widget's own Qt processing. Exceptions escaping a handler are
+// reported by the application and the program goes on.
+class CWnd : public CCmdTarget {
+public:
+    CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+    ~CWnd() override;
+
+    // Creates the window as a child of pParentWnd (a top-level window without one),
+    // then calls OnCreate; FALSE, with no window left, when OnCreate returns -1.
+    BOOL Create(CWnd* pParentWnd, UINT nID, const CRect& rect, DWORD dwStyle,
+                CCreateContext* pContext = nullptr);
+    // OnDestroy, then the widget and all child windows go, then PostNcDestroy.
+    BOOL DestroyWindow();
+
+    QWidget* GetSafeHwnd() const { return m_pWidget; }
+    // The window carried by exactly this widget, or null.
+    static CWnd* FromHandle(const QWidget* pWidget);
+    CWnd* GetParent() const;
+    CFrameWnd* GetParentFrame() const;
+    UINT GetDlgCtrlID() const { return m_nID; }
+    // The direct child window with the id nID, or null.
+    CWnd* GetDlgItem(UINT nID) const;
+
+    void Invalidate(BOOL bErase = TRUE);
+    void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
+    // Paints what is invalid right away.
+    void UpdateWindow();
+    void GetClientRect(CRect* pRect) const;
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    // Shows (and, for a top-level window, activates) or hides the window.
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    void SetWindowText(const CString& strText);
+    CString GetWindowText() const;
+    void SetFocus();
+
+    // Timer messages reach OnTimer; they are also delivered inside modal loops.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* pfnTimer = nullptr);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
+    // The widget that is the client area (the viewport of a scrolling window).
+    QWidget* GetClientWidget() const;
+
+protected:
+    // The widget that carries this window, created by Create.
+    virtual QWidget* CreateWidget(QWidget* pParent);
+
+    virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    virtual void OnDestroy();
+    // Last call on a window after its widget is gone; windows that own themselves delete
+    // themselves here.
+    virtual void PostNcDestroy();
+    virtual void OnSize(UINT nType, int cx, int cy);
+    virtual void OnPaint();
+    virtual void OnLButtonDown(UINT nFlags, CPoint point);
+    virtual void OnLButtonUp(UINT nFlags, CPoint point);
+    virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
+    virtual void OnRButtonDown(UINT nFlags, CPoint point);
+    virtual void OnRButtonUp(UINT nFlags, CPoint point);
+    virtual void OnMouseMove(UINT nFlags, CPoint point);
+    virtual void OnTimer(UINT_PTR nIDEvent);
+    virtual void OnClose();
+    // Before a mouse press reaches the window.
+    virtual void OnMouseActivate();
+
+    // Lets the widget's own Qt processing handle the event being dispatched.
+    void Default();
+
+private:
+    friend class CWndWidgetBase;
+    // FALSE when the event is left to Qt's own processing.
+    bool DispatchEvent(QEvent* pEvent);
+    void DispatchToHandler(QEvent* pEvent);
+    void WidgetDestroyed();
+
+    QWidget* m_pWidget = nullptr;
+    UINT m_nID = 0;
+    std::map<UINT_PTR, int> m_timers; // our id -> Qt timer id
+    bool m_bDefault = false;
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "view.h"
+
+class CTarvelDoc;
+
+inline constexpr UINT ID_SHOW_TILE_ATTR = 32774;
+
+// The tile palette, the upper pane of the left column. Its attribute-number command
+// works only while it is the active pane.
+class CTileView : public CView {
+public:
+    static CView* CreateObject() { return new CTileView; }
+
+    CTarvelDoc* m_pDoc = nullptr;
+    bool m_bShowAttrNumbers = false;
+
+    void OnShowTileAttr();
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDraw(CDC* pDC) override;
+    const CCommandMap* GetCommandMap() const override;
+};
