@@ -95,14 +95,11 @@ void CDC::ApplyBrush() {
 void CDC::LineTo(int x, int y) {
     const CPoint from = m_ptCurrent;
     m_ptCurrent = {x, y};
-    const int nSteps = std::max(std::abs(x - from.x), std::abs(y - from.y));
-    if (nSteps == 0 || m_pPen->m_nStyle == PS_NULL)
+    if (from == m_ptCurrent || m_pPen->m_nStyle == PS_NULL)
         return;
-    // The last point is left out: stop one step short along the longer axis.
-    const QPointF last(from.x + double(x - from.x) * (nSteps - 1) / nSteps,
-                       from.y + double(y - from.y) * (nSteps - 1) / nSteps);
+    // A flat cap leaves the last point out.
     m_painter.setPen(CurrentQPen());
-    m_painter.drawLine(QPointF(from.x, from.y), last.toPoint());
+    m_painter.drawLine(QPoint(from.x, from.y), QPoint(x, y));
 }
 
 void CDC::Rectangle(int x1, int y1, int x2, int y2) {

@@ -1,0 +1,96 @@
+#include "dialog.h"
+
+#include "frameworkids.h"
+#include "modalanswers.h"
+#include "winapp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT IDD_TEST = 300;
+constexpr int IDC_VALUE = 1000;
+
+const CResourceTables& DialogResources() {
+    static const CResourceTables resources = [] {
+        CResourceTables res;
+        res.strings[AFX_IDS_APP_TITLE] = QStringLiteral("Tarvel");
+        res.dialogs[IDD_TEST] = {
+            QStringLiteral("Value"),
+            QStringLiteral("Sans"),
+            9,
+            {100, 40},
+            {{CDialogControl::edit, IDC_VALUE, {}, {5, 5, 50, 17}},
+             {CDialogControl::defaultButton, IDOK, QStringLiteral("OK"), {55, 5, 95, 19}}}};
+        return res;
+    }();
+    return resources;
+}
+
+class CValueDialog : public CDialog {
+public:
+    CValueDialog() : CDialog(IDD_TEST) {}
+    int m_nValue = 7;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, IDC_VALUE, m_nValue);
+        DDV_MinMaxInt(pDX, m_nValue, 0, 255);
+    }
+};
+
+// Types strText over the edit's content and presses the default button.
+ModalAnswers::Answer TypeAndConfirm(const QString& strText, QString* pShownText = nullptr) {
+    return [strText, pShownText](QWidget* pDialog) {
+        auto* pEdit = pDialog->findChild<QLineEdit*>();
+        if (pShownText != nullptr)
+            *pShownText = pEdit->text();
+        pEdit->selectAll();
+        QTest::keyClick(pEdit, Qt::Key_Delete);
+        QTest::keyClicks(pEdit, strText);
+        QTest::mouseClick(pDialog->findChild<QPushButton*>(), Qt::LeftButton);
+    };
+}
+
+} // namespace
+
+TEST(Dialog, ExchangesSignedIntegersAndKeepsTheDialogOpenOnABadOne) {
+    CWinApp app(DialogResources());
+    struct Case {
+        QString strTyped;
+        QString strMessage; // empty: accepted
+        int nValue;
+    } cases[] = {
+        {QStringLiteral("12"), {}, 12},
+        {QStringLiteral(" 200 "), {}, 200},
+        {QStringLiteral("0"), {}, 0},
+        {QStringLiteral("abc"), QStringLiteral("Please enter an integer."), 7},
+        {QStringLiteral("12x"), QStringLiteral("Please enter an integer."), 7},
+        {QStringLiteral(""), QStringLiteral("Please enter an integer."), 7},
+        {QStringLiteral("256"), QStringLiteral("Please enter an integer between 0 and 255."), 256},
+        {QStringLiteral("-1"), QStringLiteral("Please enter an integer between 0 and 255."), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strTyped.toStdString());
+        CValueDialog dialog;
+        QString strShownAtStart;
+        ShownMessage shown;
+        std::vector<ModalAnswers::Answer> steps{TypeAndConfirm(c.strTyped, &strShownAtStart)};
+        if (!c.strMessage.isEmpty()) {
+            steps.push_back(ClickButton(QMessageBox::Ok, &shown));
+            // Back in the dialog, which is still open: leave it.
+            steps.push_back(PressEscape());
+        }
+        ModalAnswers answers(std::move(steps));
+        const int nResult = dialog.DoModal();
+        EXPECT_EQ(strShownAtStart, QStringLiteral("7"));
+        EXPECT_EQ(nResult, c.strMessage.isEmpty() ? IDOK : IDCANCEL);
+        EXPECT_EQ(shown.strText, c.strMessage);
+        EXPECT_EQ(dialog.m_nValue, c.nValue);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+}
