@@ -1,0 +1,41 @@
+#pragma once
+
+#include "mainframe.h"
+#include "tarvelapp.h"
+#include "tempfolder.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class CTarvelDoc;
+
+// The running editor: a fresh settings folder and current folder per test, the
+// application started as the program starts it.
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts (again) with these command-line arguments; FALSE when start-up failed.
+    bool Start(std::vector<CString> arguments = {});
+    // Ends the program as Exit would, without asking (the settings are written).
+    void Stop();
+
+    CMainFrame* Frame() const;
+    CTarvelDoc* Doc() const;
+    // Lets the event loop go idle once, so menus and buttons follow the route.
+    static void Idle();
+    // A press in the pane, which makes it the active view.
+    static void ClickPane(CWnd* pPane);
+
+    QAction* MenuItem(UINT nID) const;
+    QAction* Button(UINT nID) const;
+    // Writes a small work file (map 7 x 5) into the test folder and returns its path.
+    QString WriteWorkFile(const QString& strName) const;
+
+    TempFolder m_folder;
+    CString m_strFolderBefore;
+    std::unique_ptr<CTarvelApp> m_pApp;
+};

@@ -1,0 +1,461 @@
+#include "shellfixture.h"
+
+#include "attributeview.h"
+#include "currentfolder.h"
+#include "modalanswers.h"
+#include "recentfilelist.h"
+#include "resource.h"
+#include "tarveldoc.h"
+#include "tarvelview.h"
+#include "tileview.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+CView* Palette(CMainFrame* pFrame) {
+    return static_cast<CView*>(pFrame->m_wndSplitterLeft.GetPane(0, 0));
+}
+CView* AttributePanel(CMainFrame* pFrame) {
+    return static_cast<CView*>(pFrame->m_wndSplitterLeft.GetPane(1, 0));
+}
+CTarvelView* MapView(CMainFrame* pFrame) {
+    return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
+}
+
+} // namespace
+
+TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    QWidget* pWindow = pFrame->GetSafeHwnd();
+    EXPECT_EQ(pWindow->windowTitle(), QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+    EXPECT_EQ(pWindow->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(pWindow->frameGeometry().size(), QSize(980, 750));
+    EXPECT_TRUE(pWindow->isVisible());
+
+    QStringList menus;
+    for (QAction* pAction : static_cast<QMainWindow*>(pWindow)->menuBar()->actions())
+        menus << pAction->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "Work", "&Help"}));
+
+    const std::vector<UINT> expectedButtons = {ID_FILE_NEW,
+                                               ID_FILE_OPEN,
+                                               ID_FILE_SAVE,
+                                               0,
+                                               ID_EDIT_CUT,
+                                               ID_EDIT_COPY,
+                                               ID_EDIT_PASTE,
+                                               ID_FILE_PRINT,
+                                               0,
+                                               ID_SHOW_TILE_ATTR,
+                                               0,
+                                               ID_SHOW_MAP_TILE1,
+                                               ID_SHOW_MAP_TILE2,
+                                               ID_SHOW_MAP_OBJECT,
+                                               ID_SHOW_MAP_ATTR,
+                                               ID_ERASER,
+                                               ID_SHOW_MAP_GRID,
+                                               0,
+                                               ID_APP_ABOUT};
+    std::vector<UINT> buttons;
+    auto* pToolBar = static_cast<QToolBar*>(pFrame->m_wndToolBar.GetSafeHwnd());
+    QList<QImage> pictures;
+    for (QAction* pAction : pToolBar->actions()) {
+        buttons.push_back(pAction->isSeparator() ? 0 : pAction->data().toUInt());
+        if (!pAction->isSeparator())
+            pictures << pAction->icon().pixmap(16, 15).toImage();
+    }
+    EXPECT_EQ(buttons, expectedButtons);
+    // Fifteen pictures, each drawn and each different.
+    ASSERT_EQ(pictures.size(), 15);
+    for (int i = 0; i < pictures.size(); ++i) {
+        for (int j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+    }
+    EXPECT_EQ(Button(ID_ERASER)->toolTip(),
+              QStringLiteral("지우개, 현재 선택한 픽셀 정보를 0으로 초기화"));
+    EXPECT_EQ(Button(ID_FILE_NEW)->statusTip(), QStringLiteral("Create a new document"));
+
+    EXPECT_EQ(pFrame->GetActiveView(), Palette(pFrame));
+    int nWidth = 0, nMin = 0;
+    pFrame->m_wndSplitterMain.GetColumnInfo(0, nWidth, nMin);
+    EXPECT_EQ(nWidth, 220);
+    EXPECT_EQ(nMin, 20);
+    pFrame->m_wndSplitterLeft.GetRowInfo(0, nWidth, nMin);
+    EXPECT_EQ(nWidth, 220);
+    EXPECT_EQ(nMin, 10);
+    EXPECT_EQ(MapView(pFrame)->GetDocument(), Doc());
+    EXPECT_EQ(AttributePanel(pFrame)->GetDocument(), Doc());
+}
+
+TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
+    ASSERT_TRUE(Start());
+    Idle();
+    CStatusBar& bar = Frame()->m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 8);
+    const QString texts[] = {"Tile1 Number 출력창",
+                             "Tile2 Number 출력창",
+                             "Tile Attribute 출력창",
+                             "Object Number 출력창",
+                             "Ready",
+                             "CAP",
+                             "NUM",
+                             "SCRL"};
+    const UINT ids[] = {101, 102, 103, 104, 0, 59137, 59138, 59139};
+    const QFontMetrics metrics = bar.GetSafeHwnd()->fontMetrics();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(bar.GetItemID(i), ids[i]);
+        EXPECT_EQ(bar.GetPaneText(i), texts[i]) << i;
+        if (i != 4) {
+            // As wide as the text plus its border, and no wider.
+            EXPECT_GE(bar.GetPaneWidth(i), metrics.horizontalAdvance(texts[i])) << i;
+            EXPECT_LE(bar.GetPaneWidth(i), metrics.horizontalAdvance(texts[i]) + 12) << i;
+        }
+    }
+    EXPECT_GE(bar.GetPaneWidth(4), bar.GetSafeHwnd()->screen()->geometry().width() / 4);
+
+    // A longer text is clipped; the pane keeps its width and shows the text at once.
+    const int nWidth = bar.GetPaneWidth(0);
+    auto* pPane = bar.GetSafeHwnd()->findChildren<QLabel*>().at(0);
+    bar.SetPaneText(0, QStringLiteral("타일1번호 123 and a great deal more text"));
+    EXPECT_EQ(bar.GetPaneWidth(0), nWidth);
+    EXPECT_EQ(pPane->text(), QStringLiteral("타일1번호 123 and a great deal more text"));
+    const QImage shown = pPane->grab().toImage();
+    EXPECT_NE(shown, QImage()) << "the pane paints";
+}
+
+TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    const UINT mapCommands[] = {ID_SHOW_MAP_TILE1, ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_TILE2,
+                                ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
+    const UINT everywhere[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                               ID_ERASER,   ID_APP_ABOUT, ID_APP_EXIT};
+    const UINT nowhere[] = {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT};
+    struct Case {
+        CWnd* pPane;
+        bool bPalette;
+        bool bMap;
+    } cases[] = {
+        {Palette(pFrame), true, false},
+        {MapView(pFrame), false, true},
+        {AttributePanel(pFrame), false, false},
+        {Palette(pFrame), true, false},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        // The start-up pane counts as clicked; every later one is clicked.
+        if (!bFirst)
+            ClickPane(c.pPane);
+        bFirst = false;
+        Idle();
+        ASSERT_EQ(pFrame->GetActiveView(), c.pPane);
+        const auto check = [&](UINT nID, bool bEnabled) {
+            if (QAction* pItem = MenuItem(nID)) {
+                EXPECT_EQ(pItem->isEnabled(), bEnabled) << "menu " << nID;
+            }
+            if (QAction* pButton = Button(nID)) {
+                EXPECT_EQ(pButton->isEnabled(), bEnabled) << "button " << nID;
+            }
+            EXPECT_TRUE(MenuItem(nID) != nullptr || Button(nID) != nullptr) << nID;
+        };
+        check(ID_SHOW_TILE_ATTR, c.bPalette);
+        for (const UINT nID : mapCommands)
+            check(nID, c.bMap);
+        for (const UINT nID : everywhere)
+            check(nID, true);
+        for (const UINT nID : nowhere)
+            check(nID, false);
+    }
+}
+
+TEST_F(ShellTest, PaneCommandsReachOnlyTheActivePane) {
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    auto* pPalette = static_cast<CTileView*>(Palette(pFrame));
+    CTarvelView* pMap = MapView(pFrame);
+
+    // The map view's buttons do nothing while the palette is active.
+    Idle();
+    Button(ID_SHOW_MAP_TILE1)->trigger();
+    pFrame->OnCommand(ID_SHOW_MAP_GRID);
+    EXPECT_EQ(pMap->m_nOverlayMode, CTarvelView::OVERLAY_NONE);
+    EXPECT_TRUE(pMap->m_bShowGrid);
+    Button(ID_SHOW_TILE_ATTR)->trigger();
+    EXPECT_TRUE(pPalette->m_bShowAttrNumbers);
+
+    ClickPane(pMap);
+    Idle();
+    Button(ID_SHOW_MAP_TILE1)->trigger();
+    Button(ID_SHOW_MAP_TILE2)->trigger();
+    Button(ID_SHOW_MAP_GRID)->trigger();
+    EXPECT_EQ(pMap->m_nOverlayMode, CTarvelView::OVERLAY_TILE2);
+    EXPECT_FALSE(pMap->m_bShowGrid);
+    EXPECT_FALSE(pFrame->OnCommand(ID_SHOW_TILE_ATTR));
+    EXPECT_TRUE(pPalette->m_bShowAttrNumbers);
+
+    // The eraser reaches the document from every pane.
+    for (CWnd* pPane : {static_cast<CWnd*>(pMap), static_cast<CWnd*>(AttributePanel(pFrame)),
+                        static_cast<CWnd*>(pPalette)}) {
+        ClickPane(pPane);
+        Doc()->m_nSelCol = 4;
+        Doc()->m_dwBrush = 0x01020304;
+        Idle();
+        Button(ID_ERASER)->trigger();
+        EXPECT_EQ(Doc()->m_nSelCol, -1);
+        EXPECT_EQ(Doc()->m_dwBrush, 0u);
+    }
+}
+
+TEST_F(ShellTest, AcceleratorsFollowTheRouteAndTheEditKeysDoNothing) {
+    ASSERT_TRUE(Start());
+    CMainFrame* pFrame = Frame();
+    QWidget* pPalette = Palette(pFrame)->GetClientWidget();
+    {
+        // Ctrl+S saves through the save dialog, from the keyboard as from the menu.
+        ModalAnswers answers({PressEscape()});
+        QTest::keyClick(pPalette, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    {
+        ModalAnswers none;
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> deadKeys[] = {
+            {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Backspace, Qt::AltModifier},
+            {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+            {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier},
+            {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier}};
+        for (const auto& [key, modifiers] : deadKeys) {
+            EXPECT_NE(pFrame->FindAccelerator(key, int(modifiers)), 0u);
+            QTest::keyClick(pPalette, key, modifiers);
+            EXPECT_FALSE(pFrame->OnCommand(pFrame->FindAccelerator(key, int(modifiers))));
+        }
+        Idle();
+        EXPECT_EQ(none.Unexpected(), 0);
+        EXPECT_EQ(pFrame->GetActiveView(), Palette(pFrame));
+    }
+    // F6 and Shift+F6 move the active pane.
+    QTest::keyClick(pPalette, Qt::Key_F6);
+    EXPECT_EQ(pFrame->GetActiveView(), AttributePanel(pFrame));
+    QTest::keyClick(AttributePanel(pFrame)->GetClientWidget(), Qt::Key_F6);
+    EXPECT_EQ(pFrame->GetActiveView(), MapView(pFrame));
+    QTest::keyClick(MapView(pFrame)->GetClientWidget(), Qt::Key_F6);
+    EXPECT_EQ(pFrame->GetActiveView(), Palette(pFrame));
+    QTest::keyClick(pPalette, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(pFrame->GetActiveView(), MapView(pFrame));
+}
+
+TEST_F(ShellTest, OpenLoadsTheWorkFileAndLeavesTheCaption) {
+    const QString strPath = WriteWorkFile(QStringLiteral("level1"));
+    CCurrentFolder::Set(QDir::tempPath());
+    ASSERT_TRUE(Start());
+    const QString strCaption = Frame()->GetSafeHwnd()->windowTitle();
+    {
+        ModalAnswers answers({ChooseFile(strPath)});
+        MenuItem(ID_FILE_OPEN)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->m_nMapRows, 5);
+    EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
+    EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(), strCaption);
+    EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
+    ASSERT_GE(m_pApp->m_pRecentFileList->GetSize(), 1);
+    EXPECT_EQ((*m_pApp->m_pRecentFileList)[0], QFileInfo(strPath).absoluteFilePath());
+}
+
+TEST_F(ShellTest, TheRecentFileListSurvivesARestartAndOpensItsEntry) {
+    const QString strFirst = WriteWorkFile(QStringLiteral("first"));
+    ASSERT_TRUE(Start());
+    Idle();
+    EXPECT_FALSE(MenuItem(ID_FILE_MRU_FILE1)->isEnabled());
+    EXPECT_EQ(MenuItem(ID_FILE_MRU_FILE1)->text(), QStringLiteral("Recent File"));
+    {
+        // Saved under a new name through the dialog, then opened again.
+        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("second.wok")))});
+        MenuItem(ID_FILE_SAVE_AS)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    ASSERT_TRUE(m_folder.exists(QStringLiteral("second.map")));
+    ASSERT_TRUE(m_pApp->OpenDocumentFile(strFirst) != nullptr);
+    Stop();
+
+    CCurrentFolder::Set(QDir::rootPath());
+    ASSERT_TRUE(Start());
+    Idle();
+    QAction* pFirst = MenuItem(ID_FILE_MRU_FILE1);
+    ASSERT_TRUE(pFirst->isEnabled());
+    EXPECT_TRUE(pFirst->text().startsWith(QStringLiteral("&1 ")));
+    EXPECT_TRUE(pFirst->text().endsWith(QStringLiteral("first.wok")));
+    QAction* pSecond = MenuItem(ID_FILE_MRU_FILE1 + 1);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_TRUE(pSecond->text().endsWith(QStringLiteral("second.wok")));
+
+    pFirst->trigger();
+    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
+    EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
+}
+
+TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
+    m_folder.write(QStringLiteral("broken.wok"), QByteArray("\xFF\xFE\xFF\x09", 4));
+    ASSERT_TRUE(Start());
+    ShownMessage shown;
+    {
+        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("broken.wok"))),
+                              ClickButton(QMessageBox::Ok, &shown)});
+        QTest::keyClick(Palette(Frame())->GetClientWidget(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(answers.Answered(), 2);
+    }
+    EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
+    EXPECT_EQ(shown.strText,
+              QStringLiteral("An attempt was made to access an unnamed file past its end."));
+    // The map is as it was and the editor keeps working.
+    EXPECT_EQ(Doc()->m_nMapCols, 30);
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    QTest::keyClick(Palette(Frame())->GetClientWidget(), Qt::Key_F6);
+    EXPECT_EQ(Frame()->GetActiveView(), AttributePanel(Frame()));
+}
+
+TEST_F(ShellTest, ClosingWithUnsavedWorkAsksYesNoOrCancel) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool bSaveChosen; // for Yes: the save dialog is confirmed
+        bool bClosed;
+        bool bSaved;
+    } cases[] = {
+        {QMessageBox::Yes, true, true, true},
+        {QMessageBox::Yes, false, false, false},
+        {QMessageBox::No, false, true, false},
+        {QMessageBox::Cancel, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        ASSERT_TRUE(Start());
+        Doc()->SetModifiedFlag();
+        const QString strSave = m_folder.file(QStringLiteral("kept.wok"));
+        QFile::remove(strSave);
+        ShownMessage shown;
+        std::vector<ModalAnswers::Answer> steps{ClickButton(c.answer, &shown)};
+        if (c.answer == QMessageBox::Yes)
+            steps.push_back(c.bSaveChosen ? ChooseFile(strSave) : PressEscape());
+        ModalAnswers answers(std::move(steps));
+        MenuItem(ID_APP_EXIT)->trigger();
+        EXPECT_EQ(answers.Answered(), int(c.answer == QMessageBox::Yes ? 2 : 1));
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(shown.strText,
+                  QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?"));
+        EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(m_pApp->m_pMainWnd == nullptr, c.bClosed);
+        EXPECT_EQ(QFileInfo::exists(strSave), c.bSaved);
+        if (!c.bClosed) {
+            EXPECT_TRUE(Doc()->IsModified());
+        }
+    }
+}
+
+TEST_F(ShellTest, NothingIsAskedWithoutChangesAndAUserSaveClearsTheChange) {
+    ASSERT_TRUE(Start());
+    Doc()->SetModifiedFlag();
+    {
+        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("saved")))});
+        MenuItem(ID_FILE_SAVE)->trigger();
+    }
+    EXPECT_TRUE(m_folder.exists(QStringLiteral("saved.wok")));
+    EXPECT_FALSE(Doc()->IsModified());
+    // The autosave is no save the user asked for.
+    Doc()->SetModifiedFlag();
+    Doc()->SaveWorkFile(CTarvelDoc::strAutosaveName);
+    EXPECT_TRUE(Doc()->IsModified());
+    Doc()->SetModifiedFlag(FALSE);
+    ModalAnswers none;
+    Frame()->SendClose();
+    EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_EQ(none.Unexpected(), 0);
+}
+
+TEST_F(ShellTest, OpenAsksFirstAndCancelKeepsEverything) {
+    const QString strPath = WriteWorkFile(QStringLiteral("other"));
+    ASSERT_TRUE(Start());
+    Doc()->SetModifiedFlag();
+    Doc()->m_pMapCells[0] = 0xAABBCCDD;
+    {
+        ModalAnswers answers({ClickButton(QMessageBox::Cancel)});
+        MenuItem(ID_FILE_OPEN)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+    EXPECT_TRUE(Doc()->IsModified());
+    ModalAnswers more({ClickButton(QMessageBox::No), ChooseFile(strPath)});
+    MenuItem(ID_FILE_OPEN)->trigger();
+    EXPECT_EQ(more.Answered(), 2);
+    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram) {
+    const QString strPath = WriteWorkFile(QStringLiteral("start"));
+    ASSERT_TRUE(Start({strPath}));
+    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(),
+              QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+    Stop();
+
+    ShownMessage shown;
+    ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
+    EXPECT_FALSE(Start({m_folder.file(QStringLiteral("missing.wok"))}));
+    EXPECT_EQ(shown.strText, QStringLiteral("missing.wok was not found."));
+    EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+}
+
+TEST_F(ShellTest, TheLeftColumnCollapsesWhenDraggedBelowTwentyPixels) {
+    ASSERT_TRUE(Start());
+    auto* pSplitter = static_cast<QSplitter*>(Frame()->m_wndSplitterMain.GetSafeHwnd());
+    QSplitterHandle* pHandle = pSplitter->handle(1);
+    const auto dragTo = [&](int x) {
+        const QPoint start(pHandle->width() / 2, pHandle->height() / 2);
+        QTest::mousePress(pHandle, Qt::LeftButton, {}, start);
+        // The bar's left edge goes to x: the mouse keeps its offset into the bar.
+        const QPoint target =
+            pHandle->mapFromGlobal(pSplitter->mapToGlobal(QPoint(x + start.x(), start.y())));
+        QTest::mouseMove(pHandle, target);
+        QTest::mouseRelease(pHandle, Qt::LeftButton, {}, target);
+    };
+    dragTo(30);
+    EXPECT_EQ(pSplitter->sizes()[0], 30);
+    EXPECT_EQ(Palette(Frame())->GetSafeHwnd()->width(), 30);
+    dragTo(15);
+    EXPECT_EQ(pSplitter->sizes()[0], 0);
+    EXPECT_EQ(Palette(Frame())->GetSafeHwnd()->width(), 0);
+    EXPECT_EQ(AttributePanel(Frame())->GetSafeHwnd()->width(), 0);
+    EXPECT_GT(MapView(Frame())->GetSafeHwnd()->width(), 900);
+    // A resize keeps the column where the drag left it.
+    Frame()->MoveWindow(0, 0, 800, 600);
+    EXPECT_EQ(pSplitter->sizes()[0], 0);
+}
+
+TEST_F(ShellTest, AboutShowsTheAboutBox) {
+    ASSERT_TRUE(Start());
+    QString strCaption, strButton;
+    ModalAnswers answers({[&](QWidget* pDialog) {
+        strCaption = pDialog->windowTitle();
+        auto* pButton = pDialog->findChild<QPushButton*>();
+        strButton = pButton->text();
+        QTest::mouseClick(pButton, Qt::LeftButton);
+    }});
+    Button(ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(answers.Answered(), 1);
+    EXPECT_EQ(strCaption, QStringLiteral("All-purpose Tarvel Information"));
+    EXPECT_EQ(strButton, QStringLiteral("확인"));
+}
