@@ -7,6 +7,7 @@ class CInvalidWorkFileException : public CException {
 public:
     explicit CInvalidWorkFileException(CString strMessage) : m_strMessage(std::move(strMessage)) {}
     CString GetErrorMessage() const override { return m_strMessage; }
+    UINT GetMessageBoxType() const override { return MB_OK | MB_ICONEXCLAMATION; }
 
 private:
     CString m_strMessage;

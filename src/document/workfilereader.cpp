@@ -25,7 +25,7 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
 
     const CString strMapPath = ResolveStoredName(strFolder, header.strMapFile);
     if (strMapPath.isEmpty())
-        throw CFileException(CFileException::badPath, header.strMapFile);
+        throw CFileException::OnOpen(CFileException::badPath, header.strMapFile);
     CFile mapFile;
     mapFile.Open(header.strMapFile, CFile::modeRead, strFolder);
 

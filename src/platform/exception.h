@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messagebox.h"
 #include "wintypes.h"
 
 // Base of the errors a command can raise; the command dispatcher shows GetErrorMessage()
@@ -8,4 +9,6 @@ class CException {
 public:
     virtual ~CException() = default;
     virtual CString GetErrorMessage() const = 0;
+    // How the message box that shows it looks: a failure inside a command stops it.
+    virtual UINT GetMessageBoxType() const { return MB_OK | MB_ICONSTOP; }
 };

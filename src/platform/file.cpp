@@ -30,7 +30,7 @@ CFile::~CFile() {
 void CFile::Open(const CString& strFileName, OpenFlags nFlags, const CString& strFolder) {
     Abort();
     if (strFileName.isEmpty() || strFileName.contains(QChar(0)))
-        throw CFileException(CFileException::badPath, strFileName);
+        throw CFileException::OnOpen(CFileException::badPath, strFileName);
     const QString joined = strFolder.isEmpty() || QDir::isAbsolutePath(strFileName)
                                ? strFileName
                                : QDir(strFolder).filePath(strFileName);
@@ -45,29 +45,29 @@ void CFile::Open(const CString& strFileName, OpenFlags nFlags, const CString& st
             // A missing folder is a bad path, a missing file in an existing folder is not found.
             const bool folderMissing =
                 err == ENOENT && !QFileInfo(QFileInfo(m_strPath).absolutePath()).isDir();
-            throw CFileException(folderMissing ? CFileException::badPath
-                                               : CFileException::CauseFromErrno(err),
-                                 strFileName);
+            throw CFileException::OnOpen(folderMissing ? CFileException::badPath
+                                                       : CFileException::CauseFromErrno(err),
+                                         strFileName);
         }
         struct stat st {};
         if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             Abort();
-            throw CFileException(CFileException::accessDenied, strFileName);
+            throw CFileException::OnOpen(CFileException::accessDenied, strFileName);
         }
         return;
     }
 
     if (QFileInfo(m_strPath).isDir())
-        throw CFileException(CFileException::accessDenied, strFileName);
+        throw CFileException::OnOpen(CFileException::accessDenied, strFileName);
     const QFileInfo info(m_strPath);
     QByteArray pattern =
         QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
     m_fd = ::mkstemp(pattern.data());
     if (m_fd < 0) {
         const int err = errno;
-        throw CFileException(err == ENOENT ? CFileException::badPath
-                                           : CFileException::CauseFromErrno(err),
-                             strFileName);
+        throw CFileException::OnOpen(err == ENOENT ? CFileException::badPath
+                                                   : CFileException::CauseFromErrno(err),
+                                     strFileName);
     }
     m_tempPath = pattern;
     ::fchmod(m_fd, NewFileMode(target));

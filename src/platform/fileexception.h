@@ -27,11 +27,22 @@ public:
     CFileException(Cause cause, CString strFileName)
         : m_cause(cause), m_strFileName(std::move(strFileName)) {}
 
+    // A file that could not be opened at all; reported as a warning, not a stop.
+    static CFileException OnOpen(Cause cause, CString strFileName) {
+        CFileException e(cause, std::move(strFileName));
+        e.m_bOnOpen = true;
+        return e;
+    }
+
     // Maps an errno value from open, read, write or rename onto a cause.
     static Cause CauseFromErrno(int nErrno);
 
     CString GetErrorMessage() const override;
+    UINT GetMessageBoxType() const override {
+        return m_bOnOpen ? MB_OK | MB_ICONEXCLAMATION : CException::GetMessageBoxType();
+    }
 
     Cause m_cause;
     CString m_strFileName;
+    bool m_bOnOpen = false;
 };

@@ -36,7 +36,7 @@ void AfxCallWndProc(const std::function<void()>& fn) {
         if (CWinApp* pApp = AfxGetApp())
             pApp->ProcessWndProcException(e);
         else
-            ShowMessageBox({}, e.GetErrorMessage(), MB_OK | MB_ICONSTOP);
+            ShowMessageBox({}, e.GetErrorMessage(), e.GetMessageBoxType());
     };
     try {
         fn();
@@ -171,9 +171,7 @@ void CWinApp::AddToRecentFileList(const CString& strPathName) {
 }
 
 void CWinApp::ProcessWndProcException(const CException& e) {
-    const bool bMemory = dynamic_cast<const CMemoryException*>(&e) != nullptr;
-    DoMessageBox(e.GetErrorMessage(),
-                 bMemory ? MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL : MB_OK | MB_ICONSTOP);
+    DoMessageBox(e.GetErrorMessage(), e.GetMessageBoxType());
 }
 
 int CWinApp::DoMessageBox(const CString& strPrompt, UINT nType) {

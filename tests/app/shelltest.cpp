@@ -320,6 +320,7 @@ TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
     EXPECT_EQ(shown.strText,
               QStringLiteral("An attempt was made to access an unnamed file past its end."));
+    EXPECT_EQ(shown.nIcon, QMessageBox::Critical);
     // The map is as it was and the editor keeps working.
     EXPECT_EQ(Doc()->m_nMapCols, 30);
     ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
@@ -416,6 +417,8 @@ TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram)
     ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
     EXPECT_FALSE(Start({m_folder.file(QStringLiteral("missing.wok"))}));
     EXPECT_EQ(shown.strText, QStringLiteral("missing.wok was not found."));
+    // A file that cannot be opened is a warning, not a stop.
+    EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
     EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
 }
 

@@ -77,6 +77,10 @@ TEST_F(MessageBoxTest, AnExceptionEscapingAHandlerIsShownAndTheProgramGoesOn) {
     } cases[] = {
         {[] { throw CFileException(CFileException::diskFull, QStringLiteral("/x/a.wok")); },
          QStringLiteral("Disk full while accessing /x/a.wok."), QMessageBox::Critical},
+        {[] {
+             throw CFileException::OnOpen(CFileException::fileNotFound, QStringLiteral("a.map"));
+         },
+         QStringLiteral("a.map was not found."), QMessageBox::Warning},
         {[] { throw CFileException(CFileException::endOfFile, {}); },
          QStringLiteral("An attempt was made to access an unnamed file past its end."),
          QMessageBox::Critical},
