@@ -12,10 +12,17 @@ void CWorkFileWriter::Write(const CTarvelDoc& doc, const CString& strFolder,
     CFile wokFile;
     wokFile.Open(strWokName, CFile::modeWrite, strFolder);
     CArchive ar(&wokFile, CArchive::store);
-    const CWorkFileHeader header{doc.m_strTilesetPath,  doc.m_nTileCols,   doc.m_nTileRows,
-                                 doc.m_nCellWidth,      doc.m_nCellHeight, doc.m_nMapCols,
-                                 doc.m_nMapRows,        strMapName,        doc.m_strWallpaperPath,
-                                 doc.m_nWallpaperAlpha, doc.m_clrTileKey};
+    const CWorkFileHeader header{.strTilesetPath = doc.m_strTilesetPath,
+                                 .nTileCols = doc.m_nTileCols,
+                                 .nTileRows = doc.m_nTileRows,
+                                 .nCellWidth = doc.m_nCellWidth,
+                                 .nCellHeight = doc.m_nCellHeight,
+                                 .nMapCols = doc.m_nMapCols,
+                                 .nMapRows = doc.m_nMapRows,
+                                 .strMapFile = strMapName,
+                                 .strWallpaperPath = doc.m_strWallpaperPath,
+                                 .nWallpaperAlpha = doc.m_nWallpaperAlpha,
+                                 .clrTileKey = doc.m_clrTileKey};
     header.Write(ar);
     const auto commitWok = [&] {
         ar.Close();

@@ -2,8 +2,7 @@
 
 #include "file.h"
 #include "fileexception.h"
-
-#include <QStringDecoder>
+#include "localtext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,8 +158,7 @@ CArchive& CArchive::operator>>(CString& str) {
             str[qsizetype(i)] = QChar(
                 std::uint16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8)));
     } else {
-        QStringDecoder decode(QStringDecoder::System);
-        str = decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        str = DecodeLocalText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
     return *this;
 }

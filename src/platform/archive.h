@@ -10,7 +10,7 @@ class CFile;
 
 // A buffered little-endian stream of integers and length-prefixed strings over a CFile.
 // Strings are written as UTF-16 with the Unicode marker; both marked and unmarked
-// (single-byte, system encoding) strings are read. Running out of data throws
+// (single-byte, in the locale's encoding) strings are read. Running out of data throws
 // CFileException::endOfFile, an impossible string length CFileException::genericException,
 // both without a file name.
 class CArchive {

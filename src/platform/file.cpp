@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,6 +20,12 @@ mode_t NewFileMode(const QByteArray& target) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Files are opened without sharing: a path open in one CFile cannot be opened in another.
+QSet<QString>& OpenPaths() {
+    static QSet<QString> paths;
+    return paths;
 }
 
 } // namespace
@@ -37,6 +44,8 @@ void CFile::Open(const CString& strFileName, OpenFlags nFlags, const CString& st
     m_strPath = QFileInfo(joined).absoluteFilePath();
     m_nFlags = nFlags;
     const QByteArray target = QFile::encodeName(m_strPath);
+    if (OpenPaths().contains(m_strPath))
+        throw CFileException::OnOpen(CFileException::sharingViolation, strFileName);
 
     if (nFlags == modeRead) {
         m_fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
@@ -51,13 +60,17 @@ void CFile::Open(const CString& strFileName, OpenFlags nFlags, const CString& st
         }
         struct stat st {};
         if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            Abort();
+            ::close(m_fd);
+            m_fd = -1;
             throw CFileException::OnOpen(CFileException::accessDenied, strFileName);
         }
+        OpenPaths().insert(m_strPath);
         return;
     }
 
-    if (QFileInfo(m_strPath).isDir())
+    // The replacement goes through the folder, so check the file's own protection first.
+    const QFileInfo existing(m_strPath);
+    if (existing.isDir() || (existing.exists() && ::access(target.constData(), W_OK) != 0))
         throw CFileException::OnOpen(CFileException::accessDenied, strFileName);
     const QFileInfo info(m_strPath);
     QByteArray pattern =
@@ -71,6 +84,7 @@ void CFile::Open(const CString& strFileName, OpenFlags nFlags, const CString& st
     }
     m_tempPath = pattern;
     ::fchmod(m_fd, NewFileMode(target));
+    OpenPaths().insert(m_strPath);
 }
 
 std::size_t CFile::Read(void* pBuffer, std::size_t nCount) {
@@ -110,8 +124,7 @@ void CFile::Close() {
     if (m_fd < 0)
         return;
     if (m_nFlags == modeRead) {
-        ::close(m_fd);
-        m_fd = -1;
+        Release();
         return;
     }
     if (::fsync(m_fd) != 0 && errno != EINVAL) {
@@ -119,8 +132,7 @@ void CFile::Close() {
         Abort();
         ThrowFromErrno(err);
     }
-    const int closed = ::close(m_fd);
-    m_fd = -1;
+    const int closed = Release();
     const int closeErr = errno;
     if (closed != 0 || ::rename(m_tempPath.constData(), QFile::encodeName(m_strPath)) != 0) {
         const int err = closed != 0 ? closeErr : errno;
@@ -131,11 +143,16 @@ void CFile::Close() {
     m_tempPath.clear();
 }
 
+int CFile::Release() {
+    OpenPaths().remove(m_strPath);
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    return closed;
+}
+
 void CFile::Abort() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    if (m_fd >= 0)
+        Release();
     if (!m_tempPath.isEmpty()) {
         ::unlink(m_tempPath.constData());
         m_tempPath.clear();

@@ -9,7 +9,9 @@
 // only in Close(), once every byte is on disk; a file dropped unclosed, or one whose
 // write failed, leaves the previous file untouched.
 //
-// Open failures name the file as it was passed; read and write failures name its full path.
+// A path open in one CFile cannot be opened in another until it is closed (a sharing
+// violation), and a read-only file is not replaced (access denied). Open failures name the
+// file as it was passed; read and write failures name its full path.
 class CFile {
 public:
     enum OpenFlags { modeRead, modeWrite };
@@ -37,6 +39,8 @@ public:
 
 private:
     [[noreturn]] void ThrowFromErrno(int nErrno) const;
+    // Closes the descriptor and frees the path for other opens; close()'s result.
+    int Release();
 
     int m_fd = -1;
     OpenFlags m_nFlags = modeRead;

@@ -7,10 +7,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 
 #include <cstdio>
-#include <utility>
 
 namespace {
 
@@ -43,7 +41,7 @@ void Info(const QString& strWokPath) {
     for (qint64 i = 0, n = qint64(h.nMapCols) * h.nMapRows; i < n; ++i)
         nNonEmpty += contents.pMapCells[std::size_t(i)] != 0;
 
-    const std::pair<const char*, QJsonValue> fields[] = {
+    const QJsonObject info{
         {"tileset", h.strTilesetPath},
         {"tile_cols", h.nTileCols},
         {"tile_rows", h.nTileRows},
@@ -57,16 +55,7 @@ void Info(const QString& strWokPath) {
         {"key_color", KeyColor(h.clrTileKey)},
         {"nonempty_cells", nNonEmpty},
     };
-    // Written field by field to keep the file's order; QJsonDocument quotes the strings.
-    QTextStream out(stdout);
-    out << "{\n";
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-        const QByteArray value =
-            QJsonDocument(QJsonObject{{"v", fields[i].second}}).toJson(QJsonDocument::Compact);
-        out << "  \"" << fields[i].first << "\": " << value.mid(5, value.size() - 6)
-            << (i + 1 < std::size(fields) ? ",\n" : "\n");
-    }
-    out << "}\n";
+    std::fputs(QJsonDocument(info).toJson().constData(), stdout);
 }
 
 void Copy(const QString& strSource, const QString& strDest) {

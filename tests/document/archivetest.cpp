@@ -1,10 +1,13 @@
 #include "archive.h"
 #include "exception.h"
 #include "file.h"
+#include "localtext.h"
 #include "tempfolder.h"
 #include "workfilefixture.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -83,8 +86,6 @@ TEST(ArchiveStrings, ReadsEveryLengthFormWithAndWithoutTheMarker) {
                              "0300000000000000") +
              "abc",
          "abc"},
-        {"system encoding", QByteArray::fromHex("06") + "\xED\x83\x80\xEB\xB2\xA8",
-         QString::fromLocal8Bit("\xED\x83\x80\xEB\xB2\xA8")},
         {"UTF-16, 16-bit length", QByteArray::fromHex("FFFEFFFF02006100E000"), "a\u00E0"},
         {"UTF-16, 64-bit length",
          QByteArray::fromHex("FFFEFF"
@@ -149,6 +150,38 @@ TEST(ArchiveStrings, IntegersAreLittleEndianAcrossBufferBoundaries) {
         std::int32_t n = 0;
         load >> n;
         ASSERT_EQ(n, i * -7919);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ArchiveStrings, SingleByteTextIsReadInTheLocalesEncoding) {
+    const QByteArray stored = QByteArray::fromHex("06") + "\xED\x83\x80\xEB\xB2\xA8";
+    const std::string saved = setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(Loaded(stored), QStringLiteral("타벨"));
+    setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(Loaded(stored), QString(6, QChar::ReplacementCharacter));
+    setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(LocalText, DecodesTheNamedEncodingAndReplacesWhatItCannot) {
+    struct Case {
+        const char* pszCodeset;
+        QByteArray bytes;
+        QString strExpected;
+    } cases[] = {
+        {"UTF-8", "\xED\x83\x80\xEB\xB2\xA8", QStringLiteral("타벨")},
+        {"EUC-KR", "\xC5\xB8\xBA\xA7 map", QStringLiteral("타벨 map")},
+        {"ISO-8859-1", "caf\xE9", QStringLiteral("café")},
+        {"ANSI_X3.4-1968", "a\xE9z", QStringLiteral("a\uFFFDz")},
+        {"EUC-KR", "ab\xC5", QStringLiteral("ab\uFFFD")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszCodeset);
+        EXPECT_EQ(DecodeText(c.bytes, c.pszCodeset), c.strExpected);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace WorkFileBytes;
@@ -356,6 +357,15 @@ TEST_F(WorkFileTest, ImagesAreLoadedOnlyFromTheWorkFilesFolder) {
     EXPECT_TRUE(doc.m_imgWallpaper.IsNull());
 }
 
+QString SaveErrorAs(CTarvelDoc& doc, const QString& strWokName) {
+    try {
+        doc.SaveWorkFileAs(strWokName);
+    } catch (const CException& e) {
+        return e.GetErrorMessage();
+    }
+    return {};
+}
+
 class SaveFailureTest : public WorkFileTest {
 protected:
     void SetUp() override {
@@ -397,7 +407,11 @@ TEST_F(SaveFailureTest, FilesThatCannotBeCreatedStopTheSaveWhereTheyStand) {
     QFile::remove(folder.file("level1.map"));
     QDir(folder.path()).mkdir("level1.map");
     EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.map was denied.");
-    EXPECT_NE(folder.read("level1.wok"), oldWok);
+    Header saved;
+    saved.nMapCols = saved.nMapRows = 512;
+    saved.tileset = MarkedString("");
+    saved.clrKey = doc.m_clrTileKey;
+    EXPECT_EQ(folder.read("level1.wok"), saved.Bytes());
     EXPECT_EQ(folder.read("level1.tile"), oldTile);
 
     // A .tile that cannot be created: the .wok and .map are written.
@@ -410,6 +424,29 @@ TEST_F(SaveFailureTest, FilesThatCannotBeCreatedStopTheSaveWhereTheyStand) {
     // A folder that does not exist: nothing is written.
     EXPECT_EQ(SaveError(doc, "missing/level1"), "missing/level1.wok contains an invalid path.");
     EXPECT_EQ(Files(), QStringList({"level1.map", "level1.wok"}));
+}
+
+TEST_F(SaveFailureTest, AWorkFileNamedLikeItsMapFileDoesNotOverwriteTheCells) {
+    // The .wok and the .map would be one file: the second open is refused as a file that is
+    // already open, and the .wok is written whole.
+    EXPECT_EQ(SaveErrorAs(doc, "level1.map"),
+              "A sharing violation occurred while accessing level1.map.");
+    Header saved;
+    saved.nMapCols = saved.nMapRows = 512;
+    saved.tileset = MarkedString("");
+    saved.clrKey = doc.m_clrTileKey;
+    EXPECT_EQ(folder.read("level1.map"), saved.Bytes());
+    EXPECT_EQ(folder.read("level1.tile"), oldTile);
+    EXPECT_EQ(SaveErrorAs(doc, "x.tile"), "A sharing violation occurred while accessing x.tile.");
+    EXPECT_EQ(folder.read("x.map").size(), 512 * 512 * 4);
+}
+
+TEST_F(SaveFailureTest, AReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    QFile::setPermissions(folder.file("level1.map"), QFileDevice::ReadOwner);
+    EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.map was denied.");
+    EXPECT_EQ(folder.read("level1.map"), oldMap);
 }
 
 } // namespace

@@ -85,6 +85,11 @@ TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
         else
             EXPECT_EQ(run.err, c.err);
     }
+    // A destination that would put the header over the cells is refused.
+    const ToolRun clash = Tool({"copy", "level1.wok", "x.map"}, folder.path());
+    EXPECT_EQ(clash.nExit, 1);
+    EXPECT_EQ(clash.err, "A sharing violation occurred while accessing x.map.\n");
+
     const ToolRun help = Tool({"--help"}, folder.path());
     EXPECT_EQ(help.nExit, 0);
     EXPECT_TRUE(help.out.contains("copy SRC.wok DEST.wok"));
