@@ -239,7 +239,7 @@ void CFrameWnd::UpdateMenu(QMenu* pMenu) {
             continue;
         }
         const UINT nID = pAction->data().toUInt();
-        if (nID == 0 || !pMenu->actions().contains(pAction))
+        if (nID == 0)
             continue;
         CActionCmdUI state(nID, pAction, pMenu);
         state.DoUpdate(this, TRUE);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -77,32 +78,35 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
     if (m_strOriginalText.isEmpty())
         m_strOriginalText = pFirst->text();
     pCmdUI->Enable(!m_files.empty());
+    pFirst->setText(m_files.empty() ? m_strOriginalText : EntryText(0));
 
-    QStringList texts;
-    for (int i = 0; i < GetSize(); ++i)
-        texts << QStringLiteral("&%1 %2").arg(i + 1).arg(GetDisplayName(i, CCurrentFolder::Get()));
-    if (texts == m_shownTexts)
-        return;
-    m_shownTexts = texts;
+    // The items after the first are made once and from then on only renamed, shown and
+    // hidden: menus are walked and shown while the list changes, so no item may go.
+    QAction* pPrevious = pFirst;
+    for (int i = 1; i < m_nSize; ++i) {
+        const UINT nID = ID_FILE_MRU_FILE1 + UINT(i);
+        QAction* pEntry = nullptr;
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->data().toUInt() == nID)
+                pEntry = pAction;
+        }
+        if (pEntry == nullptr) {
+            pEntry = new QAction(pMenu);
+            pEntry->setData(nID);
+            pEntry->setStatusTip(pFirst->statusTip());
+            const QList<QAction*> actions = pMenu->actions();
+            const qsizetype nNext = actions.indexOf(pPrevious) + 1;
+            pMenu->insertAction(nNext < actions.size() ? actions[nNext] : nullptr, pEntry);
+        }
+        pEntry->setVisible(i < GetSize());
+        if (i < GetSize())
+            pEntry->setText(EntryText(i));
+        pPrevious = pEntry;
+    }
+}
 
-    const QList<QAction*> actions = pMenu->actions();
-    for (QAction* pAction : actions) {
-        const UINT nID = pAction->data().toUInt();
-        if (nID > ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST)
-            delete pAction;
-    }
-    if (texts.isEmpty()) {
-        pFirst->setText(m_strOriginalText);
-        return;
-    }
-    pFirst->setText(texts[0]);
-    const QList<QAction*> remaining = pMenu->actions();
-    const qsizetype nNext = remaining.indexOf(pFirst) + 1;
-    QAction* pBefore = nNext < remaining.size() ? remaining[nNext] : nullptr;
-    for (int i = 1; i < texts.size(); ++i) {
-        auto* pAction = new QAction(texts[i], pMenu);
-        pAction->setData(ID_FILE_MRU_FILE1 + UINT(i));
-        pAction->setStatusTip(pFirst->statusTip());
-        pMenu->insertAction(pBefore, pAction);
-    }
+CString CRecentFileList::EntryText(int nIndex) const {
+    return QStringLiteral("&%1 %2")
+        .arg(nIndex + 1)
+        .arg(GetDisplayName(nIndex, CCurrentFolder::Get()));
 }

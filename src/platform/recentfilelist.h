@@ -2,8 +2,6 @@
 
 #include "wintypes.h"
 
-#include <QStringList>
-
 #include <vector>
 
 class CCmdUI;
@@ -34,11 +32,13 @@ public:
     void UpdateMenu(CCmdUI* pCmdUI);
 
 private:
+    // "&1 name": the entry's number and display name.
+    CString EntryText(int nIndex) const;
+
     CString m_strSection;
     CString m_strEntryFormat;
     int m_nSize;
     int m_nMaxDisplayLength;
     std::vector<CString> m_files;
     CString m_strOriginalText; // the menu item's own text, shown while the list is empty
-    QStringList m_shownTexts;  // the entries the menu shows now
 };

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -305,6 +306,56 @@ TEST_F(ShellTest, TheRecentFileListSurvivesARestartAndOpensItsEntry) {
     EXPECT_EQ(Doc()->m_nMapCols, 7);
     EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
     EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
+}
+
+TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
+    const QString names[] = {QStringLiteral("first"), QStringLiteral("second"),
+                             QStringLiteral("third")};
+    for (const QString& strName : names)
+        WriteWorkFile(strName);
+    ASSERT_TRUE(Start());
+    Idle();
+    QPointer<QAction> pSecondEntry;
+    QStringList expected;
+    for (const QString& strName : names) {
+        SCOPED_TRACE(strName.toStdString());
+        {
+            ModalAnswers answers({ChooseFile(m_folder.file(strName + QStringLiteral(".wok")))});
+            MenuItem(ID_FILE_OPEN)->trigger();
+            ASSERT_EQ(answers.Answered(), 1);
+        }
+        // Idle time updates the entries while it walks the menus.
+        Idle();
+        expected.prepend(strName + QStringLiteral(".wok"));
+        QStringList shown;
+        for (int i = 0; i < 4; ++i) {
+            QAction* pEntry = MenuItem(ID_FILE_MRU_FILE1 + UINT(i));
+            if (pEntry != nullptr && pEntry->isVisible())
+                shown << pEntry->text();
+        }
+        QStringList numbered;
+        for (int i = 0; i < expected.size(); ++i)
+            numbered << QStringLiteral("&%1 %2").arg(i + 1).arg(expected[i]);
+        EXPECT_EQ(shown, numbered);
+        if (expected.size() == 2)
+            pSecondEntry = MenuItem(ID_FILE_MRU_FILE1 + 1);
+    }
+    // The menu's items stay the same objects as the list changes.
+    EXPECT_NE(pSecondEntry, nullptr);
+
+    // In the menu they follow Recent File's place, in order, before the separator and Exit.
+    QMenu* pFileMenu = qobject_cast<QMenu*>(MenuItem(ID_FILE_OPEN)->parent());
+    ASSERT_NE(pFileMenu, nullptr);
+    QStringList order;
+    for (QAction* pAction : pFileMenu->actions()) {
+        if (pAction->isSeparator())
+            order << QStringLiteral("-");
+        else if (pAction->isVisible())
+            order << pAction->text();
+    }
+    EXPECT_EQ(order,
+              (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-",
+                           "&1 third.wok", "&2 second.wok", "&3 first.wok", "-", "E&xit"}));
 }
 
 TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
