@@ -115,14 +115,18 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
             pButton->setAutoDefault(false);
             pButton->setDefault(control.nKind == CDialogControl::defaultButton);
             const int nID = control.nID;
-            QObject::connect(pButton, &QPushButton::clicked, pButton, [this, nID] {
+            // The dialog may be gone while its widget waits to be deleted.
+            QObject::connect(pButton, &QPushButton::clicked, pButton, [pDialog, nID] {
+                auto* pWnd = static_cast<CDialog*>(CWnd::FromHandle(pDialog));
+                if (pWnd == nullptr)
+                    return;
                 AfxCallWndProc([&] {
                     if (nID == IDOK)
-                        OnOK();
+                        pWnd->OnOK();
                     else if (nID == IDCANCEL)
-                        OnCancel();
+                        pWnd->OnCancel();
                     else
-                        OnCmdMsg(UINT(nID), CommandCode::command, nullptr);
+                        pWnd->OnCmdMsg(UINT(nID), CommandCode::command, nullptr);
                 });
             });
             pControl = pButton;

@@ -200,18 +200,23 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
     const auto it = menus.find(nIDResource);
     if (it == menus.end())
         return;
-    QMenuBar* pBar = MainWindowOf(this)->menuBar();
+    QMainWindow* pMain = MainWindowOf(this);
+    QMenuBar* pBar = pMain->menuBar();
+    // The menus outlive the frame for a moment when a command of theirs closes it.
+    const auto frameOf = [pMain] { return static_cast<CFrameWnd*>(CWnd::FromHandle(pMain)); };
     for (const CMenuTemplate& popup : it->second.items) {
         QMenu* pMenu = pBar->addMenu(popup.strText);
         AddMenuItems(pMenu, popup.items);
         m_menus.push_back(pMenu);
-        QObject::connect(pMenu, &QMenu::triggered, pMenu, [this](QAction* pAction) {
+        QObject::connect(pMenu, &QMenu::triggered, pMenu, [frameOf](QAction* pAction) {
             const UINT nID = pAction->data().toUInt();
-            if (nID != 0)
-                AfxCallWndProc([&] { OnCommand(nID); });
+            if (CFrameWnd* pFrame = frameOf(); pFrame != nullptr && nID != 0)
+                AfxCallWndProc([&] { pFrame->OnCommand(nID); });
         });
-        QObject::connect(pMenu, &QMenu::aboutToShow, pMenu,
-                         [this, pMenu] { AfxCallWndProc([&] { UpdateMenu(pMenu); }); });
+        QObject::connect(pMenu, &QMenu::aboutToShow, pMenu, [frameOf, pMenu] {
+            if (CFrameWnd* pFrame = frameOf())
+                AfxCallWndProc([&] { pFrame->UpdateMenu(pMenu); });
+        });
     }
 }
 

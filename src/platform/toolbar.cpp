@@ -60,8 +60,10 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
             pAction->setStatusTip(AfxExtractSubString(strPrompt, 0));
         if (!(m_dwBarStyle & CBRS_TOOLTIPS))
             pAction->setToolTip({});
-        QObject::connect(pAction, &QAction::triggered, pAction, [this, nID] {
-            if (CFrameWnd* pFrame = GetParentFrame())
+        // The bar may be gone while its widget waits to be deleted.
+        QObject::connect(pAction, &QAction::triggered, pAction, [pToolBar, nID] {
+            const CWnd* pBar = CWnd::FromHandle(pToolBar);
+            if (CFrameWnd* pFrame = pBar != nullptr ? pBar->GetParentFrame() : nullptr)
                 AfxCallWndProc([&] { pFrame->OnCommand(nID); });
         });
         m_buttons.emplace_back(nID, pAction);

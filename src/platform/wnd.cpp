@@ -5,7 +5,10 @@
 #include "wndwidget.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimerEvent>
+
+#include <vector>
 
 CWndWidgetBase::~CWndWidgetBase() {
     if (m_pWnd != nullptr)
@@ -81,12 +84,21 @@ BOOL CWnd::DestroyWindow() {
     OnDestroy();
     QWidget* pWidget = m_pWidget;
     pWidget->hide();
-    // Child windows go now, as with the window itself; the widget is deleted once the
-    // event that asked for this has finished with it.
-    for (QWidget* pChild : pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete pChild;
+    // Child windows go now, as with the window itself.
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* pChild : pWidget->findChildren<QWidget*>()) {
+        const CWnd* pChildWnd = FromHandle(pChild);
+        if (pChildWnd != nullptr && pChildWnd->GetParent() == this)
+            children.emplace_back(pChild);
+    }
+    for (const QPointer<QWidget>& pChild : children) {
+        if (CWnd* pChildWnd = FromHandle(pChild))
+            pChildWnd->DestroyWindow();
+    }
     m_pWidget = nullptr;
     HostOf(pWidget)->Detach();
+    // The widgets themselves are deleted once the event being handled is done with them:
+    // it may come from a menu, a button or the window that is going.
     pWidget->deleteLater();
     m_timers.clear();
     PostNcDestroy();

@@ -416,6 +416,30 @@ TEST_F(ShellTest, ClosingWithUnsavedWorkAsksYesNoOrCancel) {
     }
 }
 
+TEST_F(ShellTest, ExitChosenWithTheMouseInTheFileMenuClosesTheWindow) {
+    ASSERT_TRUE(Start());
+    Idle();
+    auto* pMain = static_cast<QMainWindow*>(Frame()->GetSafeHwnd());
+    QMenuBar* pBar = pMain->menuBar();
+    QAction* pFile = pBar->actions().at(0);
+    QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pFile).center());
+    QMenu* pMenu = pFile->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pMenu->isVisible(); }));
+    QAction* pExit = MenuItem(ID_APP_EXIT);
+    const QPointer<QWidget> pWindow = pMain;
+    const QPointer<QMenu> pMenuAlive = pMenu;
+    ModalAnswers none;
+    QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pExit).center());
+    EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_FALSE(pWindow->isVisible());
+    EXPECT_EQ(none.Unexpected(), 0);
+    // The menu that ran the command is not deleted inside its own signal, only after it.
+    EXPECT_NE(pMenuAlive, nullptr);
+    Idle();
+    EXPECT_EQ(pWindow, nullptr);
+    EXPECT_EQ(pMenuAlive, nullptr);
+}
+
 TEST_F(ShellTest, NothingIsAskedWithoutChangesAndAUserSaveClearsTheChange) {
     ASSERT_TRUE(Start());
     Doc()->SetModifiedFlag();
