@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 
 // A pane's state as its update handler sets it: enabled or not.
@@ -30,8 +32,48 @@ private:
 
 // Room for the pane's sunken border and a little space on both sides of the text.
 constexpr int nPaneMargin = 4;
+// Between two panes.
+constexpr int nPaneGap = 2;
 
 } // namespace
+
+// The panes side by side at their own widths. The strip asks for their total width but
+// takes what the bar gives it: panes past its right edge are clipped, so the status bar
+// never makes the window wider.
+class CPaneStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void AddPane(QLabel* pLabel) {
+        m_panes.push_back(pLabel);
+        updateGeometry();
+        LayOut();
+    }
+    QSize sizeHint() const override {
+        int nWidth = 0;
+        int nHeight = 0;
+        for (const QLabel* pLabel : m_panes) {
+            nWidth += (nWidth != 0 ? nPaneGap : 0) + pLabel->width();
+            nHeight = std::max(nHeight, pLabel->sizeHint().height());
+        }
+        return {nWidth, nHeight};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { LayOut(); }
+
+private:
+    void LayOut() {
+        int x = 0;
+        for (QLabel* pLabel : m_panes) {
+            pLabel->setGeometry(x, 0, pLabel->width(), height());
+            x += pLabel->width() + nPaneGap;
+        }
+    }
+
+    std::vector<QLabel*> m_panes;
+};
 
 QWidget* CStatusBar::CreateWidget(QWidget* pParent) {
     return new CWndWidget<QStatusBar>(this, pParent);
@@ -50,12 +92,13 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     auto* pBar = static_cast<QStatusBar*>(GetSafeHwnd());
     if (pBar == nullptr)
         return FALSE;
-    for (Pane& pane : m_panes)
-        delete pane.pLabel;
+    delete m_pPaneStrip;
     m_panes.clear();
+    m_pPaneStrip = new CPaneStrip(pBar);
+    pBar->addWidget(m_pPaneStrip, 1);
     for (int i = 0; i < nIDCount; ++i) {
         const UINT nID = lpIDArray[i];
-        auto* pLabel = new QLabel(pBar);
+        auto* pLabel = new QLabel(m_pPaneStrip);
         pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pLabel->setIndent(nPaneMargin / 2);
         pLabel->setTextFormat(Qt::PlainText);
@@ -66,7 +109,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
         else
             nWidth = QGuiApplication::primaryScreen()->geometry().width() / 4;
         pLabel->setFixedWidth(nWidth + 2 * pLabel->frameWidth() + nPaneMargin);
-        pBar->addWidget(pLabel, 0);
+        m_pPaneStrip->AddPane(pLabel);
         m_panes.push_back({nID, strText, TRUE, pLabel});
         ShowPane(m_panes.back());
     }

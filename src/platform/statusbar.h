@@ -4,12 +4,13 @@
 
 #include <vector>
 
+class CPaneStrip;
 class QLabel;
 
 // A bar of text panes set by index. A pane with an id takes the width of its string
 // (loaded by that id) and keeps it; the pane of id 0 is the message pane for prompts and
-// "Ready", a quarter of the screen wide. Panes whose update handler disables them (the
-// lock-key indicators while the key is off) show no text.
+// "Ready", a quarter of the screen wide. In a narrower window the panes are clipped. Panes whose
+// update handler disables them (the lock-key indicators while the key is off) show no text.
 class CStatusBar : public CControlBar {
 public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
@@ -41,4 +42,5 @@ private:
     void ShowPane(const Pane& pane);
 
     std::vector<Pane> m_panes;
+    CPaneStrip* m_pPaneStrip = nullptr;
 };

@@ -136,6 +136,28 @@ TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
     EXPECT_NE(shown, QImage()) << "the pane paints";
 }
 
+TEST_F(ShellTest, TheStatusBarPanesAreClippedInANarrowWindowInsteadOfWideningIt) {
+    ASSERT_TRUE(Start());
+    Idle();
+    CStatusBar& bar = Frame()->m_wndStatusBar;
+    QWidget* pWindow = Frame()->GetSafeHwnd();
+    std::vector<int> widths;
+    int nTotal = 0;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        widths.push_back(bar.GetPaneWidth(i));
+        nTotal += bar.GetPaneWidth(i);
+    }
+    EXPECT_LT(bar.GetSafeHwnd()->minimumSizeHint().width(), nTotal / 4);
+    EXPECT_LT(pWindow->minimumSizeHint().width(), nTotal / 2);
+
+    Frame()->MoveWindow(0, 0, nTotal / 2, 500);
+    Idle();
+    EXPECT_EQ(pWindow->frameGeometry().width(), nTotal / 2);
+    EXPECT_LE(bar.GetSafeHwnd()->width(), nTotal / 2);
+    for (int i = 0; i < bar.GetCount(); ++i)
+        EXPECT_EQ(bar.GetPaneWidth(i), widths[std::size_t(i)]) << i;
+}
+
 TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
