@@ -15,7 +15,8 @@
 #include <climits>
 #include <cstdlib>
 
-// Escape and the close box reach OnCancel; the buttons reach OnOK, OnCancel or a command.
+// Escape reaches OnCancel (the close box does through OnClose); the buttons reach OnOK,
+// OnCancel or a command.
 class CDialogWidget : public CWndWidget<QDialog> {
 public:
     CDialogWidget(CDialog* pDialog, QWidget* pParent)
@@ -160,6 +161,10 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() {
     EndDialog(IDCANCEL);
+}
+
+void CDialog::OnClose() {
+    OnCancel();
 }
 
 void CDialog::EndDialog(int nResult) {

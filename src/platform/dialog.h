@@ -30,6 +30,8 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     virtual void DoDataExchange(CDataExchange* pDX);
+    // The close box cancels, as Escape does.
+    void OnClose() override;
 
     QWidget* CreateWidget(QWidget* pParent) override;
 

@@ -1,5 +1,6 @@
 #include "shellfixture.h"
 
+#include "aboutdlg.h"
 #include "attributeview.h"
 #include "currentfolder.h"
 #include "modalanswers.h"
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -548,14 +550,31 @@ TEST_F(ShellTest, TheLeftColumnCollapsesWhenDraggedBelowTwentyPixels) {
 TEST_F(ShellTest, AboutShowsTheAboutBox) {
     ASSERT_TRUE(Start());
     QString strCaption, strButton;
-    ModalAnswers answers({[&](QWidget* pDialog) {
-        strCaption = pDialog->windowTitle();
-        auto* pButton = pDialog->findChild<QPushButton*>();
-        strButton = pButton->text();
-        QTest::mouseClick(pButton, Qt::LeftButton);
-    }});
-    Button(ID_APP_ABOUT)->trigger();
-    EXPECT_EQ(answers.Answered(), 1);
+    {
+        ModalAnswers answers({[&](QWidget* pDialog) {
+            strCaption = pDialog->windowTitle();
+            auto* pButton = pDialog->findChild<QPushButton*>();
+            strButton = pButton->text();
+            QTest::mouseClick(pButton, Qt::LeftButton);
+        }});
+        Button(ID_APP_ABOUT)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
     EXPECT_EQ(strCaption, QStringLiteral("All-purpose Tarvel Information"));
     EXPECT_EQ(strButton, QStringLiteral("확인"));
+
+    // Its button confirms; its close box cancels.
+    const std::pair<ModalAnswers::Answer, int> ways[] = {
+        {[](QWidget* pDialog) {
+             QTest::mouseClick(pDialog->findChild<QPushButton*>(), Qt::LeftButton);
+         },
+         IDOK},
+        {[](QWidget* pDialog) { pDialog->windowHandle()->close(); }, IDCANCEL},
+    };
+    for (const auto& [way, nResult] : ways) {
+        CAboutDlg aboutDlg;
+        ModalAnswers closing({way});
+        EXPECT_EQ(aboutDlg.DoModal(), nResult);
+        EXPECT_EQ(closing.Unexpected(), 0);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,18 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override {
         DDX_Text(pDX, IDC_VALUE, m_nValue);
         DDV_MinMaxInt(pDX, m_nValue, 0, 255);
+    }
+};
+
+// Counts the cancels that reach it.
+class CCountingDialog : public CValueDialog {
+public:
+    int m_nCancels = 0;
+
+protected:
+    void OnCancel() override {
+        ++m_nCancels;
+        CValueDialog::OnCancel();
     }
 };
 
@@ -91,6 +104,23 @@ TEST(Dialog, ExchangesSignedIntegersAndKeepsTheDialogOpenOnABadOne) {
         EXPECT_EQ(nResult, c.strMessage.isEmpty() ? IDOK : IDCANCEL);
         EXPECT_EQ(shown.strText, c.strMessage);
         EXPECT_EQ(dialog.m_nValue, c.nValue);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+}
+
+TEST(Dialog, TheCloseBoxAndACloseEventCancelTheDialog) {
+    CWinApp app(DialogResources());
+    const ModalAnswers::Answer ways[] = {
+        // The close box: the window system asks the window to close.
+        [](QWidget* pDialog) { pDialog->windowHandle()->close(); },
+        [](QWidget* pDialog) { pDialog->close(); },
+    };
+    for (const ModalAnswers::Answer& way : ways) {
+        CCountingDialog dialog;
+        ModalAnswers answers({way});
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(dialog.m_nCancels, 1);
+        EXPECT_EQ(answers.Answered(), 1);
         EXPECT_EQ(answers.Unexpected(), 0);
     }
 }
