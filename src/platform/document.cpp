@@ -2,7 +2,6 @@
 
 #include "frameworkids.h"
 #include "messagebox.h"
-#include "resources.h"
 #include "singledoctemplate.h"
 #include "view.h"
 
@@ -35,7 +34,7 @@ void CDocument::DeleteContents() {}
 BOOL CDocument::SaveModified() {
     if (!IsModified())
         return TRUE;
-    switch (AfxMessageBox(AfxLoadString(AFX_IDP_ASK_TO_SAVE).arg(m_strTitle), MB_YESNOCANCEL)) {
+    switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL)) {
     case IDCANCEL:
         return FALSE;
     case IDYES:

@@ -19,8 +19,6 @@ CString AfxLoadString(UINT nID) {
     switch (nID) {
     case AFX_IDS_IDLEMESSAGE:
         return QStringLiteral("Ready");
-    case AFX_IDP_ASK_TO_SAVE:
-        return QStringLiteral("Save changes to %1?");
     case AFX_IDP_FAILED_TO_CREATE_DOC:
         return QStringLiteral("Failed to create empty document.");
     case AFX_IDP_PARSE_INT:

@@ -36,6 +36,30 @@ CTarvelView* MapView(CMainFrame* pFrame) {
     return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
 }
 
+// The Qt warnings issued while it lives, but for the offscreen platform's notices.
+class QtWarnings {
+public:
+    QtWarnings() : m_previous(qInstallMessageHandler(&Collect)) { s_pCurrent = this; }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    ~QtWarnings() {
+        qInstallMessageHandler(m_previous);
+        s_pCurrent = nullptr;
+    }
+    const QStringList& Messages() const { return m_messages; }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+        if (type == QtWarningMsg && !msg.startsWith(QStringLiteral("This plugin does not support")))
+            s_pCurrent->m_messages << msg;
+        s_pCurrent->m_previous(type, context, msg);
+    }
+
+    static inline QtWarnings* s_pCurrent = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_messages;
+};
+
 } // namespace
 
 TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
@@ -426,7 +450,9 @@ TEST_F(ShellTest, ClosingWithUnsavedWorkAsksYesNoOrCancel) {
         if (c.answer == QMessageBox::Yes)
             steps.push_back(c.bSaveChosen ? ChooseFile(strSave) : PressEscape());
         ModalAnswers answers(std::move(steps));
+        const QtWarnings warnings;
         MenuItem(ID_APP_EXIT)->trigger();
+        EXPECT_TRUE(warnings.Messages().isEmpty()) << warnings.Messages().join('\n').toStdString();
         EXPECT_EQ(answers.Answered(), int(c.answer == QMessageBox::Yes ? 2 : 1));
         EXPECT_EQ(answers.Unexpected(), 0);
         EXPECT_EQ(shown.strText,
