@@ -36,6 +36,23 @@ CTarvelView* MapView(CMainFrame* pFrame) {
     return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
 }
 
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    int Count() const { return m_nPaints; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+
+private:
+    int m_nPaints = 0;
+};
+
 // The Qt warnings issued while it lives, but for the offscreen platform's notices.
 class QtWarnings {
 public:
@@ -155,11 +172,17 @@ TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
     // A longer text is clipped; the pane keeps its width and shows the text at once.
     const int nWidth = bar.GetPaneWidth(0);
     auto* pPane = bar.GetSafeHwnd()->findChildren<QLabel*>().at(0);
+    const PaintCounter paints(pPane);
     bar.SetPaneText(0, QStringLiteral("타일1번호 123 and a great deal more text"));
     EXPECT_EQ(bar.GetPaneWidth(0), nWidth);
     EXPECT_EQ(pPane->text(), QStringLiteral("타일1번호 123 and a great deal more text"));
-    const QImage shown = pPane->grab().toImage();
-    EXPECT_NE(shown, QImage()) << "the pane paints";
+    EXPECT_GE(paints.Count(), 1) << "painted before SetPaneText returns";
+    // Without bUpdate the pane paints later, with the rest of the window.
+    const int nBefore = paints.Count();
+    bar.SetPaneText(0, QStringLiteral("타일1번호 7"), FALSE);
+    EXPECT_EQ(paints.Count(), nBefore);
+    Idle();
+    EXPECT_GT(paints.Count(), nBefore);
 }
 
 TEST_F(ShellTest, TheStatusBarPanesAreClippedInANarrowWindowInsteadOfWideningIt) {
