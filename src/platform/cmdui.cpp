@@ -11,8 +11,6 @@ void CCmdUI::Enable(BOOL bOn) {
 
 void CCmdUI::SetCheck(int) {}
 
-void CCmdUI::SetText(const CString&) {}
-
 void CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     m_bEnableChanged = FALSE;
     pTarget->OnCmdMsg(m_nID, CommandCode::update, this);
@@ -33,8 +31,4 @@ void CActionCmdUI::Enable(BOOL bOn) {
 void CActionCmdUI::SetCheck(int nCheck) {
     m_pAction->setCheckable(true);
     m_pAction->setChecked(nCheck != 0);
-}
-
-void CActionCmdUI::SetText(const CString& strText) {
-    m_pAction->setText(strText);
 }

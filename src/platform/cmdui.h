@@ -16,7 +16,6 @@ public:
 
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);
-    virtual void SetText(const CString& strText);
 
     // Asks pTarget's route for the state. With bDisableIfNoHandler, an item that has
     // neither an update handler nor a command handler is disabled.
@@ -36,5 +35,4 @@ public:
     CActionCmdUI(UINT nID, QAction* pAction, QMenu* pMenu);
     void Enable(BOOL bOn = TRUE) override;
     void SetCheck(int nCheck = 1) override;
-    void SetText(const CString& strText) override;
 };

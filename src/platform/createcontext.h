@@ -1,7 +1,6 @@
 #pragma once
 
 class CDocument;
-class CDocTemplate;
 class CView;
 
 // What a frame needs to create its views: the document they show and the view class
@@ -9,5 +8,4 @@ class CView;
 struct CCreateContext {
     CDocument* m_pCurrentDoc = nullptr;
     CView* (*m_pNewViewClass)() = nullptr;
-    CDocTemplate* m_pNewDocTemplate = nullptr;
 };

@@ -7,7 +7,6 @@
 #include "wndwidget.h"
 
 #include <QDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,10 +134,6 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         }
         case CDialogControl::edit:
             pControl = new QLineEdit(pDialog);
-            break;
-        case CDialogControl::groupBox:
-            pControl = new QGroupBox(control.strText, pDialog);
-            pControl->lower();
             break;
         }
         const QRect rect = toPixels(control.rect);

@@ -24,7 +24,6 @@ const CCommandMap* CDocument::GetCommandMap() const {
 
 BOOL CDocument::OnNewDocument() {
     DeleteContents();
-    m_strPathName.clear();
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -38,7 +37,8 @@ BOOL CDocument::SaveModified() {
     case IDCANCEL:
         return FALSE;
     case IDYES:
-        return DoFileSave();
+        // The document keeps no file name, so the save asks for one.
+        return DoSave({});
     default:
         return TRUE;
     }
@@ -69,8 +69,4 @@ void CDocument::UpdateAllViews(CView* pSender) {
 
 void CDocument::OnFileSaveAs() {
     DoSave({});
-}
-
-BOOL CDocument::DoFileSave() {
-    return DoSave(m_strPathName);
 }

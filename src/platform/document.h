@@ -31,7 +31,6 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
     const CString& GetTitle() const { return m_strTitle; }
-    const CString& GetPathName() const { return m_strPathName; }
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
@@ -41,7 +40,6 @@ public:
 
     // Save As.
     void OnFileSaveAs();
-    BOOL DoFileSave();
 
     CSingleDocTemplate* m_pDocTemplate = nullptr;
     BOOL m_bAutoDelete = TRUE;
@@ -52,6 +50,5 @@ protected:
 private:
     BOOL m_bModified = FALSE;
     CString m_strTitle = QStringLiteral("Untitled");
-    CString m_strPathName;
     std::vector<CView*> m_views;
 };

@@ -87,9 +87,6 @@ inline constexpr UINT MK_SHIFT = 0x0004;
 inline constexpr UINT MK_CONTROL = 0x0008;
 inline constexpr UINT MK_MBUTTON = 0x0010;
 
-// Mapping modes
-inline constexpr int MM_TEXT = 1;
-
 using UINT_PTR = std::uintptr_t;
 using LONG = std::int32_t;
 using LPARAM = std::intptr_t;

@@ -51,7 +51,7 @@ struct CIconTemplate {
 
 // A control of a dialog, placed in dialog units.
 struct CDialogControl {
-    enum Kind { text, icon, button, defaultButton, edit, groupBox };
+    enum Kind { text, icon, button, defaultButton, edit };
     Kind nKind;
     int nID;
     CString strText;

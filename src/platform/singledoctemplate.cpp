@@ -23,7 +23,7 @@ void CSingleDocTemplate::RemoveDocument(CDocument* pDoc) {
 }
 
 CFrameWnd* CSingleDocTemplate::CreateNewFrame(CDocument* pDoc) {
-    CCreateContext context{pDoc, m_pfnCreateView, nullptr};
+    CCreateContext context{pDoc, m_pfnCreateView};
     CFrameWnd* pFrame = m_pfnCreateFrame();
     // Views made before a failure go with the frame; the document must outlive them.
     pDoc->m_bAutoDelete = FALSE;

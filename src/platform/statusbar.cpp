@@ -23,7 +23,6 @@ public:
         CCmdUI::Enable(bOn);
         m_pBar->EnablePane(m_nIndex, bOn);
     }
-    void SetText(const CString& strText) override { m_pBar->SetPaneText(m_nIndex, strText); }
 
 private:
     CStatusBar* m_pBar;
@@ -149,10 +148,6 @@ UINT CStatusBar::GetItemID(int nIndex) const {
 
 int CStatusBar::GetPaneWidth(int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_panes[std::size_t(nIndex)].pLabel->width() : 0;
-}
-
-BOOL CStatusBar::IsPaneEnabled(int nIndex) const {
-    return nIndex >= 0 && nIndex < GetCount() && m_panes[std::size_t(nIndex)].bEnabled;
 }
 
 void CStatusBar::EnablePane(int nIndex, BOOL bEnable) {

@@ -24,7 +24,6 @@ public:
     int GetCount() const { return int(m_panes.size()); }
     // The pane's width in pixels.
     int GetPaneWidth(int nIndex) const;
-    BOOL IsPaneEnabled(int nIndex) const;
     void EnablePane(int nIndex, BOOL bEnable);
 
     void OnUpdateCmdUI(CFrameWnd* pTarget) override;

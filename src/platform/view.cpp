@@ -64,14 +64,11 @@ void CView::OnActivateView(BOOL bActivate, CView*, CView*) {
         SetFocus();
 }
 
-void CView::OnPrepareDC(CDC*) {}
-
 void CView::OnPaint() {
     CDC dc(GetClientWidget());
     CRect rect;
     GetClientRect(&rect);
     dc.FillSolidRect(rect, ::GetSysColor(COLOR_WINDOW));
-    OnPrepareDC(&dc);
     OnDraw(&dc);
 }
 

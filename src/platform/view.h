@@ -27,14 +27,12 @@ public:
     ~CView() override;
 
 protected:
-    // Draws the view; the drawing context is prepared by OnPrepareDC.
     virtual void OnDraw(CDC* pDC) = 0;
-    virtual void OnPrepareDC(CDC* pDC);
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-    // Erases the background with the window colour, then OnPrepareDC and OnDraw.
+    // Erases the background with the window colour, then OnDraw.
     void OnPaint() override;
     void OnMouseActivate() override;
 

@@ -155,15 +155,6 @@ void CWnd::Invalidate(BOOL) {
         GetClientWidget()->update();
 }
 
-void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
-    if (m_pWidget == nullptr)
-        return;
-    if (pRect == nullptr)
-        Invalidate(bErase);
-    else
-        GetClientWidget()->update(pRect->left, pRect->top, pRect->Width(), pRect->Height());
-}
-
 void CWnd::UpdateWindow() {
     if (m_pWidget != nullptr && m_pWidget->isVisible())
         GetClientWidget()->repaint();
@@ -199,17 +190,9 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     return bWasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const {
-    return m_pWidget != nullptr && m_pWidget->isVisible();
-}
-
 void CWnd::SetWindowText(const CString& strText) {
     if (m_pWidget != nullptr)
         m_pWidget->setWindowTitle(strText);
-}
-
-CString CWnd::GetWindowText() const {
-    return m_pWidget != nullptr ? m_pWidget->windowTitle() : CString();
 }
 
 void CWnd::SetFocus() {

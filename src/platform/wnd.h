@@ -53,16 +53,13 @@ public:
     CWnd* GetDlgItem(UINT nID) const;
 
     void Invalidate(BOOL bErase = TRUE);
-    void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
     // Paints what is invalid right away.
     void UpdateWindow();
     void GetClientRect(CRect* pRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     // Shows (and, for a top-level window, activates) or hides the window.
     BOOL ShowWindow(int nCmdShow);
-    BOOL IsWindowVisible() const;
     void SetWindowText(const CString& strText);
-    CString GetWindowText() const;
     void SetFocus();
 
     // Timer messages reach OnTimer; they are also delivered inside modal loops.
