@@ -24,18 +24,17 @@ QTemporaryDir& Folder() {
 }
 
 CTarvelDoc& LargestMap() {
-    static CTarvelDoc doc = [] {
-        CTarvelDoc d;
-        d.m_nMapCols = d.m_nMapRows = 512;
-        d.m_nTileCols = 15;
-        d.m_nTileRows = 17;
-        d.m_pMapCells = AllocateCellArray(512, 512);
-        d.m_pTileCells = AllocateCellArray(15, 17);
+    static CTarvelDoc doc;
+    if (doc.m_nMapCols != 512) {
+        doc.m_nMapCols = doc.m_nMapRows = 512;
+        doc.m_nTileCols = 15;
+        doc.m_nTileRows = 17;
+        doc.m_pMapCells = AllocateCellArray(512, 512);
+        doc.m_pTileCells = AllocateCellArray(15, 17);
         for (int i = 0; i < 512 * 512; ++i)
-            d.m_pMapCells[i] = DWORD(i) * 2654435761u;
-        d.m_strTilesetPath = "tiles.png";
-        return d;
-    }();
+            doc.m_pMapCells[i] = DWORD(i) * 2654435761u;
+        doc.m_strTilesetPath = "tiles.png";
+    }
     return doc;
 }
 

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
-    clang libclang-rt-dev
+    clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum
 )
 

@@ -49,6 +49,10 @@ enum class CommandCode {
 // document, frame, application) is added by overriding OnCmdMsg.
 class CCmdTarget {
 public:
+    CCmdTarget() = default;
+    // Windows and documents are known by their address (views, routes, the template).
+    CCmdTarget(const CCmdTarget&) = delete;
+    CCmdTarget& operator=(const CCmdTarget&) = delete;
     virtual ~CCmdTarget() = default;
 
     // TRUE when a handler for nID was found on this target's route (and run, for

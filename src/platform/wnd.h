@@ -32,8 +32,6 @@ using LPCREATESTRUCT = CREATESTRUCT*;
 class CWnd : public CCmdTarget {
 public:
     CWnd();
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
     ~CWnd() override;
 
     // Creates the window as a child of pParentWnd (a top-level window without one),
