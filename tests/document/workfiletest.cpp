@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,23 +37,26 @@ struct DocState {
     bool operator==(const DocState&) const = default;
 };
 
-// Opens and returns the error text, or an empty string when Open succeeded.
-QString OpenError(CTarvelDoc& doc, const QString& strWokPath) {
+// The text of the error fn throws, or an empty string when it succeeds.
+QString ErrorOf(const std::function<void()>& fn) {
     try {
-        doc.OpenWorkFile(strWokPath);
+        fn();
     } catch (const CException& e) {
         return e.GetErrorMessage();
     }
     return {};
 }
 
+QString OpenError(CTarvelDoc& doc, const QString& strWokPath) {
+    return ErrorOf([&] { doc.OpenWorkFile(strWokPath); });
+}
+
 QString SaveError(CTarvelDoc& doc, const QString& strName) {
-    try {
-        doc.SaveWorkFile(strName);
-    } catch (const CException& e) {
-        return e.GetErrorMessage();
-    }
-    return {};
+    return ErrorOf([&] { doc.SaveWorkFile(strName); });
+}
+
+QString SaveErrorAs(CTarvelDoc& doc, const QString& strWokName) {
+    return ErrorOf([&] { doc.SaveWorkFileAs(strWokName); });
 }
 
 // The cell words of the example's .map file.
@@ -357,15 +361,6 @@ TEST_F(WorkFileTest, ImagesAreLoadedOnlyFromTheWorkFilesFolder) {
     EXPECT_TRUE(doc.m_imgWallpaper.IsNull());
 }
 
-QString SaveErrorAs(CTarvelDoc& doc, const QString& strWokName) {
-    try {
-        doc.SaveWorkFileAs(strWokName);
-    } catch (const CException& e) {
-        return e.GetErrorMessage();
-    }
-    return {};
-}
-
 class SaveFailureTest : public WorkFileTest {
 protected:
     void SetUp() override {
@@ -377,6 +372,14 @@ protected:
         doc.m_nMapCols = doc.m_nMapRows = 512;
         doc.m_pMapCells = AllocateCellArray(512, 512);
         Paint(doc);
+    }
+    // The .wok bytes of the 512 x 512 document the tests save.
+    QByteArray SavedHeader() const {
+        Header header;
+        header.nMapCols = header.nMapRows = 512;
+        header.tileset = MarkedString("");
+        header.clrKey = doc.m_clrTileKey;
+        return header.Bytes();
     }
     // Only the trio is left: no temporary file stays behind.
     QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -407,11 +410,7 @@ TEST_F(SaveFailureTest, FilesThatCannotBeCreatedStopTheSaveWhereTheyStand) {
     QFile::remove(folder.file("level1.map"));
     QDir(folder.path()).mkdir("level1.map");
     EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.map was denied.");
-    Header saved;
-    saved.nMapCols = saved.nMapRows = 512;
-    saved.tileset = MarkedString("");
-    saved.clrKey = doc.m_clrTileKey;
-    EXPECT_EQ(folder.read("level1.wok"), saved.Bytes());
+    EXPECT_EQ(folder.read("level1.wok"), SavedHeader());
     EXPECT_EQ(folder.read("level1.tile"), oldTile);
 
     // A .tile that cannot be created: the .wok and .map are written.
@@ -431,11 +430,7 @@ TEST_F(SaveFailureTest, AWorkFileNamedLikeItsMapFileDoesNotOverwriteTheCells) {
     // already open, and the .wok is written whole.
     EXPECT_EQ(SaveErrorAs(doc, "level1.map"),
               "A sharing violation occurred while accessing level1.map.");
-    Header saved;
-    saved.nMapCols = saved.nMapRows = 512;
-    saved.tileset = MarkedString("");
-    saved.clrKey = doc.m_clrTileKey;
-    EXPECT_EQ(folder.read("level1.map"), saved.Bytes());
+    EXPECT_EQ(folder.read("level1.map"), SavedHeader());
     EXPECT_EQ(folder.read("level1.tile"), oldTile);
     EXPECT_EQ(SaveErrorAs(doc, "x.tile"), "A sharing violation occurred while accessing x.tile.");
     EXPECT_EQ(folder.read("x.map").size(), 512 * 512 * 4);
