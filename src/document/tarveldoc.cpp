@@ -3,6 +3,7 @@
 #include "currentfolder.h"
 #include "filedialog.h"
 #include "frameworkids.h"
+#include "view.h"
 #include "winapp.h"
 #include "workfilereader.h"
 #include "workfilewriter.h"
@@ -18,10 +19,6 @@ constexpr DWORD dwWorkFileFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
 
 } // namespace
 
-CTarvelDoc::CTarvelDoc()
-    : m_pMapCells(AllocateCellArray(m_nMapCols, m_nMapRows)),
-      m_pTileCells(AllocateCellArray(m_nTileCols, m_nTileRows)) {}
-
 const CCommandMap* CTarvelDoc::GetCommandMap() const {
     static const CCommandEntry entries[] = {
         OnCommand(ID_FILE_NEW, &CTarvelDoc::OnFileNew),
@@ -33,6 +30,56 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
     return &map;
 }
 
+BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
+    m_pTileView = pPalette;
+    m_nTileClickX = point.x;
+    m_nTileClickY = point.y;
+    const int nPitchX = m_nCellWidth + 2;
+    const int nPitchY = m_nCellHeight + 2;
+    if (point.x < 0 || point.y < 0 || nPitchX <= 0 || nPitchY <= 0)
+        return FALSE;
+    const int nCol = point.x / nPitchX;
+    const int nRow = point.y / nPitchY;
+    if (nCol >= m_nTileCols || nRow >= m_nTileRows)
+        return FALSE;
+    m_nSelCol = nCol;
+    m_nSelRow = nRow;
+
+    // Tile numbers are one byte; a grid of more than 255 tiles never reaches the table here.
+    const BYTE nTile = BYTE(ColumnMajorIndex(nCol, nRow, m_nTileRows) + 1);
+    const int nEntry = nTile - 1;
+    DWORD* pEntry =
+        nEntry >= 0 && nEntry < TileCellCount() ? &m_pTileCells[std::size_t(nEntry)] : nullptr;
+    const BYTE nAttr = pEntry ? AttrOf(*pEntry) : 0;
+    bool bWritesEntry = true;
+    switch (m_nWorkMode) {
+    case MODE_ATTR_TO_TILE:
+        m_dwBrush = MakeCellWord(0, 0, m_nCurAttr, 0);
+        break;
+    case MODE_TILE1_TO_MAP:
+        m_dwBrush = MakeCellWord(nTile, 0, nAttr, 0);
+        break;
+    case MODE_TILE2_TO_MAP:
+        m_dwBrush = MakeCellWord(0, nTile, nAttr, 0);
+        break;
+    case MODE_OBJECT_TO_MAP:
+        m_dwBrush = MakeCellWord(0, 0, nAttr, nTile);
+        break;
+    default:
+        m_dwBrush = 0;
+        bWritesEntry = false;
+        break;
+    }
+    if (bWritesEntry && pEntry) {
+        if (*pEntry != m_dwBrush)
+            SetModifiedFlag(TRUE);
+        *pEntry = m_dwBrush;
+    }
+    if (pPalette)
+        pPalette->Invalidate(TRUE);
+    return TRUE;
+}
+
 void CTarvelDoc::OnEraser() {
     m_dwBrush = 0;
     m_nSelCol = -1;
@@ -40,33 +87,7 @@ void CTarvelDoc::OnEraser() {
 }
 
 void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
-    CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
-
-    const CWorkFileHeader& header = contents.header;
-    m_strTilesetPath = header.strTilesetPath;
-    m_nTileCols = header.nTileCols;
-    m_nTileRows = header.nTileRows;
-    m_nCellWidth = header.nCellWidth;
-    m_nCellHeight = header.nCellHeight;
-    m_nMapCols = header.nMapCols;
-    m_nMapRows = header.nMapRows;
-    m_strWallpaperPath = header.strWallpaperPath;
-    m_nWallpaperAlpha = header.nWallpaperAlpha;
-    m_clrTileKey = header.clrTileKey;
-    m_pMapCells = std::move(contents.pMapCells);
-    m_pTileCells = std::move(contents.pTileCells);
-
-    CWorkFileReader::ReadTileTable(strWokPath, m_pTileCells.get(), TileCellCount());
-
-    const CString strFolder = QFileInfo(strWokPath).absolutePath();
-    const auto reload = [&](CImage& image, const CString& strName) {
-        image.Destroy();
-        const CString strPath = CWorkFileReader::ResolveStoredName(strFolder, strName);
-        if (!strPath.isEmpty())
-            image.Load(strPath);
-    };
-    reload(m_imgTileset, m_strTilesetPath);
-    reload(m_imgWallpaper, m_strWallpaperPath);
+    CMapData::OpenWorkFile(strWokPath);
     m_nSelCol = 0;
     m_nSelRow = 0;
 }
@@ -77,11 +98,6 @@ void CTarvelDoc::SaveWorkFile(CString strName) {
         return;
     }
     CWorkFileWriter::Write(*this, CCurrentFolder::Get(), strName + QStringLiteral(".wok"), strName);
-}
-
-void CTarvelDoc::SaveWorkFileAs(const CString& strWokPath) {
-    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
-    CWorkFileWriter::Write(*this, wok.absolutePath(), wok.fileName(), wok.completeBaseName());
 }
 
 void CTarvelDoc::OnFileNew() {

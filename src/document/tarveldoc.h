@@ -1,17 +1,16 @@
 #pragma once
 
-#include "cellarray.h"
 #include "document.h"
-#include "image.h"
+#include "mapdata.h"
 #include "wintypes.h"
 
-class CTileView;
+class CView;
 
 inline constexpr UINT ID_ERASER = 32786;
 
-// The one map document: all map data and the editing state the three panes share.
+// The one map document: the map (CMapData) and the editing state the three panes share.
 // Its fields are public; the panes read and write them directly.
-class CTarvelDoc : public CDocument {
+class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
         MODE_ATTR_TO_TILE = 1,
@@ -27,21 +26,8 @@ public:
     // The autosave's base name.
     static inline const CString strAutosaveName = QStringLiteral("temp");
 
-    CTarvelDoc();
     static CDocument* CreateObject() { return new CTarvelDoc; }
 
-    CImage m_imgTileset;
-    CImage m_imgWallpaper;
-    int m_nWallpaperAlpha = 128;
-    COLORREF m_clrTileKey = RGB(255, 0, 255);
-    CString m_strTilesetPath;
-    CString m_strWallpaperPath;
-    int m_nCellWidth = 16;
-    int m_nCellHeight = 16;
-    int m_nMapCols = 30;
-    int m_nMapRows = 30;
-    int m_nTileCols = 10;
-    int m_nTileRows = 10;
     int m_nSelCol = 0;
     int m_nSelRow = 0;
     int m_nTileClickX = 0;
@@ -49,17 +35,23 @@ public:
     DWORD m_dwBrush = 0;
     BYTE m_nCurAttr = 0;
     BYTE m_nWorkMode = MODE_TILE1_TO_MAP;
-    CellArray m_pMapCells;
-    CellArray m_pTileCells;
     int m_nStampCols = 1;
     int m_nStampRows = 1;
     BYTE m_bMultiStamp = 0;
-    CTileView* m_pTileView = nullptr;
+    // The tile palette that was clicked last (a CTileView), through which the map view
+    // replays palette clicks for a multi-tile stamp.
+    CView* m_pTileView = nullptr;
 
-    void SetBrushTile1(BYTE n) { SetBrushByte(24, n); }
-    void SetBrushTile2(BYTE n) { SetBrushByte(16, n); }
-    void SetBrushAttr(BYTE n) { SetBrushByte(8, n); }
-    void SetBrushObject(BYTE n) { SetBrushByte(0, n); }
+    void SetBrushTile1(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE1_SHIFT, n); }
+    void SetBrushTile2(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE2_SHIFT, n); }
+    void SetBrushAttr(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, ATTR_SHIFT, n); }
+    void SetBrushObject(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, OBJECT_SHIFT, n); }
+
+    // A click at point (the palette's client pixels) in the palette pPalette, from the user
+    // or replayed by the map view: records the palette and the point and, when the point
+    // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
+    // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
+    BOOL PickTile(CView* pPalette, CPoint point);
 
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
@@ -77,21 +69,13 @@ public:
     // a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
-    // Reads the work file strWokPath (a .wok file; its .map and .tile files and images are
-    // found in its folder). Throws CException on failure. Until the .map file is read the
-    // document stays as it was; a .tile file that cannot be opened leaves the new header
-    // and cells in place with a zero tile table, and throws.
+    // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
+    // is the palette's top-left tile.
     void OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
     void SaveWorkFile(CString strName);
-
-    // Saves the trio as strWokPath (any extension); the .map and .tile files take its title.
-    void SaveWorkFileAs(const CString& strWokPath);
-
-    int MapCellCount() const { return m_nMapCols * m_nMapRows; }
-    int TileCellCount() const { return m_nTileCols * m_nTileRows; }
 
 protected:
     const CCommandMap* GetCommandMap() const override;
@@ -101,8 +85,4 @@ private:
     BOOL SaveWithDialog();
     // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
     void OpenSucceeded(const CString& strWokPath);
-
-    void SetBrushByte(int nShift, BYTE n) {
-        m_dwBrush = (m_dwBrush & ~(DWORD(0xFF) << nShift)) | (DWORD(n) << nShift);
-    }
 };

@@ -1,5 +1,6 @@
 #include "tarvelview.h"
 
+#include "dc.h"
 #include "tarveldoc.h"
 
 const CCommandMap* CTarvelView::GetCommandMap() const {
@@ -21,8 +22,10 @@ int CTarvelView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
-void CTarvelView::OnDraw(CDC*) {
-    // The window background is all the map view shows until the map drawing is added.
+void CTarvelView::OnDraw(CDC* pDC) {
+    CRect rectExposed;
+    pDC->GetClipBox(&rectExposed);
+    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed);
 }
 
 void CTarvelView::ToggleOverlay(int nMode) {

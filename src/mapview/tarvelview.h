@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapdrawing.h"
 #include "scrollview.h"
 
 class CTarvelDoc;
@@ -14,13 +15,7 @@ inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 // and grid commands work only while it is the active pane.
 class CTarvelView : public CScrollView {
 public:
-    enum OverlayMode {
-        OVERLAY_NONE = 0,
-        OVERLAY_TILE1 = 1,
-        OVERLAY_TILE2 = 2,
-        OVERLAY_OBJECT = 3,
-        OVERLAY_ATTR = 4,
-    };
+    using enum OverlayMode;
 
     static CView* CreateObject() { return new CTarvelView; }
 

@@ -25,3 +25,8 @@ void CTileView::OnShowTileAttr() {
     m_bShowAttrNumbers = !m_bShowAttrNumbers;
     Invalidate(TRUE);
 }
+
+void CTileView::OnLButtonDown(UINT nFlags, CPoint point) {
+    m_pDoc->PickTile(this, point);
+    CView::OnLButtonDown(nFlags, point);
+}

@@ -16,6 +16,9 @@ public:
     bool m_bShowAttrNumbers = false;
 
     void OnShowTileAttr();
+    // Picks the tile under point (the document's pick rules), also when the map view
+    // replays a click for a multi-tile stamp.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

@@ -1,7 +1,7 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
 #include "exception.h"
-#include "tarveldoc.h"
+#include "mapdata.h"
 #include "workfilereader.h"
 
 #include <QCoreApplication>
@@ -59,9 +59,9 @@ void Info(const QString& strWokPath) {
 }
 
 void Copy(const QString& strSource, const QString& strDest) {
-    CTarvelDoc doc;
-    doc.OpenWorkFile(strSource);
-    doc.SaveWorkFileAs(strDest);
+    CMapData map;
+    map.OpenWorkFile(strSource);
+    map.SaveWorkFileAs(strDest);
 }
 
 } // namespace

@@ -2,27 +2,27 @@
 
 #include "archive.h"
 #include "file.h"
-#include "tarveldoc.h"
+#include "mapdata.h"
 #include "workfileheader.h"
 
-void CWorkFileWriter::Write(const CTarvelDoc& doc, const CString& strFolder,
+void CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
                             const CString& strWokName, const CString& strSaveName) {
     const CString strMapName = strSaveName + QStringLiteral(".map");
 
     CFile wokFile;
     wokFile.Open(strWokName, CFile::modeWrite, strFolder);
     CArchive ar(&wokFile, CArchive::store);
-    const CWorkFileHeader header{.strTilesetPath = doc.m_strTilesetPath,
-                                 .nTileCols = doc.m_nTileCols,
-                                 .nTileRows = doc.m_nTileRows,
-                                 .nCellWidth = doc.m_nCellWidth,
-                                 .nCellHeight = doc.m_nCellHeight,
-                                 .nMapCols = doc.m_nMapCols,
-                                 .nMapRows = doc.m_nMapRows,
+    const CWorkFileHeader header{.strTilesetPath = map.m_strTilesetPath,
+                                 .nTileCols = map.m_nTileCols,
+                                 .nTileRows = map.m_nTileRows,
+                                 .nCellWidth = map.m_nCellWidth,
+                                 .nCellHeight = map.m_nCellHeight,
+                                 .nMapCols = map.m_nMapCols,
+                                 .nMapRows = map.m_nMapRows,
                                  .strMapFile = strMapName,
-                                 .strWallpaperPath = doc.m_strWallpaperPath,
-                                 .nWallpaperAlpha = doc.m_nWallpaperAlpha,
-                                 .clrTileKey = doc.m_clrTileKey};
+                                 .strWallpaperPath = map.m_strWallpaperPath,
+                                 .nWallpaperAlpha = map.m_nWallpaperAlpha,
+                                 .clrTileKey = map.m_clrTileKey};
     header.Write(ar);
     const auto commitWok = [&] {
         ar.Close();
@@ -36,7 +36,7 @@ void CWorkFileWriter::Write(const CTarvelDoc& doc, const CString& strFolder,
         commitWok();
         throw;
     }
-    WriteCellWords(mapFile, doc.m_pMapCells.get(), doc.MapCellCount());
+    WriteCellWords(mapFile, map.m_pMapCells.get(), map.MapCellCount());
 
     CFile tileFile;
     try {
@@ -46,7 +46,7 @@ void CWorkFileWriter::Write(const CTarvelDoc& doc, const CString& strFolder,
         commitWok();
         throw;
     }
-    WriteCellWords(tileFile, doc.m_pTileCells.get(), doc.TileCellCount());
+    WriteCellWords(tileFile, map.m_pTileCells.get(), map.TileCellCount());
 
     tileFile.Close();
     mapFile.Close();

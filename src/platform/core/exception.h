@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagebox.h"
+#include "messageboxtypes.h"
 #include "wintypes.h"
 
 // Base of the errors a command can raise; the command dispatcher shows GetErrorMessage()

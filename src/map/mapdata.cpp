@@ -1,0 +1,54 @@
+#include "mapdata.h"
+
+#include "currentfolder.h"
+#include "workfilereader.h"
+#include "workfilewriter.h"
+
+#include <QFileInfo>
+
+CMapData::CMapData()
+    : m_pMapCells(AllocateCellArray(m_nMapCols, m_nMapRows)),
+      m_pTileCells(AllocateCellArray(m_nTileCols, m_nTileRows)) {}
+
+CRect CMapData::TileRect(BYTE nTile) const {
+    if (nTile == 0 || m_nTileRows <= 0 || nTile > TileCellCount())
+        return {};
+    const int nIndex = nTile - 1;
+    return CRect(CPoint(nIndex / m_nTileRows * m_nCellWidth, nIndex % m_nTileRows * m_nCellHeight),
+                 CSize(m_nCellWidth, m_nCellHeight));
+}
+
+void CMapData::OpenWorkFile(const CString& strWokPath) {
+    CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
+
+    const CWorkFileHeader& header = contents.header;
+    m_strTilesetPath = header.strTilesetPath;
+    m_nTileCols = header.nTileCols;
+    m_nTileRows = header.nTileRows;
+    m_nCellWidth = header.nCellWidth;
+    m_nCellHeight = header.nCellHeight;
+    m_nMapCols = header.nMapCols;
+    m_nMapRows = header.nMapRows;
+    m_strWallpaperPath = header.strWallpaperPath;
+    m_nWallpaperAlpha = header.nWallpaperAlpha;
+    m_clrTileKey = header.clrTileKey;
+    m_pMapCells = std::move(contents.pMapCells);
+    m_pTileCells = std::move(contents.pTileCells);
+
+    CWorkFileReader::ReadTileTable(strWokPath, m_pTileCells.get(), TileCellCount());
+
+    const CString strFolder = QFileInfo(strWokPath).absolutePath();
+    const auto reload = [&](CImage& image, const CString& strName) {
+        image.Destroy();
+        const CString strPath = CWorkFileReader::ResolveStoredName(strFolder, strName);
+        if (!strPath.isEmpty())
+            image.Load(strPath);
+    };
+    reload(m_imgTileset, m_strTilesetPath);
+    reload(m_imgWallpaper, m_strWallpaperPath);
+}
+
+void CMapData::SaveWorkFileAs(const CString& strWokPath) const {
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    CWorkFileWriter::Write(*this, wok.absolutePath(), wok.fileName(), wok.completeBaseName());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "wintypes.h"
+
+class CDC;
+class CMapData;
+
+// Which number is written over each cell.
+enum OverlayMode : int {
+    OVERLAY_NONE = 0,
+    OVERLAY_TILE1 = 1,
+    OVERLAY_TILE2 = 2,
+    OVERLAY_OBJECT = 3,
+    OVERLAY_ATTR = 4,
+};
+
+// The map's picture, in map pixels from its top-left corner: the wallpaper blended with its
+// alpha, each non-empty cell's Tile1 (opaque), Tile2 and object (colour-keyed) and overlay
+// number, column by column, then the grid. Used by the map view for its exposed area and
+// by tarvel-tool for whole pictures.
+class CMapDrawing {
+public:
+    // Draws what the walk over every cell shows inside rectExposed, visiting only the cells
+    // whose tiles or numbers reach it. Drawing is clipped to rectExposed.
+    static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
+                     const CRect& rectExposed);
+
+    // The colours of the overlay numbers.
+    static constexpr COLORREF clrTile1Number = 0x0040FF00;
+    static constexpr COLORREF clrTile2Number = 0x00FFFF00;
+    static constexpr COLORREF clrObjectNumber = 0x00FF00FF;
+    static constexpr COLORREF clrAttrNumber = 0x000040FF;
+    static constexpr COLORREF clrZeroAttrNumber = 0x00FFFFFF;
+};

@@ -1,0 +1,153 @@
+#include "dc.h"
+
+#include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPalette>
+
+#include <algorithm>
+#include <utility>
+
+COLORREF GetSysColor(int nIndex) {
+    if (nIndex != COLOR_WINDOW)
+        return RGB(0, 0, 0);
+    const QColor color = QGuiApplication::palette().color(QPalette::Base);
+    return RGB(color.red(), color.green(), color.blue());
+}
+
+CDC::CDC(QPaintDevice* pDevice) : m_painter(pDevice) {}
+
+void CDC::FillSolidRect(const CRect& rect, COLORREF clr) {
+    m_painter.fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(clr));
+}
+
+void CDC::SetViewportOrg(int x, int y) {
+    m_painter.setTransform(QTransform::fromTranslate(x, y));
+}
+
+void CDC::IntersectClipRect(const CRect& rect) {
+    m_painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()),
+                          m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void CDC::GetClipBox(CRect* pRect) const {
+    QRect box;
+    if (m_painter.hasClipping()) {
+        box = m_painter.clipBoundingRect().toAlignedRect();
+    } else {
+        const QRegion system = m_painter.paintEngine()->systemClip();
+        const QRect device = system.isEmpty()
+                                 ? QRect(QPoint(0, 0), QSize(m_painter.device()->width(),
+                                                             m_painter.device()->height()))
+                                 : system.boundingRect();
+        box = m_painter.transform().inverted().mapRect(device);
+    }
+    *pRect = CRect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+    return std::exchange(m_pPen, pPen);
+}
+
+CBrush* CDC::SelectObject(CBrush* pBrush) {
+    return std::exchange(m_pBrush, pBrush);
+}
+
+void CDC::SelectStockObject(int nIndex) {
+    if (nIndex == NULL_BRUSH)
+        m_pBrush = &m_nullBrush;
+}
+
+QPen CDC::CurrentQPen() const {
+    QPen pen(ToQColor(m_pPen->m_clr));
+    pen.setWidth(std::max(1, m_pPen->m_nWidth));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QBrush CDC::CurrentQBrush() const {
+    if (m_pBrush->m_bHollow)
+        return Qt::NoBrush;
+    if (m_pBrush->m_nHatchStyle == HS_DIAGCROSS)
+        return QBrush(ToQColor(m_pBrush->m_clr), Qt::DiagCrossPattern);
+    return QBrush(ToQColor(m_pBrush->m_clr));
+}
+
+QColor CDC::BackgroundFill() const {
+    return m_nBkMode == OPAQUE ? QColor(Qt::white) : QColor(Qt::transparent);
+}
+
+int CDC::SetBkMode(int nBkMode) {
+    return std::exchange(m_nBkMode, nBkMode);
+}
+
+COLORREF CDC::SetTextColor(COLORREF clr) {
+    return std::exchange(m_clrText, clr);
+}
+
+void CDC::TextOut(int x, int y, const CString& strText) {
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    const QRect rect(x, y, metrics.horizontalAdvance(strText), metrics.height());
+    if (m_nBkMode == OPAQUE)
+        m_painter.fillRect(rect, BackgroundFill());
+    m_painter.setPen(ToQColor(m_clrText));
+    m_painter.drawText(QPoint(x, y + metrics.ascent()), strText);
+}
+
+void CDC::DrawText(const CString& strText, const CRect& rect, UINT nFormat) {
+    const QRect qrect(rect.left, rect.top, rect.Width(), rect.Height());
+    const int nAlign = Qt::AlignLeft | (nFormat & DT_VCENTER ? Qt::AlignVCenter : Qt::AlignTop) |
+                       (nFormat & DT_SINGLELINE ? Qt::TextSingleLine : 0);
+    if (m_nBkMode == OPAQUE)
+        m_painter.fillRect(m_painter.boundingRect(qrect, nAlign, strText) & qrect,
+                           BackgroundFill());
+    m_painter.save();
+    m_painter.setClipRect(qrect, Qt::IntersectClip);
+    m_painter.setPen(ToQColor(m_clrText));
+    m_painter.drawText(qrect, nAlign, strText);
+    m_painter.restore();
+}
+
+CSize CDC::GetTextExtent(const CString& strText) const {
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    return CSize(metrics.horizontalAdvance(strText), metrics.height());
+}
+
+void CDC::LineTo(int x, int y) {
+    const CPoint from = m_ptCurrent;
+    m_ptCurrent = {x, y};
+    if (from == m_ptCurrent || m_pPen->m_nStyle == PS_NULL)
+        return;
+    // A flat cap leaves the last point out.
+    m_painter.setPen(CurrentQPen());
+    m_painter.drawLine(QPoint(from.x, from.y), QPoint(x, y));
+}
+
+void CDC::Rectangle(int x1, int y1, int x2, int y2) {
+    const QRect outer(x1, y1, x2 - x1, y2 - y1);
+    if (outer.isEmpty())
+        return;
+    QRect inner = outer;
+    if (m_pPen->m_nStyle != PS_NULL) {
+        const int nWidth = std::min(
+            {std::max(1, m_pPen->m_nWidth), (outer.width() + 1) / 2, (outer.height() + 1) / 2});
+        inner.adjust(nWidth, nWidth, -nWidth, -nWidth);
+        const QColor pen = ToQColor(m_pPen->m_clr);
+        m_painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), nWidth), pen);
+        m_painter.fillRect(QRect(outer.left(), outer.bottom() - nWidth + 1, outer.width(), nWidth),
+                           pen);
+        m_painter.fillRect(QRect(outer.left(), outer.top(), nWidth, outer.height()), pen);
+        m_painter.fillRect(QRect(outer.right() - nWidth + 1, outer.top(), nWidth, outer.height()),
+                           pen);
+    }
+    const QBrush brush = CurrentQBrush();
+    if (inner.isEmpty() || brush.style() == Qt::NoBrush)
+        return;
+    if (brush.style() != Qt::SolidPattern)
+        m_painter.fillRect(inner, BackgroundFill());
+    m_painter.fillRect(inner, brush);
+}
+
+void CDC::SetPixel(int x, int y, COLORREF clr) {
+    m_painter.fillRect(QRect(x, y, 1, 1), ToQColor(clr));
+}
