@@ -7,6 +7,7 @@
 #include "wndwidget.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,10 +37,24 @@ namespace {
 // Thrown by CDataExchange::Fail to end an exchange.
 struct CExchangeFailed {};
 
+// A caption bar only with the whole of WS_CAPTION; without one the window keeps its border.
+Qt::WindowFlags WindowFlagsOf(DWORD dwStyle) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+        if (dwStyle & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    return flags;
+}
+
 } // namespace
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::CDialog(const CDialogTemplate& dialog, CWnd* pParentWnd)
+    : m_nIDTemplate(0), m_pTemplate(&dialog), m_pParentWnd(pParentWnd) {}
 
 QWidget* CDialog::CreateWidget(QWidget* pParent) {
     return new CDialogWidget(this, pParent);
@@ -51,10 +66,14 @@ QWidget* CDialog::GetControl(int nID) const {
 }
 
 int CDialog::DoModal() {
-    const auto& dialogs = AfxGetResources().dialogs;
-    const auto it = dialogs.find(m_nIDTemplate);
-    if (it == dialogs.end())
-        return -1;
+    const CDialogTemplate* pTemplate = m_pTemplate;
+    if (pTemplate == nullptr) {
+        const auto& dialogs = AfxGetResources().dialogs;
+        const auto it = dialogs.find(m_nIDTemplate);
+        if (it == dialogs.end())
+            return -1;
+        pTemplate = &it->second;
+    }
     CWnd* pParent = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
     // A top-level window of its own, centred over its parent by Qt.
     if (!Create(nullptr, 0, CRect(), 0))
@@ -62,7 +81,7 @@ int CDialog::DoModal() {
     auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
     if (pParent != nullptr && pParent->GetSafeHwnd() != nullptr)
         pDialog->setParent(pParent->GetSafeHwnd(), pDialog->windowFlags() | Qt::Dialog);
-    BuildControls(it->second);
+    BuildControls(*pTemplate);
     AfxCallWndProc([&] { OnInitDialog(); });
     const int nResult = pDialog->exec();
     m_controls.clear();
@@ -72,6 +91,7 @@ int CDialog::DoModal() {
 
 void CDialog::BuildControls(const CDialogTemplate& dialog) {
     auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
+    pDialog->setWindowFlags(WindowFlagsOf(dialog.dwStyle));
     pDialog->setWindowTitle(dialog.strCaption);
     QFont font(dialog.strFont, dialog.nPointSize);
     pDialog->setFont(font);
@@ -87,7 +107,11 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         return QRect(rect.left * nBaseX / 4, rect.top * nBaseY / 8, rect.Width() * nBaseX / 4,
                      rect.Height() * nBaseY / 8);
     };
-    pDialog->setFixedSize(dialog.size.cx * nBaseX / 4, dialog.size.cy * nBaseY / 8);
+    const QSize size(dialog.size.cx * nBaseX / 4, dialog.size.cy * nBaseY / 8);
+    if (dialog.dwStyle & WS_THICKFRAME)
+        pDialog->resize(size);
+    else
+        pDialog->setFixedSize(size);
 
     for (const CDialogControl& control : dialog.controls) {
         QWidget* pControl = nullptr;
@@ -135,10 +159,17 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         case CDialogControl::edit:
             pControl = new QLineEdit(pDialog);
             break;
+        case CDialogControl::groupBox:
+            pControl = new QGroupBox(control.strText, pDialog);
+            pControl->setAttribute(Qt::WA_TransparentForMouseEvents);
+            break;
         }
         const QRect rect = toPixels(control.rect);
         pControl->setGeometry(
             control.nKind == CDialogControl::icon ? QRect(rect.topLeft(), QSize(32, 32)) : rect);
+        // Under the controls it frames, whatever its place in the template.
+        if (control.nKind == CDialogControl::groupBox)
+            pControl->lower();
         if (control.nID > 0)
             m_controls[control.nID] = pControl;
     }

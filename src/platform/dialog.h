@@ -8,11 +8,14 @@
 class CDataExchange;
 
 // A modal dialog built from a dialog resource: controls placed in dialog units of its
-// font. Button IDOK runs OnOK, IDCANCEL (and Escape, and the close box) OnCancel; other
-// buttons are commands of the dialog's own command map. Timers keep firing while it is open.
+// font, the window as its style asks (caption bar, sizing border). Button IDOK runs OnOK,
+// IDCANCEL (and Escape, and the close box) OnCancel; other buttons are commands of the
+// dialog's own command map. Timers keep firing while it is open.
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // A dialog whose template comes with its class instead of the application's resources.
+    explicit CDialog(const CDialogTemplate& dialog, CWnd* pParentWnd = nullptr);
 
     // IDOK, IDCANCEL or the value given to EndDialog.
     virtual int DoModal();
@@ -40,6 +43,7 @@ private:
     void BuildControls(const CDialogTemplate& dialog);
 
     UINT m_nIDTemplate;
+    const CDialogTemplate* m_pTemplate = nullptr;
     CWnd* m_pParentWnd;
     std::map<int, QWidget*> m_controls;
 };

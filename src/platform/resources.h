@@ -49,9 +49,10 @@ struct CIconTemplate {
     void (*pfnDraw)(CDC& dc, int nSize) = nullptr;
 };
 
-// A control of a dialog, placed in dialog units.
+// A control of a dialog, placed in dialog units. A group box only frames and names the
+// controls that lie on it; it takes neither the focus nor the mouse.
 struct CDialogControl {
-    enum Kind { text, icon, button, defaultButton, edit };
+    enum Kind { text, icon, button, defaultButton, edit, groupBox };
     Kind nKind;
     int nID;
     CString strText;
@@ -59,12 +60,21 @@ struct CDialogControl {
     UINT nIconID = 0;
 };
 
+// Dialog styles. A dialog without WS_CAPTION has no caption bar; one with WS_THICKFRAME
+// has a sizing border and can be resized, others keep the size of their template.
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD DS_MODALFRAME = 0x00000080;
+
 struct CDialogTemplate {
     CString strCaption;
     CString strFont;
     int nPointSize = 8;
     CSize size; // dialog units
     std::vector<CDialogControl> controls;
+    DWORD dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 };
 
 // The resources of the program: what a Windows program finds in its module.

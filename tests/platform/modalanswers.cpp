@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 ModalAnswers::ModalAnswers(std::vector<Answer> answers) : m_answers(std::move(answers)) {
@@ -18,15 +20,22 @@ void ModalAnswers::Poll() {
     QWidget* pModal = QApplication::activeModalWidget();
     if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast)
         return;
+    // A dialog whose answer opened another one is seen again once that one closes, while
+    // its answer still runs: it is not answered twice at once.
+    if (std::find(m_answering.begin(), m_answering.end(), pModal) != m_answering.end())
+        return;
     m_pLast = pModal;
     if (m_nAnswered < int(m_answers.size())) {
         // Answered from a timer of its own, so that a dialog the answer opens in turn
         // is still polled for.
         Answer answer = m_answers[std::size_t(m_nAnswered++)];
         QPointer<QWidget> pDialog = pModal;
-        QTimer::singleShot(0, pModal, [answer, pDialog] {
-            if (pDialog != nullptr)
-                answer(pDialog);
+        QTimer::singleShot(0, &m_timer, [this, answer, pDialog] {
+            if (pDialog == nullptr)
+                return;
+            m_answering.push_back(pDialog);
+            answer(pDialog);
+            m_answering.pop_back();
         });
         return;
     }

@@ -27,6 +27,8 @@ private:
     int m_nAnswered = 0;
     int m_nUnexpected = 0;
     QPointer<QWidget> m_pLast;
+    // The dialogs whose answers are running, innermost last.
+    std::vector<QPointer<QWidget>> m_answering;
     QTimer m_timer;
 };
 
