@@ -3,6 +3,7 @@
 #include "currentfolder.h"
 #include "filedialog.h"
 #include "frameworkids.h"
+#include "mapsetting.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfilereader.h"
@@ -101,8 +102,46 @@ void CTarvelDoc::SaveWorkFile(CString strName) {
 }
 
 void CTarvelDoc::OnFileNew() {
-    // The new map itself comes with the map settings dialog; unsaved work is asked for first.
-    SaveModified();
+    if (!SaveModified())
+        return;
+    CFileDialog dialog(TRUE, {}, {}, CMapSetting::dwImageFlags, CMapSetting::strImageFilter);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // A file that is no image leaves the palette empty; the settings are still asked for.
+    m_imgTileset.Destroy();
+    m_imgTileset.Load(dialog.GetPathName());
+    m_strTilesetPath = dialog.GetFileName();
+
+    // Cancelled, the new tileset stays with the old map.
+    CMapSetting setting;
+    if (setting.DoModal() != IDOK)
+        return;
+
+    // Both arrays before anything changes, so that a failed allocation leaves the old map
+    // whole and its dimensions matching its arrays.
+    CellArray pMapCells = AllocateCellArray(setting.m_nMapCols, setting.m_nMapRows);
+    CellArray pTileCells = AllocateCellArray(setting.m_nTileCols, setting.m_nTileRows);
+    m_nMapCols = setting.m_nMapCols;
+    m_nMapRows = setting.m_nMapRows;
+    m_nCellWidth = setting.m_nCellWidth;
+    m_nCellHeight = setting.m_nCellHeight;
+    m_nTileCols = setting.m_nTileCols;
+    m_nTileRows = setting.m_nTileRows;
+    m_clrTileKey = setting.m_clrTileKey;
+    m_pMapCells = std::move(pMapCells);
+    m_pTileCells = std::move(pTileCells);
+
+    // A bare name, found in the folder the wallpaper was chosen from.
+    m_imgWallpaper.Destroy();
+    if (!setting.m_strWallpaperPath.isEmpty())
+        m_imgWallpaper.Load(setting.m_strWallpaperPath);
+    m_strWallpaperPath = setting.m_strWallpaperPath;
+    m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
+
+    // The map view takes its new scroll sizes; every pane repaints.
+    UpdateAllViews(nullptr);
+    if (CWnd* pMainWnd = AfxGetMainWnd())
+        pMainWnd->Invalidate(TRUE);
 }
 
 void CTarvelDoc::OnFileOpen() {
