@@ -10,7 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QWindow>
+#include <qdrawutil.h>
 
 #include <climits>
 #include <cstdlib>
@@ -28,8 +32,65 @@ public:
             QDialog::reject();
     }
 
+    // Window managers give a window without a caption no border at all, so a dialog with
+    // a sizing border draws its own along its edges and resizes from there.
+    void SetSizingBorder(bool bSizingBorder) {
+        m_bSizingBorder = bSizingBorder;
+        setMouseTracking(bSizingBorder);
+    }
+    static constexpr int nBorder = 4;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override {
+        QDialog::paintEvent(pEvent);
+        if (!m_bSizingBorder)
+            return;
+        QPainter painter(this);
+        qDrawWinPanel(&painter, rect(), palette());
+    }
+    void mouseMoveEvent(QMouseEvent* pEvent) override {
+        if (m_bSizingBorder) {
+            const Qt::Edges edges = EdgesAt(pEvent->position().toPoint());
+            if ((edges & (Qt::LeftEdge | Qt::RightEdge)) &&
+                (edges & (Qt::TopEdge | Qt::BottomEdge)))
+                setCursor(edges == (Qt::LeftEdge | Qt::TopEdge) ||
+                                  edges == (Qt::RightEdge | Qt::BottomEdge)
+                              ? Qt::SizeFDiagCursor
+                              : Qt::SizeBDiagCursor);
+            else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+                setCursor(Qt::SizeHorCursor);
+            else if (edges)
+                setCursor(Qt::SizeVerCursor);
+            else
+                unsetCursor();
+        }
+        QDialog::mouseMoveEvent(pEvent);
+    }
+    void mousePressEvent(QMouseEvent* pEvent) override {
+        if (m_bSizingBorder && pEvent->button() == Qt::LeftButton && windowHandle() != nullptr) {
+            const Qt::Edges edges = EdgesAt(pEvent->position().toPoint());
+            if (edges && windowHandle()->startSystemResize(edges))
+                return;
+        }
+        QDialog::mousePressEvent(pEvent);
+    }
+
 private:
+    Qt::Edges EdgesAt(QPoint point) const {
+        Qt::Edges edges;
+        if (point.x() < nBorder)
+            edges |= Qt::LeftEdge;
+        if (point.x() >= width() - nBorder)
+            edges |= Qt::RightEdge;
+        if (point.y() < nBorder)
+            edges |= Qt::TopEdge;
+        if (point.y() >= height() - nBorder)
+            edges |= Qt::BottomEdge;
+        return edges;
+    }
+
     CDialog* m_pDialog;
+    bool m_bSizingBorder = false;
 };
 
 namespace {
@@ -75,7 +136,7 @@ int CDialog::DoModal() {
         pTemplate = &it->second;
     }
     CWnd* pParent = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
-    // A top-level window of its own, centred over its parent by Qt.
+    // A top-level window of its own.
     if (!Create(nullptr, 0, CRect(), 0))
         return -1;
     auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
@@ -112,6 +173,10 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         pDialog->resize(size);
     else
         pDialog->setFixedSize(size);
+    static_cast<CDialogWidget*>(pDialog)->SetSizingBorder(
+        (dialog.dwStyle & (WS_CAPTION | WS_THICKFRAME)) == WS_THICKFRAME);
+    // Placed by Qt when it is shown: centred over its parent.
+    pDialog->setAttribute(Qt::WA_Moved, false);
 
     for (const CDialogControl& control : dialog.controls) {
         QWidget* pControl = nullptr;

@@ -45,6 +45,13 @@ const CResourceTables& FramedResources() {
 
 struct ShownDialog {
     Qt::WindowFlags flags;
+    QRect rectFrame;
+    // The cursor over the middle of the right edge, the bottom-right corner and the middle.
+    Qt::CursorShape nCursorAtEdge = Qt::ArrowCursor;
+    Qt::CursorShape nCursorAtCorner = Qt::ArrowCursor;
+    Qt::CursorShape nCursorInside = Qt::ArrowCursor;
+    // Pixels of the left and the right edge, and of the window's background.
+    QColor clrLeftEdge, clrRightEdge, clrBackground;
     QSize size;
     QSize sizeAfterResize;
     QString strGroupTitle;
@@ -62,6 +69,20 @@ ModalAnswers::Answer Inspect(CDialog* pDialog, ShownDialog* pShown) {
     return [pDialog, pShown](QWidget* pWidget) {
         pShown->flags = pWidget->windowFlags();
         pShown->size = pWidget->size();
+        pShown->rectFrame = pWidget->frameGeometry();
+        const int w = pWidget->width();
+        const int h = pWidget->height();
+        const auto cursorAt = [pWidget](QPoint point) {
+            QTest::mouseMove(pWidget, point);
+            return pWidget->cursor().shape();
+        };
+        pShown->nCursorAtEdge = cursorAt(QPoint(w - 2, h / 2));
+        pShown->nCursorAtCorner = cursorAt(QPoint(w - 1, h - 1));
+        pShown->nCursorInside = cursorAt(QPoint(w / 2 + 1, 3 * h / 4));
+        const QImage picture = pWidget->grab().toImage();
+        pShown->clrLeftEdge = picture.pixelColor(0, h / 2);
+        pShown->clrRightEdge = picture.pixelColor(w - 1, h / 2);
+        pShown->clrBackground = pWidget->palette().color(QPalette::Window);
         auto* pGroup = pWidget->findChild<QGroupBox*>();
         pShown->strGroupTitle = pGroup->title();
         pShown->pFirstEdit = pDialog->GetControl(IDC_FIRST);
@@ -138,9 +159,40 @@ TEST(DialogFrame, TheStyleGivesTheCaptionBarAndTheSizingBorder) {
         // Without a caption the window keeps its border.
         EXPECT_FALSE(shown.flags & Qt::FramelessWindowHint);
         EXPECT_EQ(shown.sizeAfterResize != shown.size, c.bSizable);
+        // Without a caption no window manager draws a border, so the dialog draws its own
+        // raised one and resizes from it.
+        const bool bOwnBorder = c.bSizable && !c.bCaption;
+        EXPECT_EQ(shown.clrLeftEdge != shown.clrBackground, bOwnBorder);
+        EXPECT_EQ(shown.clrRightEdge != shown.clrBackground, bOwnBorder);
+        EXPECT_NE(shown.clrLeftEdge == shown.clrRightEdge, bOwnBorder);
+        EXPECT_EQ(shown.nCursorAtEdge, bOwnBorder ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        EXPECT_EQ(shown.nCursorAtCorner, bOwnBorder ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+        EXPECT_EQ(shown.nCursorInside, Qt::ArrowCursor);
         // Sizable or not, it opens at the template's size.
         if (sizeOpened.isEmpty())
             sizeOpened = shown.size;
         EXPECT_EQ(shown.size, sizeOpened);
     }
+}
+
+TEST(DialogFrame, ADialogOpensCentredOverTheMainWindow) {
+    CWinApp app(FramedResources());
+    CWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, CRect(CPoint(120, 90), CSize(500, 360)), 0));
+    frame.ShowWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.GetSafeHwnd()));
+    app.m_pMainWnd = &frame;
+    const CDialogTemplate framed = FramedTemplate(WS_POPUP | WS_SYSMENU | WS_THICKFRAME);
+    for (CDialog* pDialog : {new CDialog(IDD_CAPTIONED), new CDialog(framed)}) {
+        ShownDialog shown;
+        ModalAnswers answers({Inspect(pDialog, &shown)});
+        EXPECT_EQ(pDialog->DoModal(), IDCANCEL);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        const QPoint ptOff =
+            shown.rectFrame.center() - frame.GetSafeHwnd()->frameGeometry().center();
+        EXPECT_LE(ptOff.manhattanLength(), 2) << ptOff.x() << ", " << ptOff.y();
+        delete pDialog;
+    }
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
 }
