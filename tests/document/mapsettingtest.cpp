@@ -2,7 +2,7 @@
 
 #include "currentfolder.h"
 #include "frameworkids.h"
-#include "mapsettinganswers.h"
+#include "newmapfixture.h"
 #include "tempfolder.h"
 #include "winapp.h"
 
@@ -22,15 +22,6 @@ namespace {
 
 using S = CMapSetting;
 
-const CResourceTables& AppResources() {
-    static const CResourceTables resources = [] {
-        CResourceTables res;
-        res.strings[AFX_IDS_APP_TITLE] = QStringLiteral("Tarvel");
-        return res;
-    }();
-    return resources;
-}
-
 // The edits in exchange order, with what each shows on opening.
 const struct {
     int nID;
@@ -41,6 +32,17 @@ const struct {
     {S::IDC_WALLPAPER_ALPHA, "128"},
 };
 
+// The members of the seven fields, by edit.
+std::map<int, int> FieldValues(const CMapSetting& setting) {
+    return {{S::IDC_TILE_COLS, setting.m_nTileCols},
+            {S::IDC_TILE_ROWS, setting.m_nTileRows},
+            {S::IDC_MAP_COLS, setting.m_nMapCols},
+            {S::IDC_MAP_ROWS, setting.m_nMapRows},
+            {S::IDC_CELL_WIDTH, setting.m_nCellWidth},
+            {S::IDC_CELL_HEIGHT, setting.m_nCellHeight},
+            {S::IDC_WALLPAPER_ALPHA, setting.m_nWallpaperAlpha}};
+}
+
 class MapSettingTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -49,28 +51,10 @@ protected:
     }
     void TearDown() override { CCurrentFolder::Set(m_strFolderBefore); }
 
-    CWinApp m_app{AppResources()};
+    CWinApp m_app{NewMapResources()};
     TempFolder m_folder;
     CString m_strFolderBefore;
 };
-
-// The picker's answer: records what it opened with, may pick a colour, leaves with button.
-ModalAnswers::Answer AnswerPicker(QDialogButtonBox::StandardButton button, QColor* pShown,
-                                  QColor clrChosen = {}) {
-    return [=](QWidget* pDialog) {
-        auto* pPicker = qobject_cast<QColorDialog*>(pDialog);
-        if (pPicker == nullptr) {
-            ADD_FAILURE() << "expected the colour picker, got "
-                          << pDialog->metaObject()->className();
-            static_cast<QDialog*>(pDialog)->reject();
-            return;
-        }
-        *pShown = pPicker->currentColor();
-        if (clrChosen.isValid())
-            pPicker->setCurrentColor(clrChosen);
-        QTest::mouseClick(pPicker->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
-    };
-}
 
 } // namespace
 
@@ -253,15 +237,7 @@ TEST_F(MapSettingTest, RefusesEntriesOutOfRangeOrNotIntegersAndKeepsWhatCameBefo
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nID << " <- \"" << c.pszTyped << '"');
         CMapSetting setting;
-        const std::map<int, int> oldValues = {
-            {S::IDC_TILE_COLS, setting.m_nTileCols},
-            {S::IDC_TILE_ROWS, setting.m_nTileRows},
-            {S::IDC_MAP_COLS, setting.m_nMapCols},
-            {S::IDC_MAP_ROWS, setting.m_nMapRows},
-            {S::IDC_CELL_WIDTH, setting.m_nCellWidth},
-            {S::IDC_CELL_HEIGHT, setting.m_nCellHeight},
-            {S::IDC_WALLPAPER_ALPHA, setting.m_nWallpaperAlpha},
-        };
+        const std::map<int, int> oldValues = FieldValues(setting);
         ShownMessage shown;
         QWidget* pFocus = nullptr;
         QWidget* pFaulty = nullptr;
@@ -286,15 +262,7 @@ TEST_F(MapSettingTest, RefusesEntriesOutOfRangeOrNotIntegersAndKeepsWhatCameBefo
             EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
             EXPECT_EQ(pFocus, pFaulty);
         }
-        const std::map<int, int> now = {
-            {S::IDC_TILE_COLS, setting.m_nTileCols},
-            {S::IDC_TILE_ROWS, setting.m_nTileRows},
-            {S::IDC_MAP_COLS, setting.m_nMapCols},
-            {S::IDC_MAP_ROWS, setting.m_nMapRows},
-            {S::IDC_CELL_WIDTH, setting.m_nCellWidth},
-            {S::IDC_CELL_HEIGHT, setting.m_nCellHeight},
-            {S::IDC_WALLPAPER_ALPHA, setting.m_nWallpaperAlpha},
-        };
+        const std::map<int, int> now = FieldValues(setting);
         bool bBefore = true;
         for (const auto& field : exchangeOrder) {
             const int nID = field.nID;

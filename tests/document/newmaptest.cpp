@@ -5,12 +5,11 @@
 #include "dc.h"
 #include "frameworkids.h"
 #include "mapdrawing.h"
-#include "mapsettinganswers.h"
+#include "newmapfixture.h"
 #include "tempfolder.h"
 #include "view.h"
 #include "winapp.h"
 
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -44,17 +43,6 @@ void* operator new[](std::size_t nBytes, const std::nothrow_t&) noexcept {
 namespace {
 
 using S = CMapSetting;
-
-const CResourceTables& AppResources() {
-    static const CResourceTables resources = [] {
-        CResourceTables res;
-        res.strings[AFX_IDS_APP_TITLE] = QStringLiteral("Tarvel");
-        res.strings[AFX_IDP_ASK_TO_SAVE] =
-            QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?");
-        return res;
-    }();
-    return resources;
-}
 
 // A picture whose pixels differ from tile to tile.
 QImage Picture(int nWidth, int nHeight, int nSeed) {
@@ -204,7 +192,7 @@ protected:
         EXPECT_EQ(answers.Unexpected(), 0);
     }
 
-    CWinApp m_app{AppResources()};
+    CWinApp m_app{NewMapResources()};
     TempFolder m_folder;
     CString m_strFolderBefore;
     CTarvelDoc m_doc;
@@ -436,16 +424,10 @@ TEST_F(NewMapTest, AMapMadeWithNewPaintedAndSavedReopensAsItWas) {
              dialog.Click(S::IDC_LOAD_WALLPAPER);
              dialog.Click(S::IDC_PICK_KEY_COLOR);
          }),
-         ChooseFile(Tiles(QStringLiteral("backdrop.png"))), [&](QWidget* pWidget) {
-             auto* pPicker = qobject_cast<QColorDialog*>(pWidget);
-             ASSERT_NE(pPicker, nullptr);
-             shownInPicker = pPicker->currentColor();
-             // The key: the colour of one pixel of the tileset.
-             pPicker->setCurrentColor(QColor(Picture(96, 64, 10).pixel(3, 2)));
-             QTest::mouseClick(
-                 pPicker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                 Qt::LeftButton);
-         }});
+         ChooseFile(Tiles(QStringLiteral("backdrop.png"))),
+         // The key: the colour of one pixel of the tileset.
+         AnswerPicker(QDialogButtonBox::Ok, &shownInPicker,
+                      QColor(Picture(96, 64, 10).pixel(3, 2)))});
     EXPECT_EQ(shownInPicker, QColor(0, 255, 0));
     const QRgb rgbKey = Picture(96, 64, 10).pixel(3, 2);
     EXPECT_EQ(m_doc.m_clrTileKey, RGB(qRed(rgbKey), qGreen(rgbKey), qBlue(rgbKey)));

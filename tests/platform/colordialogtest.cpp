@@ -10,29 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Records the colour the picker opened with, then picks clrChosen (if any) and leaves
-// with button.
-ModalAnswers::Answer AnswerPicker(QDialogButtonBox::StandardButton button, QColor* pShownAtStart,
-                                  QColor clrChosen = {}) {
-    return [=](QWidget* pDialog) {
-        auto* pPicker = qobject_cast<QColorDialog*>(pDialog);
-        if (pPicker == nullptr) {
-            ADD_FAILURE() << "expected a colour picker, got " << pDialog->metaObject()->className();
-            static_cast<QDialog*>(pDialog)->reject();
-            return;
-        }
-        *pShownAtStart = pPicker->currentColor();
-        if (clrChosen.isValid())
-            pPicker->setCurrentColor(clrChosen);
-        QPushButton* pButton = pPicker->findChild<QDialogButtonBox*>()->button(button);
-        QTest::mouseClick(pButton, Qt::LeftButton);
-    };
-}
-
-} // namespace
-
 TEST(ColorDialog, OpensWithTheInitialColourAndKeepsItUnlessOneIsChosen) {
     struct Case {
         const char* pszName;

@@ -1,6 +1,7 @@
 #include "modalanswers.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -83,4 +84,21 @@ ModalAnswers::Answer ChooseFile(const QString& strPath) {
 
 ModalAnswers::Answer PressEscape() {
     return [](QWidget* pDialog) { QTest::keyClick(pDialog, Qt::Key_Escape); };
+}
+
+ModalAnswers::Answer AnswerPicker(QDialogButtonBox::StandardButton button, QColor* pShownAtStart,
+                                  QColor clrChosen) {
+    return [=](QWidget* pDialog) {
+        auto* pPicker = qobject_cast<QColorDialog*>(pDialog);
+        if (pPicker == nullptr) {
+            ADD_FAILURE() << "expected a colour picker, got " << pDialog->metaObject()->className();
+            static_cast<QDialog*>(pDialog)->reject();
+            return;
+        }
+        if (pShownAtStart != nullptr)
+            *pShownAtStart = pPicker->currentColor();
+        if (clrChosen.isValid())
+            pPicker->setCurrentColor(clrChosen);
+        QTest::mouseClick(pPicker->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
+    };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -47,3 +49,7 @@ ModalAnswers::Answer ClickButton(QMessageBox::StandardButton button,
 ModalAnswers::Answer ChooseFile(const QString& strPath);
 // Presses Escape in the dialog.
 ModalAnswers::Answer PressEscape();
+// Leaves a colour picker with button, after recording the colour it opened with and, if
+// clrChosen is valid, choosing that colour.
+ModalAnswers::Answer AnswerPicker(QDialogButtonBox::StandardButton button,
+                                  QColor* pShownAtStart = nullptr, QColor clrChosen = {});

@@ -8,6 +8,11 @@
 
 #include <functional>
 
+struct CResourceTables;
+
+// What the program's resources give New: the application title and the save question.
+const CResourceTables& NewMapResources();
+
 // The open map settings dialog, worked as a user would.
 class SettingsDialog {
 public:

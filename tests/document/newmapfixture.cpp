@@ -1,10 +1,22 @@
-#include "mapsettinganswers.h"
+#include "newmapfixture.h"
 
 #include "frameworkids.h"
+#include "resources.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+const CResourceTables& NewMapResources() {
+    static const CResourceTables resources = [] {
+        CResourceTables res;
+        res.strings[AFX_IDS_APP_TITLE] = QStringLiteral("Tarvel");
+        res.strings[AFX_IDP_ASK_TO_SAVE] =
+            QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?");
+        return res;
+    }();
+    return resources;
+}
 
 SettingsDialog::SettingsDialog(QWidget* pWidget)
     : m_pWidget(pWidget), m_pDialog(dynamic_cast<CMapSetting*>(CWnd::FromHandle(pWidget))) {}
