@@ -137,6 +137,8 @@ void CTarvelDoc::OnFileNew() {
         m_imgWallpaper.Load(setting.m_strWallpaperPath);
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
+    // The question before New dealt with the old map's changes; the new map has none.
+    SetModifiedFlag(FALSE);
 
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);

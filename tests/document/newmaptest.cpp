@@ -256,14 +256,14 @@ TEST_F(NewMapTest, EachDialogCancelledStopsNewWhereItStands) {
     }
 }
 
-TEST_F(NewMapTest, UnsavedWorkIsAskedForFirstAndNewLeavesTheChangeFlagAsItFindsIt) {
+TEST_F(NewMapTest, UnsavedWorkIsAskedForFirstAndTheNewMapStartsWithNothingUnsaved) {
     m_doc.SetModifiedFlag(TRUE);
     ShownMessage shown;
     New({ClickButton(QMessageBox::No, &shown), ChooseFile(Tiles(QStringLiteral("tileset.png"))),
          InSettings()});
     EXPECT_EQ(shown.strText, QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?"));
     EXPECT_EQ(m_doc.m_nMapCols, 25);
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(NewMapTest, TheImageDialogOffersImagesAndAllFilesAndAnyFileIsTaken) {
