@@ -62,6 +62,8 @@ int CDialog::DoModal() {
     auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
     if (pParent != nullptr && pParent->GetSafeHwnd() != nullptr)
         pDialog->setParent(pParent->GetSafeHwnd(), pDialog->windowFlags() | Qt::Dialog);
+    // Creation gave it a place; unplaced, Qt centres it when it is shown.
+    pDialog->setAttribute(Qt::WA_Moved, false);
     BuildControls(it->second);
     AfxCallWndProc([&] { OnInitDialog(); });
     const int nResult = pDialog->exec();

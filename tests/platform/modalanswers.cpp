@@ -16,8 +16,16 @@ ModalAnswers::ModalAnswers(std::vector<Answer> answers) : m_answers(std::move(an
 
 void ModalAnswers::Poll() {
     QWidget* pModal = QApplication::activeModalWidget();
-    if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast)
+    if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast) {
+        m_pSeen = nullptr;
         return;
+    }
+    // A dialog that is active again only while the message box over it closes and its
+    // answer closes the dialog too is no dialog to answer: it must still be there next time.
+    if (pModal != m_pSeen) {
+        m_pSeen = pModal;
+        return;
+    }
     m_pLast = pModal;
     if (m_nAnswered < int(m_answers.size())) {
         // Answered from a timer of its own, so that a dialog the answer opens in turn

@@ -27,6 +27,7 @@ private:
     int m_nAnswered = 0;
     int m_nUnexpected = 0;
     QPointer<QWidget> m_pLast;
+    QPointer<QWidget> m_pSeen;
     QTimer m_timer;
 };
 
