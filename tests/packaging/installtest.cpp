@@ -134,21 +134,26 @@ TEST_F(InstallTest, AFileManagerKnowsWorkFilesAndOpensThemInTheEditor) {
     EXPECT_EQ(entry.at(QStringLiteral("MimeType")), strType + QLatin1Char(';'));
 
     // The databases the desktop builds from them, as the package's triggers do.
-    const Finished mime =
-        Execute(QStandardPaths::findExecutable(QStringLiteral("update-mime-database")),
-                {Installed(QStringLiteral("share/mime"))});
-    ASSERT_EQ(mime.nExit, 0) << mime.strOut.toStdString();
-    QFile globFile(Installed(QStringLiteral("share/mime/globs2")));
-    ASSERT_TRUE(globFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(globFile.readAll().contains((strType + QStringLiteral(":*.wok")).toUtf8()));
-
-    const Finished apps =
-        Execute(QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")),
-                {Installed(QStringLiteral("share/applications"))});
-    ASSERT_EQ(apps.nExit, 0) << apps.strOut.toStdString();
-    QFile cache(Installed(QStringLiteral("share/applications/mimeinfo.cache")));
-    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(cache.readAll().contains((strType + QStringLiteral("=tarvel.desktop;")).toUtf8()));
+    const struct {
+        const char* pszProgram;
+        const char* pszFolder;
+        const char* pszDatabase;
+        QString strLine;
+    } databases[] = {
+        {"update-mime-database", "share/mime", "globs2", strType + QStringLiteral(":*.wok")},
+        {"update-desktop-database", "share/applications", "mimeinfo.cache",
+         strType + QStringLiteral("=tarvel.desktop;")},
+    };
+    for (const auto& db : databases) {
+        SCOPED_TRACE(db.pszProgram);
+        const QString strFolder = Installed(QString::fromLatin1(db.pszFolder));
+        const Finished update = Execute(
+            QStandardPaths::findExecutable(QString::fromLatin1(db.pszProgram)), {strFolder});
+        ASSERT_EQ(update.nExit, 0) << update.strOut.toStdString();
+        QFile database(strFolder + QLatin1Char('/') + QString::fromLatin1(db.pszDatabase));
+        ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(database.readAll().contains(db.strLine.toUtf8()));
+    }
 }
 
 } // namespace
