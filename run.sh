@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tarvel and starts the editor (arguments go to it).
+# Installs what is missing, builds Tarvel and starts the editor (arguments go to it, so
+# `./run.sh FILE.wok` opens that work file). The editor runs in the folder run.sh was
+# started from, so that relative names mean what they meant there.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")"
+root=$PWD
 scripts/install-deps.sh
 echo "Building into build/ ..."
 scripts/build.sh build
@@ -11,4 +15,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 1
 fi
 echo "Starting Tarvel"
-exec build/src/app/tarvel "$@"
+cd "$here"
+exec "$root/build/src/app/tarvel" "$@"

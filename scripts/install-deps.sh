@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-dev valgrind
-    xvfb xauth fonts-nanum
+    xvfb xauth fonts-nanum openbox x11-utils
+    desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -161,7 +161,9 @@ void CTarvelDoc::OnFileSave() {
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
-    CFileDialog dialog(FALSE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    // One mistyped name would otherwise replace another map's trio for good.
+    CFileDialog dialog(FALSE, strWorkFileExt, strWorkFileName,
+                       dwWorkFileFlags | OFN_OVERWRITEPROMPT, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
     SaveWorkFileAs(dialog.GetPathName());

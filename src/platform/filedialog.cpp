@@ -2,12 +2,72 @@
 
 #include "currentfolder.h"
 #include "frameworkids.h"
+#include "messagebox.h"
 #include "winapp.h"
 #include "wnd.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+bool IsPattern(const QString& strName) {
+    return strName.contains(QLatin1Char('*')) || strName.contains(QLatin1Char('?'));
+}
+
+// Qt's file dialog confirming a name as the common dialogs do: a name with wildcards
+// filters the list instead of being chosen, and the save form asks before it replaces a
+// file when told to.
+class CFileDialogWidget : public QFileDialog {
+public:
+    CFileDialogWidget(QWidget* pParent, const QString& strFolder, bool bAskToReplace)
+        : QFileDialog(pParent, {}, strFolder), m_bAskToReplace(bAskToReplace) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo chosen(files.constFirst());
+            if (IsPattern(chosen.fileName())) {
+                ShowOnly(chosen);
+                return;
+            }
+            if (m_bAskToReplace && acceptMode() == AcceptSave && chosen.isFile() &&
+                AfxMessageBox(QStringLiteral("%1 already exists. Do you want to replace it?")
+                                  .arg(chosen.fileName()),
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // Lists the files that match the pattern, in the pattern's folder.
+    void ShowOnly(const QFileInfo& pattern) {
+        if (pattern.absolutePath() != directory().absolutePath())
+            setDirectory(pattern.absolutePath());
+        const QString strPattern = pattern.fileName();
+        const QString strEntry = QStringLiteral("%1 (%1)").arg(strPattern);
+        QStringList filters = nameFilters();
+        const auto known = std::find_if(filters.begin(), filters.end(), [&](const QString& f) {
+            return f.endsWith(QStringLiteral("(%1)").arg(strPattern));
+        });
+        if (known == filters.end()) {
+            filters.prepend(strEntry);
+            setNameFilters(filters);
+            selectNameFilter(strEntry);
+        } else {
+            selectNameFilter(*known);
+        }
+        selectFile(strPattern);
+    }
+
+    bool m_bAskToReplace;
+};
+
+} // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const CString& strDefExt, const CString& strFileName,
                          DWORD dwFlags, const CString& strFilter, CWnd* pParentWnd)
@@ -37,7 +97,8 @@ int CFileDialog::DoModal() {
     if (pParent == nullptr && AfxGetMainWnd() != nullptr)
         pParent = AfxGetMainWnd()->GetSafeHwnd();
 
-    QFileDialog dialog(pParent, {}, CCurrentFolder::Get());
+    CFileDialogWidget dialog(pParent, CCurrentFolder::Get(),
+                             !m_bOpenFileDialog && (m_dwFlags & OFN_OVERWRITEPROMPT));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (m_bOpenFileDialog) {
@@ -47,14 +108,13 @@ int CFileDialog::DoModal() {
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_dwFlags & OFN_OVERWRITEPROMPT));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setDefaultSuffix(m_strDefExt);
     const QStringList filters = NameFilters(m_strFilter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (!m_strFileName.isEmpty() && !m_strFileName.contains(QLatin1Char('*')) &&
-        !m_strFileName.contains(QLatin1Char('?')))
+    if (!m_strFileName.isEmpty())
         dialog.selectFile(m_strFileName);
     dialog.setWindowModality(Qt::ApplicationModal);
 

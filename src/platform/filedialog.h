@@ -14,7 +14,9 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 // the chosen file's folder the current folder. The filter is written "text|patterns|...||"
 // with patterns separated by ';'. An open dialog with OFN_FILEMUSTEXIST takes existing
 // files only; a save dialog takes any name, and asks before replacing a file only with
-// OFN_OVERWRITEPROMPT. A wildcard initial name only filters the list.
+// OFN_OVERWRITEPROMPT ("%1 already exists. Do you want to replace it?", Yes or No; No
+// returns to the dialog). A name with wildcards, the initial one too, stands in the name
+// field and, confirmed, filters the list.
 class CFileDialog {
 public:
     CFileDialog(BOOL bOpenFileDialog, const CString& strDefExt = {},

@@ -22,13 +22,12 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
-namespace {
-
 // The frame's widget: prompts of menu items and buttons under the mouse go to the status
-// bar's message pane.
+// bar's message pane; moves and resizes let the frame finish its placement.
 class CFrameWidget : public CWndWidget<QMainWindow> {
 public:
     CFrameWidget(CFrameWnd* pFrame, QWidget* pParent)
@@ -36,6 +35,9 @@ public:
 
 protected:
     bool event(QEvent* pEvent) override {
+        if ((pEvent->type() == QEvent::Move || pEvent->type() == QEvent::Resize) &&
+            Window() != nullptr)
+            m_pFrame->KeepPlacement();
         if (pEvent->type() == QEvent::StatusTip && Window() != nullptr) {
             const CString strTip = static_cast<QStatusTipEvent*>(pEvent)->tip();
             m_pFrame->SetMessageText(strTip.isEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE)
@@ -48,6 +50,8 @@ protected:
 private:
     CFrameWnd* m_pFrame;
 };
+
+namespace {
 
 // Key presses in the frame's own widgets that match an accelerator become commands.
 class CAcceleratorFilter : public QObject {
@@ -301,6 +305,44 @@ BOOL CFrameWnd::OnCommand(UINT nID) {
 void CFrameWnd::SendClose() {
     if (GetSafeHwnd() != nullptr)
         GetSafeHwnd()->close();
+}
+
+void CFrameWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    QWidget* pWidget = GetSafeHwnd();
+    if (pWidget == nullptr || !pWidget->isWindow()) {
+        CWnd::MoveWindow(x, y, nWidth, nHeight, bRepaint);
+        return;
+    }
+    m_placement = CRect(x, y, x + nWidth, y + nHeight);
+    if (!KeepPlacement()) {
+        // The frame is not known yet: its corner goes to (x, y), whatever size it has.
+        pWidget->resize(nWidth, nHeight);
+        if (QWindow* pWindow = pWidget->windowHandle())
+            pWindow->setFramePosition(QPoint(x, y));
+        else
+            pWidget->move(x, y);
+    }
+    if (bRepaint)
+        pWidget->update();
+}
+
+bool CFrameWnd::KeepPlacement() {
+    QWidget* pWidget = GetSafeHwnd();
+    if (!m_placement || pWidget == nullptr)
+        return false;
+    const QRect frame = pWidget->frameGeometry();
+    const QRect client = pWidget->geometry();
+    if (frame == client)
+        return false;
+    const QPoint topLeft = client.topLeft() - frame.topLeft();
+    const QSize margins = frame.size() - client.size();
+    const QRect wanted(m_placement->left + topLeft.x(), m_placement->top + topLeft.y(),
+                       m_placement->Width() - margins.width(),
+                       m_placement->Height() - margins.height());
+    m_placement.reset();
+    if (client != wanted)
+        pWidget->setGeometry(wanted);
+    return true;
 }
 
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {

@@ -3,6 +3,7 @@
 #include "resources.h"
 #include "wnd.h"
 
+#include <optional>
 #include <vector>
 
 class CControlBar;
@@ -32,6 +33,11 @@ public:
     std::vector<CView*> GetPaneViews() const;
     // F6 and Shift+F6: the next or previous pane becomes the active view.
     void ActivateNextPane(bool bPrevious);
+
+    // The whole window, frame and caption included, at (x, y) and nWidth x nHeight. A window
+    // manager tells the frame's size only once it has framed the window, so the size is
+    // corrected then.
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE) override;
 
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     const CString& GetTitle() const { return m_strTitle; }
@@ -83,6 +89,11 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    friend class CFrameWidget;
+    // Gives the frame the placed rectangle once the frame's size is known; FALSE while
+    // it is not (no window manager, or not framed yet).
+    bool KeepPlacement();
+
     void LoadMenu(UINT nIDResource);
     void AddMenuItems(QMenu* pMenu, const std::vector<CMenuTemplate>& items);
     void UpdateMenu(QMenu* pMenu);
@@ -94,4 +105,6 @@ private:
     std::vector<QMenu*> m_menus;
     std::vector<CAccelerator> m_accelerators;
     QObject* m_pAcceleratorFilter = nullptr;
+    // The frame rectangle of the last MoveWindow while its size still waits for the frame.
+    std::optional<CRect> m_placement;
 };

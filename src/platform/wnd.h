@@ -54,7 +54,8 @@ public:
     // Paints what is invalid right away.
     void UpdateWindow();
     void GetClientRect(CRect* pRect) const;
-    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    // A top-level window's rectangle includes its frame.
+    virtual void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     // Shows (and, for a top-level window, activates) or hides the window.
     BOOL ShowWindow(int nCmdShow);
     void SetWindowText(const CString& strText);

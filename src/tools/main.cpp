@@ -5,6 +5,7 @@
 #include "workfilereader.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,10 +23,11 @@ const char* const pszUsage =
     "  tarvel-tool copy SRC.wok DEST.wok\n"
     "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
     "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
-    "      work file.\n"
+    "      work file. A DEST without extension gets \".wok\"; an existing DEST is replaced.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
-    "Errors are printed with the editor's message and exit status 1.\n";
+    "Errors are printed with the editor's message and exit status 1; a command line that\n"
+    "is none of the above shows this text with exit status 2.\n";
 
 QString KeyColor(COLORREF clr) {
     return QStringLiteral("#%1%2%3")
@@ -61,7 +63,17 @@ void Info(const QString& strWokPath) {
 void Copy(const QString& strSource, const QString& strDest) {
     CMapData map;
     map.OpenWorkFile(strSource);
-    map.SaveWorkFileAs(strDest);
+    // A name without extension gets ".wok", as in the editor's save dialog.
+    const bool bBare = !QFileInfo(strDest).fileName().contains(QLatin1Char('.'));
+    map.SaveWorkFileAs(bBare ? strDest + QStringLiteral(".wok") : strDest);
+}
+
+// A command is known when the usage text shows it.
+bool IsCommand(const QString& strName) {
+    const QString strUsage = QString::fromUtf8(pszUsage);
+    const QString strShown = QStringLiteral("\n  tarvel-tool ") + strName;
+    return strUsage.contains(strShown + QLatin1Char(' ')) ||
+           strUsage.contains(strShown + QLatin1Char('\n'));
 }
 
 } // namespace
@@ -86,6 +98,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
         return 1;
     }
+    if (!args.isEmpty() && !IsCommand(args[0]))
+        std::fprintf(stderr, "Unknown command \"%s\".\n", qPrintable(args[0]));
     std::fputs(pszUsage, stderr);
-    return 1;
+    return 2;
 }

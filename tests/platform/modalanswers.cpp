@@ -19,12 +19,20 @@ ModalAnswers::ModalAnswers(std::vector<Answer> answers) : m_answers(std::move(an
 
 void ModalAnswers::Poll() {
     QWidget* pModal = QApplication::activeModalWidget();
-    if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast)
+    if (pModal == nullptr || !pModal->isVisible() || pModal == m_pLast) {
+        m_pSeen = nullptr;
         return;
+    }
     // A dialog whose answer opened another one is seen again once that one closes, while
     // its answer still runs: it is not answered twice at once.
     if (std::find(m_answering.begin(), m_answering.end(), pModal) != m_answering.end())
         return;
+    // A dialog that is active again only while the message box over it closes and its
+    // answer closes the dialog too is no dialog to answer: it must still be there next time.
+    if (pModal != m_pSeen) {
+        m_pSeen = pModal;
+        return;
+    }
     m_pLast = pModal;
     if (m_nAnswered < int(m_answers.size())) {
         // Answered from a timer of its own, so that a dialog the answer opens in turn

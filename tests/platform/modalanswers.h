@@ -31,6 +31,7 @@ private:
     QPointer<QWidget> m_pLast;
     // The dialogs whose answers are running, innermost last.
     std::vector<QPointer<QWidget>> m_answering;
+    QPointer<QWidget> m_pSeen;
     QTimer m_timer;
 };
 

@@ -73,17 +73,12 @@ TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
     } cases[] = {
         {{"info", "missing.wok"}, "missing.wok was not found.\n"},
         {{"copy", "missing.wok", "x.wok"}, "missing.wok was not found.\n"},
-        {{"info"}, ""},
-        {{"frobnicate", "level1.wok"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun run = Tool(c.args, folder.path());
         EXPECT_EQ(run.nExit, 1);
-        if (c.err.isEmpty())
-            EXPECT_TRUE(run.err.startsWith("Usage:")) << run.err.toStdString();
-        else
-            EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, c.err);
     }
     // A destination that would put the header over the cells is refused.
     const ToolRun clash = Tool({"copy", "level1.wok", "x.map"}, folder.path());
@@ -93,6 +88,59 @@ TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
     const ToolRun help = Tool({"--help"}, folder.path());
     EXPECT_EQ(help.nExit, 0);
     EXPECT_TRUE(help.out.contains("copy SRC.wok DEST.wok"));
+}
+
+TEST_F(TarvelToolTest, AWrongCommandLineShowsTheUsageAndExitsTwo) {
+    struct Case {
+        QStringList args;
+        QByteArray firstLine; // before the usage
+    } cases[] = {
+        {{}, ""},
+        {{"info"}, ""},
+        {{"copy", "level1.wok"}, ""},
+        {{"--help", "more"}, ""},
+        {{"frobnicate", "level1.wok"}, "Unknown command \"frobnicate\".\n"},
+        {{"inf", "level1.wok"}, "Unknown command \"inf\".\n"},
+    };
+    const QByteArray usage = Tool({"--help"}, folder.path()).out;
+    ASSERT_TRUE(usage.startsWith("Usage:"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = Tool(c.args, folder.path());
+        EXPECT_EQ(run.nExit, 2);
+        EXPECT_EQ(run.err, c.firstLine + usage);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST_F(TarvelToolTest, CopyGivesADestinationWithoutExtensionTheWorkFileExtension) {
+    QDir(folder.path()).mkdir("v1.2");
+    struct Case {
+        QString strDest;
+        QString strWok; // the work file written
+        QString strMap; // its field 8
+    } cases[] = {
+        {"level2", "level2.wok", "level2.map"},
+        {"v1.2/level3", "v1.2/level3.wok", "level3.map"},
+        {"level4.wok", "level4.wok", "level4.map"},
+        {"level5.old", "level5.old", "level5.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strDest.toStdString());
+        const ToolRun run = Tool({"copy", "level1.wok", c.strDest}, folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        Header copied;
+        copied.mapFile = MarkedString(c.strMap);
+        EXPECT_EQ(folder.read(c.strWok), copied.Bytes());
+    }
+    EXPECT_FALSE(folder.exists("level2"));
+    EXPECT_EQ(folder.read("v1.2/level3.map"), folder.read("level1.map"));
+
+    // An existing destination is replaced without a question.
+    folder.write("level2.wok", "old");
+    const ToolRun again = Tool({"copy", "level1.wok", "level2"}, folder.path());
+    EXPECT_EQ(again.nExit, 0) << again.err.toStdString();
+    EXPECT_NE(folder.read("level2.wok"), "old");
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "shellfixture.h"
+
+#include "messagebox.h"
+#include "modalanswers.h"
+#include "resource.h"
+#include "tarveldoc.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+
+namespace {
+
+// Closes a dialog, recording where it stood and what its name field showed.
+struct Shown {
+    QRect frame;
+    QString strName;
+};
+ModalAnswers::Answer Record(Shown* pShown) {
+    return [pShown](QWidget* pDialog) {
+        pShown->frame = pDialog->frameGeometry();
+        if (auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            pShown->strName = pName->text();
+        static_cast<QDialog*>(pDialog)->reject();
+    };
+}
+
+} // namespace
+
+TEST_F(ShellTest, EveryDialogOpensCentredOverTheMainWindow) {
+    ASSERT_TRUE(Start());
+    const QPoint centre = Frame()->GetSafeHwnd()->frameGeometry().center();
+    struct Case {
+        const char* pszName;
+        std::function<void()> open;
+        QString strName; // in the name field
+    } cases[] = {
+        {"About", [&] { Button(ID_APP_ABOUT)->trigger(); }, {}},
+        {"Open", [&] { MenuItem(ID_FILE_OPEN)->trigger(); }, QStringLiteral("*.wok")},
+        {"Save", [&] { MenuItem(ID_FILE_SAVE)->trigger(); }, QStringLiteral("*.wok")},
+        {"Save As", [&] { MenuItem(ID_FILE_SAVE_AS)->trigger(); }, QStringLiteral("*.wok")},
+        {"message box", [] { AfxMessageBox(QStringLiteral("A message.")); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Shown shown;
+        ModalAnswers answers({Record(&shown)});
+        c.open();
+        ASSERT_EQ(answers.Answered(), 1);
+        EXPECT_FALSE(shown.frame.isEmpty());
+        // Centred to the pixel but for rounding.
+        EXPECT_LE((shown.frame.center() - centre).manhattanLength(), 4)
+            << shown.frame.x() << ", " << shown.frame.y() << " " << shown.frame.width() << " x "
+            << shown.frame.height();
+        EXPECT_EQ(shown.strName, c.strName);
+    }
+}
+
+TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirstButTheAutosaveDoesNot) {
+    WriteWorkFile(QStringLiteral("level1"));
+    const QByteArray before = m_folder.read(QStringLiteral("level1.map"));
+    ASSERT_TRUE(Start());
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool bReplaced;
+    } cases[] = {{QMessageBox::No, false}, {QMessageBox::Yes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        ShownMessage shown;
+        std::vector<ModalAnswers::Answer> steps{ChooseFile(m_folder.file(QStringLiteral("level1"))),
+                                                ClickButton(c.answer, &shown)};
+        // No goes back to the save dialog.
+        if (c.answer == QMessageBox::No)
+            steps.push_back(PressEscape());
+        const int nSteps = int(steps.size());
+        ModalAnswers answers(std::move(steps));
+        MenuItem(ID_FILE_SAVE)->trigger();
+        EXPECT_EQ(answers.Answered(), nSteps);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
+        EXPECT_EQ(shown.strText,
+                  QStringLiteral("level1.wok already exists. Do you want to replace it?"));
+        EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(m_folder.read(QStringLiteral("level1.map")) != before, c.bReplaced);
+    }
+    // A new name is not asked about.
+    {
+        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("level2.wok")))});
+        MenuItem(ID_FILE_SAVE)->trigger();
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_TRUE(m_folder.exists(QStringLiteral("level2.map")));
+    }
+    // Neither is the autosave, which replaces its files each time.
+    m_folder.write(QStringLiteral("temp.wok"), "old");
+    ModalAnswers none;
+    Doc()->SaveWorkFile(CTarvelDoc::strAutosaveName);
+    EXPECT_EQ(none.Unexpected(), 0);
+    EXPECT_NE(m_folder.read(QStringLiteral("temp.wok")), "old");
+}

@@ -1,0 +1,223 @@
+// The editor started as a program on a virtual X screen, with and without a window manager:
+// the whole window, frame and caption included, stands at (0, 0) and measures 980 x 750.
+
+#include "tempfolder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+const QString strCaption = QStringLiteral("Tarvel version 1.01 in 2008.07.09");
+
+// Where the window system shows the main window.
+struct Placement {
+    QRect frame;  // the frame around the window, the window itself without a manager
+    QRect client; // the window without its frame
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+std::string Describe(const QRect& r) {
+    return QStringLiteral("(%1, %2) %3 x %4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << "frame " << Describe(p.frame) << ", client " << Describe(p.client);
+}
+
+// Waits until done() holds, or the time is up; the last answer.
+template <class F> bool WaitFor(F done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// A child process that ends with the test.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    QProcess& operator*() { return m_process; }
+    QProcess* operator->() { return &m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// An X server of its own for one test.
+class VirtualScreen {
+public:
+    // FALSE when no X server can be started here.
+    bool Start() {
+        const QString strXvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (strXvfb.isEmpty())
+            return false;
+        // The server picks a free display and writes its number.
+        m_server->start(strXvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                                  "tcp", "-noreset"});
+        if (!m_server->waitForStarted(5000))
+            return false;
+        QByteArray number;
+        WaitFor(
+            [&] {
+                m_server->waitForReadyRead(50);
+                number += m_server->readAllStandardOutput();
+                return number.contains('\n') || m_server->state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(10));
+        if (!number.contains('\n'))
+            return false;
+        m_strDisplay = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_strDisplay);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    // Runs an X client to its end; its output, or nothing when it failed.
+    std::optional<QString> Query(const QString& strProgram, const QStringList& args) const {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.start(strProgram, args);
+        if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    // The main window as the X server has it, once it is shown.
+    std::optional<Placement> MainWindow() const {
+        const auto info = Query(QStringLiteral("xwininfo"), {"-name", strCaption});
+        if (!info || !info->contains(QStringLiteral("IsViewable")))
+            return std::nullopt;
+        const auto field = [&](const QString& strName) {
+            const QRegularExpression re(QRegularExpression::escape(strName) +
+                                        QStringLiteral(":\\s*(-?\\d+)"));
+            return re.match(*info).captured(1).toInt();
+        };
+        Placement p;
+        p.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                         field("Width"), field("Height"));
+        p.frame = p.client;
+        const QString strId =
+            QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(*info).captured(1);
+        // The manager's frame: left, right, top and bottom around the window.
+        const auto extents = Query(QStringLiteral("xprop"), {"-id", strId, "_NET_FRAME_EXTENTS"});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+                .match(extents.value_or(QString()));
+        if (m.hasMatch())
+            p.frame = p.client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(),
+                                        m.captured(2).toInt(), m.captured(4).toInt());
+        return p;
+    }
+
+    // Starts openbox and waits until it manages the screen.
+    bool StartWindowManager() {
+        m_manager->setProcessEnvironment(Environment());
+        m_manager->start(QStringLiteral("openbox"), {"--sm-disable"});
+        if (!m_manager->waitForStarted(5000))
+            return false;
+        return WaitFor(
+            [&] {
+                const auto root =
+                    Query(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+                return root && root->contains(QStringLiteral("window id"));
+            },
+            std::chrono::seconds(10));
+    }
+
+    // Starts the editor in folder, with its settings there too.
+    bool StartEditor(const TempFolder& folder) {
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+        m_editor->setProcessEnvironment(env);
+        m_editor->setWorkingDirectory(folder.path());
+        m_editor->start(QStringLiteral(TARVEL_APP), {});
+        return m_editor->waitForStarted(5000);
+    }
+
+    // The main window once it has stayed where it is for a moment.
+    std::optional<Placement> SettledMainWindow() const {
+        std::optional<Placement> last;
+        int nSame = 0;
+        WaitFor(
+            [&] {
+                const std::optional<Placement> now = MainWindow();
+                nSame = now && now == last ? nSame + 1 : 0;
+                last = now;
+                return nSame >= 6;
+            },
+            std::chrono::seconds(15));
+        return last;
+    }
+
+private:
+    Child m_server, m_manager, m_editor;
+    QString m_strDisplay;
+};
+
+TEST(PlacementTest, WithoutAWindowManagerTheWindowItselfStandsAtTheCorner) {
+    VirtualScreen screen;
+    if (!screen.Start())
+        GTEST_SKIP() << "no X server can be started here";
+    TempFolder folder;
+    ASSERT_TRUE(screen.StartEditor(folder));
+    const std::optional<Placement> placed = screen.SettledMainWindow();
+    ASSERT_TRUE(placed.has_value()) << "the main window was not shown";
+    EXPECT_EQ(*placed, (Placement{QRect(0, 0, 980, 750), QRect(0, 0, 980, 750)}));
+}
+
+TEST(PlacementTest, UnderAWindowManagerTheFrameAndCaptionStandAtTheCorner) {
+    VirtualScreen screen;
+    if (!screen.Start())
+        GTEST_SKIP() << "no X server can be started here";
+    ASSERT_TRUE(screen.StartWindowManager()) << "openbox did not start";
+    TempFolder folder;
+    ASSERT_TRUE(screen.StartEditor(folder));
+    const std::optional<Placement> placed = screen.SettledMainWindow();
+    ASSERT_TRUE(placed.has_value()) << "the main window was not shown";
+    // The manager framed the window, and the frame, not the window, is at (0, 0).
+    EXPECT_NE(*placed, (Placement{placed->client, placed->client})) << "no frame";
+    EXPECT_EQ(Describe(placed->frame), "(0, 0) 980 x 750");
+    EXPECT_TRUE(placed->frame.contains(placed->client));
+    EXPECT_GT(placed->client.top(), 0) << "the caption is above the window";
+}
+
+} // namespace
