@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "currentfolder.h"
+#include "messagebox.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
@@ -600,4 +601,193 @@ TEST_F(MapViewTest, OnAScrolledViewThePressWritesTheCellDrawnUnderTheMouse) {
     EXPECT_EQ(after.pixelColor(20, 30), QColor(20 + 6 * 23, 20 + 7 * 23, 200 - 6 * 9 - 7 * 9));
     EXPECT_NE(before.pixelColor(20, 30), after.pixelColor(20, 30));
     EXPECT_EQ(after, ShownWhenDrawnWhole());
+}
+
+TEST_F(MapViewTest, TheAutosaveTimerWritesTheTrioAsTempAndKeepsTheChange) {
+    const int nQtTimer = QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse));
+    ASSERT_NE(nQtTimer, 0);
+    EXPECT_EQ(CTarvelView::nAutosaveTimer, 1u);
+    EXPECT_EQ(CTarvelView::nAutosaveElapse, 180000u);
+
+    // A timer of another id saves nothing.
+    View()->SetTimer(2, 987000);
+    ASSERT_NE(QtTimerOfPeriod(987000), 0);
+    Tick(QtTimerOfPeriod(987000));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("temp.wok")));
+
+    Entry(0, 0) = 0x2A000000;
+    PaintCell(4, 5);
+    ASSERT_TRUE(Doc()->IsModified());
+    Tick(nQtTimer);
+    for (const char* pszName : {"temp.wok", "temp.map", "temp.tile"})
+        EXPECT_TRUE(m_folder.exists(QString::fromLatin1(pszName))) << pszName;
+    const QByteArray map = m_folder.read(QStringLiteral("temp.map"));
+    ASSERT_EQ(map.size(), 30 * 30 * 4);
+    EXPECT_EQ(map.mid((4 * 30 + 5) * 4, 4), QByteArray::fromHex("0000002a"));
+    const QString strMapName = QStringLiteral("temp.map");
+    EXPECT_TRUE(m_folder.read(QStringLiteral("temp.wok"))
+                    .contains(QByteArray(reinterpret_cast<const char*>(strMapName.utf16()),
+                                         strMapName.size() * 2)));
+    // The autosave is no save of the user's.
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(MapViewTest, TheAutosaveRunsInsideAMessageBox) {
+    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
+    bool bSavedInside = false;
+    ModalAnswers answers({[&](QWidget* pBox) {
+        auto* pPoll = new QTimer(pBox);
+        QObject::connect(pPoll, &QTimer::timeout, pBox, [&, pBox] {
+            if (!m_folder.exists(QStringLiteral("temp.tile")))
+                return;
+            bSavedInside = true;
+            static_cast<QMessageBox*>(pBox)->accept();
+        });
+        pPoll->start(5);
+    }});
+    AfxMessageBox(QStringLiteral("Waiting"));
+    EXPECT_TRUE(bSavedInside);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(MapViewTest, AFailedAutosaveIsReportedOnceWhileItsReportIsOpen) {
+    // A folder that is not there fails for root as for anyone.
+    CCurrentFolder::Set(m_folder.file(QStringLiteral("gone")));
+    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
+    const int nQtTimer = QtTimerOfPeriod(10);
+    ShownMessage shown;
+    ModalAnswers answers({[&](QWidget* pBox) {
+        auto* pBoxShown = static_cast<QMessageBox*>(pBox);
+        shown = {pBoxShown->windowTitle(), pBoxShown->text(), pBoxShown->icon(), {}};
+        // Qt holds back the ticks of a timer while its handler runs, as this one does; a
+        // tick that reaches the view all the same saves nothing.
+        Tick(nQtTimer);
+        // Some twenty ticks are due while the report is open.
+        QTimer::singleShot(200, pBox, [this, pBoxShown] {
+            CCurrentFolder::Set(m_folder.path());
+            pBoxShown->accept();
+        });
+    }});
+    // The timer goes on after the report and saves once the folder can be written.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_folder.exists(QStringLiteral("temp.tile")); }));
+    EXPECT_EQ(answers.Answered(), 1);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
+    EXPECT_TRUE(shown.strText.contains(QStringLiteral("temp.wok"))) << shown.strText.toStdString();
+    EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
+}
+
+TEST_F(MapViewTest, TheTimerEndsWithTheView) {
+    QWidget* pWidget = View()->GetSafeHwnd();
+    ASSERT_NE(QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse)), 0);
+    const QPointer<QWidget> pAlive = pWidget;
+    Frame()->DestroyWindow();
+    ASSERT_NE(pAlive, nullptr) << "the widgets go after the event";
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(pWidget).isEmpty());
+}
+
+TEST_F(MapViewTest, AStampThatChangesACellMarksTheMapChanged) {
+    ASSERT_FALSE(Doc()->IsModified());
+    // The same word again, and the attribute mode's tiles, change nothing.
+    PaintCell(1, 1);
+    Doc()->m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_TILE;
+    PaintCell(1, 2);
+    EXPECT_FALSE(Doc()->IsModified());
+    Doc()->m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_MAP;
+    Doc()->m_nCurAttr = 6;
+    PaintCell(1, 2);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Closing then asks first.
+    ShownMessage shown;
+    ModalAnswers answers({ClickButton(QMessageBox::Cancel, &shown)});
+    Frame()->SendClose();
+    EXPECT_EQ(shown.strText, QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?"));
+    EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
+}
+
+TEST_F(MapViewTest, BadMapsAndPointsNeitherCrashNorWriteOutsideTheMap) {
+    const QStringList unknown(4, QStringLiteral("알 수 없음"));
+    PickInPalette(1, 1);
+    struct Case {
+        const char* pszWhat;
+        int nCols, nRows, nCellWidth, nCellHeight;
+        bool bMultiStamp;
+        bool bCellAtFarPoint;
+    } cases[] = {
+        {"no columns", 0, 30, 16, 16, false, false},
+        {"no rows", 30, 0, 16, 16, true, false},
+        {"no cells", 0, 0, 16, 16, true, false},
+        {"cells larger than the view", 2, 2, 2000, 1500, true, true},
+        {"one-pixel cells", 3, 3, 1, 1, true, false},
+    };
+    const QPoint farPoint(700, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        NewMap(c.nCols, c.nRows, c.nCellWidth, c.nCellHeight);
+        Doc()->m_bMultiStamp = c.bMultiStamp;
+        Doc()->m_nStampCols = Doc()->m_nStampRows = 4;
+        // (QTest takes the point (0, 0) for the middle of the widget.)
+        for (const QPoint point : {QPoint(0, 1), QPoint(5, 5), farPoint}) {
+            Press(point);
+            Move(point + QPoint(1, 1), Qt::LeftButton);
+            Release(point);
+        }
+        // What lies on the map was painted (a sanitizer build sees any write beside it).
+        int nPainted = 0;
+        for (int i = 0; i < Doc()->MapCellCount(); ++i)
+            nPainted += Doc()->m_pMapCells[std::size_t(i)] != 0 ? 1 : 0;
+        EXPECT_EQ(nPainted > 0, Doc()->MapCellCount() > 0);
+        Move(farPoint);
+        EXPECT_EQ(Readout() == unknown, !c.bCellAtFarPoint);
+        Flush();
+    }
+    Doc()->m_bMultiStamp = 0;
+    // The cell a large cell's corner lies in, also scrolled.
+    NewMap(2, 2, 2000, 1500);
+    View()->ScrollToPosition(CPoint(1997, 1497));
+    Move(QPoint(5, 5));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 0"));
+    Click(QPoint(5, 5));
+    EXPECT_NE(Cell(1, 1), 0u);
+    EXPECT_EQ(Cell(0, 0) | Cell(1, 0) | Cell(0, 1), 0u);
+
+    // Tiles past the tileset and no tileset at all draw and read without harm.
+    NewMap(30, 30);
+    for (int i = 0; i < 30 * 30; ++i)
+        Doc()->m_pMapCells[std::size_t(i)] = 0xFFFFFFFF - DWORD(i);
+    View()->m_nOverlayMode = CTarvelView::OVERLAY_OBJECT;
+    Viewport()->repaint();
+    Doc()->m_imgTileset.Destroy();
+    PaintCell(3, 3);
+    Viewport()->repaint();
+    Move(CellPoint(0, 0));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 255"));
+}
+
+TEST_F(MapViewTest, AMapOf65536PixelsScrollsToItsFarCorner) {
+    NewMap(512, 512, 128, 128);
+    int nMapMode = 0;
+    CSize total, page, line;
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(65536, 65536));
+    View()->ScrollToPosition(CPoint(65536, 65536));
+    const QSize client = Viewport()->size();
+    ASSERT_EQ(View()->GetScrollPosition(), CPoint(65536 - client.width(), 65536 - client.height()));
+    Flush();
+    PaintRecorder paints(Viewport());
+    Entry(0, 0) = MakeCellWord(1, 0, 0, 0);
+    Click(QPoint(client.width() - 1, client.height() - 1));
+    EXPECT_EQ(Cell(511, 511), MakeCellWord(1, 0, 0, 0));
+    Move(QPoint(client.width() - 1, client.height() - 1));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 1"));
+    Flush();
+    EXPECT_EQ(paints.Painted(), QRegion(client.width() - 128, client.height() - 128, 128, 128));
+    const QImage shown = Shown();
+    EXPECT_EQ(shown, ShownWhenDrawnWhole());
+    // Tile 1 is the tileset's top-left 128 x 128 pixels.
+    EXPECT_EQ(shown.pixelColor(client.width() - 128 + 12, client.height() - 128 + 12),
+              QColor(20, 20, 200));
+    EXPECT_EQ(shown.pixelColor(client.width() - 128 + 3, client.height() - 128 + 3),
+              QColor(255, 0, 255));
 }
