@@ -555,8 +555,11 @@ TEST_F(MapViewTest, WhatAStrokeRepaintsMatchesAWholeDrawing) {
         const QImage shown = Shown();
         EXPECT_EQ(shown, ShownWhenDrawnWhole());
     }
-    // Scrolling keeps what is drawn and paints what comes into view.
+    // Scrolling keeps what is drawn and paints what comes into view, also right after a
+    // stamp whose cell is not yet repainted.
     for (const CPoint scroll : {CPoint(200, 100), CPoint(190, 77), CPoint(0, 900)}) {
+        Doc()->m_nSelCol = scroll.y % 10;
+        PaintCell(View()->GetScrollPosition().x / 16 + 4, View()->GetScrollPosition().y / 16 + 5);
         View()->ScrollToPosition(scroll);
         Flush();
         EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
