@@ -3,6 +3,9 @@
 #include "mapdrawing.h"
 #include "scrollview.h"
 
+#include <memory>
+#include <optional>
+
 class CTarvelDoc;
 
 inline constexpr UINT ID_SHOW_MAP_TILE1 = 32773;
@@ -11,17 +14,26 @@ inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
 inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
 inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 
-// The map view, the right-hand pane: a scroll view over the document's map. Its overlay
-// and grid commands work only while it is the active pane.
+// The map view, the right-hand pane: a scroll view over the document's map, in map pixels.
+// The left button paints the brush into the cells under the mouse, one tile or a block of
+// tiles replayed from the palette; the status bar shows the cell under the mouse. Its
+// overlay and grid commands work only while it is the active pane. A timer saves the map
+// as "temp" every three minutes.
 class CTarvelView : public CScrollView {
 public:
     using enum OverlayMode;
+
+    static constexpr UINT_PTR nAutosaveTimer = 1;
+    static constexpr UINT nAutosaveElapse = 180000;
 
     static CView* CreateObject() { return new CTarvelView; }
 
     CTarvelDoc* m_pDoc = nullptr;
     bool m_bShowGrid = true;
     int m_nOverlayMode = OVERLAY_NONE;
+    // A stroke is under way: set by a press in the view, ended by any release of the left
+    // button; moves paint while it lasts.
+    bool m_bPainting = false;
 
     void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }
     void OnShowMapTile2() { ToggleOverlay(OVERLAY_TILE2); }
@@ -29,12 +41,47 @@ public:
     void OnShowMapAttr() { ToggleOverlay(OVERLAY_ATTR); }
     void OnShowMapGrid();
 
+    // Reloads the brush from the selected tile's table entry (0 for the eraser or a
+    // selection off the tile grid), merges it with the cell's old bytes as the work mode
+    // says, stores it and repaints the cell. A cell off the map is left alone.
+    void StampCell(int nCol, int nRow);
+
+    // The scroll bars start with a page of a tenth of the map and a line of a tenth of that.
+    void OnInitialUpdate() override;
+    // A new or opened map: the scroll bars fit it at once.
+    void OnUpdate(CView* pSender, LPARAM lHint) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
     void OnDraw(CDC* pDC) override;
+    // Pages by a cell, lines by half a cell.
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
     const CCommandMap* GetCommandMap() const override;
 
 private:
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
+    // The column and row of the cell under a client point, also beyond the map; none
+    // while the cells have no size.
+    std::optional<CPoint> CellAt(CPoint point) const;
+    // Replays a palette click for each tile of the stamp block and stamps its cell.
+    void StampBlock(CPoint cell);
+    DWORD SelectedTileEntry() const;
+    // The cell's rectangle in the client area, with what its overlay number may cover.
+    void InvalidateCell(int nCol, int nRow);
+    void SetScrollSizesToCells();
+    // The status-bar panes 0 to 3 for the cell under point.
+    void ShowCellReadout(CPoint point);
+
+    // How far an overlay number reaches from its cell's corner, measured when drawing.
+    CSize m_sizeNumberReach;
+    // Set while an autosave and the report of its failure run, so that the ticks that
+    // arrive inside the report's message box save nothing. Shared, as the report may
+    // outlive the view.
+    std::shared_ptr<bool> m_pAutosaving = std::make_shared<bool>(false);
 };

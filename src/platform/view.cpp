@@ -69,8 +69,11 @@ void CView::OnPaint() {
     CRect rect;
     GetClientRect(&rect);
     dc.FillSolidRect(rect, ::GetSysColor(COLOR_WINDOW));
+    OnPrepareDC(&dc);
     OnDraw(&dc);
 }
+
+void CView::OnPrepareDC(CDC*) {}
 
 void CView::OnMouseActivate() {
     if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr && pFrame->GetActiveView() != this)

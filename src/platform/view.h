@@ -26,13 +26,16 @@ public:
 
     ~CView() override;
 
+    // Before each OnDraw: sets up the drawing context (a scroll view moves its origin).
+    virtual void OnPrepareDC(CDC* pDC);
+
 protected:
     virtual void OnDraw(CDC* pDC) = 0;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-    // Erases the background with the window colour, then OnDraw.
+    // Erases the background with the window colour, then OnPrepareDC and OnDraw.
     void OnPaint() override;
     void OnMouseActivate() override;
 

@@ -155,6 +155,15 @@ void CWnd::Invalidate(BOOL) {
         GetClientWidget()->update();
 }
 
+void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
+    if (pRect == nullptr) {
+        Invalidate(bErase);
+        return;
+    }
+    if (m_pWidget != nullptr && !pRect->IsRectEmpty())
+        GetClientWidget()->update(pRect->left, pRect->top, pRect->Width(), pRect->Height());
+}
+
 void CWnd::UpdateWindow() {
     if (m_pWidget != nullptr && m_pWidget->isVisible())
         GetClientWidget()->repaint();
@@ -337,6 +346,13 @@ void CWnd::DispatchToHandler(QEvent* pEvent) {
     }
     case QEvent::MouseMove: {
         const auto [nFlags, point] = mouse();
+        // A drag that left the client area belongs to the window under the mouse now.
+        const QWidget* pClient = GetClientWidget();
+        if (point.x < 0 || point.y < 0 || point.x >= pClient->width() ||
+            point.y >= pClient->height()) {
+            Default();
+            break;
+        }
         OnMouseMove(nFlags, point);
         break;
     }

@@ -29,6 +29,11 @@ using LPCREATESTRUCT = CREATESTRUCT*;
 // A window: a Qt widget whose events arrive as the handlers below. Each handler's default
 // hands the event to the widget's own Qt processing. Exceptions escaping a handler are
 // reported by the application and the program goes on.
+//
+// Mouse messages follow the window under the mouse, as the window never captures the
+// mouse: Qt keeps sending a widget the moves of a drag that began in it, but moves outside
+// its client area do not reach OnMouseMove. The second press of a double-click arrives as
+// OnLButtonDblClk, never as OnLButtonDown.
 class CWnd : public CCmdTarget {
 public:
     CWnd();
@@ -51,6 +56,8 @@ public:
     CWnd* GetDlgItem(UINT nID) const;
 
     void Invalidate(BOOL bErase = TRUE);
+    // Marks rect of the client area (all of it for null) to be repainted.
+    void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
     // Paints what is invalid right away.
     void UpdateWindow();
     void GetClientRect(CRect* pRect) const;

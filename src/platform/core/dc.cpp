@@ -39,7 +39,7 @@ void CDC::GetClipBox(CRect* pRect) const {
                                  ? QRect(QPoint(0, 0), QSize(m_painter.device()->width(),
                                                              m_painter.device()->height()))
                                  : system.boundingRect();
-        box = m_painter.transform().inverted().mapRect(device);
+        box = m_painter.deviceTransform().inverted().mapRect(device);
     }
     *pRect = CRect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
 }

@@ -1,0 +1,796 @@
+#include "shellfixture.h"
+
+#include "currentfolder.h"
+#include "messagebox.h"
+#include "modalanswers.h"
+#include "tarveldoc.h"
+#include "tarvelview.h"
+#include "tileview.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// The paint events of one widget: how many and which areas.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    int Count() const { return m_nPaints; }
+    QRegion Painted() const { return m_painted; }
+    void Clear() {
+        m_nPaints = 0;
+        m_painted = {};
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint) {
+            ++m_nPaints;
+            m_painted += static_cast<QPaintEvent*>(pEvent)->region();
+        }
+        return false;
+    }
+
+private:
+    int m_nPaints = 0;
+    QRegion m_painted;
+};
+
+constexpr int nTilePixels = 16;
+
+// Tile (i, j) of the test tileset is a colour of its own, with a key-coloured corner so that
+// the keyed layers show what lies under them.
+QImage Tileset(int nCols, int nRows) {
+    QImage image(nCols * nTilePixels, nRows * nTilePixels, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int i = 0; i < nCols; ++i) {
+        for (int j = 0; j < nRows; ++j) {
+            const QRect rect(i * nTilePixels, j * nTilePixels, nTilePixels, nTilePixels);
+            painter.fillRect(rect, QColor(20 + i * 23, 20 + j * 23, 200 - i * 9 - j * 9));
+            painter.fillRect(rect.adjusted(0, 0, -10, -10), QColor(255, 0, 255));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+// The running editor with the map view active, and a tileset of 10 x 10 tiles loaded.
+class MapViewTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+        const QString strTileset = m_folder.file(QStringLiteral("tiles.png"));
+        ASSERT_TRUE(Tileset(10, 10).save(strTileset));
+        ASSERT_TRUE(Doc()->m_imgTileset.Load(strTileset));
+        Flush();
+    }
+
+    CTarvelView* View() const {
+        return static_cast<CTarvelView*>(Frame()->m_wndSplitterMain.GetPane(0, 1));
+    }
+    CTileView* Palette() const {
+        return static_cast<CTileView*>(Frame()->m_wndSplitterLeft.GetPane(0, 0));
+    }
+    QWidget* Viewport() const { return View()->GetClientWidget(); }
+    QAbstractScrollArea* ScrollArea() const {
+        return static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd());
+    }
+
+    // A new map of empty cells, which the views hear of as they do after New and Open.
+    void NewMap(int nCols, int nRows, int nCellWidth = 16, int nCellHeight = 16) {
+        CTarvelDoc* pDoc = Doc();
+        pDoc->m_nMapCols = nCols;
+        pDoc->m_nMapRows = nRows;
+        pDoc->m_nCellWidth = nCellWidth;
+        pDoc->m_nCellHeight = nCellHeight;
+        pDoc->m_pMapCells = AllocateCellArray(nCols, nRows);
+        pDoc->UpdateAllViews(nullptr);
+        Flush();
+    }
+
+    // The client point at the middle of a cell, as the view is scrolled now.
+    QPoint CellPoint(int nCol, int nRow) const {
+        const CPoint pos = View()->GetScrollPosition();
+        return QPoint(nCol * Doc()->m_nCellWidth + Doc()->m_nCellWidth / 2 - pos.x,
+                      nRow * Doc()->m_nCellHeight + Doc()->m_nCellHeight / 2 - pos.y);
+    }
+
+    void Press(QPoint point) { QTest::mousePress(Viewport(), Qt::LeftButton, {}, point); }
+    void Release(QPoint point) { QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, point); }
+    void Click(QPoint point) {
+        Press(point);
+        Release(point);
+    }
+    // QTest moves a mouse without buttons through the cursor, which the offscreen screen
+    // does not deliver everywhere; the event itself says which buttons are held.
+    void Move(QPoint point, Qt::MouseButtons buttons = Qt::NoButton) {
+        QMouseEvent move(QEvent::MouseMove, point, Viewport()->mapToGlobal(point), Qt::NoButton,
+                         buttons, {});
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    void PaintCell(int nCol, int nRow) { Click(CellPoint(nCol, nRow)); }
+
+    // A real click in the palette, inside tile (nCol, nRow).
+    void PickInPalette(int nCol, int nRow) {
+        const int nPitch = Doc()->m_nCellWidth + 2;
+        QTest::mouseClick(Palette()->GetClientWidget(), Qt::LeftButton, {},
+                          QPoint(nCol * nPitch + 3, nRow * nPitch + 4));
+    }
+
+    DWORD Cell(int nCol, int nRow) const { return Doc()->MapCell(nCol, nRow); }
+    DWORD& Entry(int nCol, int nRow) const {
+        return Doc()->m_pTileCells[std::size_t(nCol * Doc()->m_nTileRows + nRow)];
+    }
+
+    QStringList Readout() const {
+        QStringList texts;
+        for (int i = 0; i < 4; ++i)
+            texts << Frame()->m_wndStatusBar.GetPaneText(i);
+        return texts;
+    }
+
+    // Lets pending repaints happen.
+    static void Flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // What the window shows of the view's client area: its backing store, as last painted.
+    QImage Shown() const {
+        QWidget* pViewport = Viewport();
+        QWidget* pWindow = pViewport->window();
+        const QPoint origin = pViewport->mapTo(pWindow, QPoint(0, 0));
+        const QImage window = pWindow->screen()->grabWindow(pWindow->winId()).toImage();
+        return window.copy(QRect(origin, pViewport->size())).convertToFormat(QImage::Format_RGB32);
+    }
+    // The same after the whole client area was painted afresh.
+    QImage ShownWhenDrawnWhole() const {
+        Viewport()->repaint();
+        return Shown();
+    }
+
+    // The Qt timer that carries the view's timer of the given period, or 0.
+    int QtTimerOfPeriod(int nPeriod) const {
+        for (const QAbstractEventDispatcher::TimerInfo& timer :
+             QAbstractEventDispatcher::instance()->registeredTimers(View()->GetSafeHwnd())) {
+            if (timer.interval == nPeriod)
+                return timer.timerId;
+        }
+        return 0;
+    }
+    void Tick(int nQtTimer) const {
+        QTimerEvent tick(nQtTimer);
+        QApplication::sendEvent(View()->GetSafeHwnd(), &tick);
+    }
+};
+
+TEST_F(MapViewTest, ScrollSizesFollowTheInitialUpdateTheSizeAndNewMaps) {
+    int nMapMode = 0;
+    CSize total, page, line;
+    // Start-up resized the view after its initial update.
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(nMapMode, MM_TEXT);
+    EXPECT_EQ(total, CSize(480, 480));
+    EXPECT_EQ(page, CSize(16, 16));
+    EXPECT_EQ(line, CSize(8, 8));
+
+    View()->OnInitialUpdate();
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(480, 480));
+    EXPECT_EQ(page, CSize(48, 48));
+    EXPECT_EQ(line, CSize(4, 4));
+
+    Frame()->MoveWindow(0, 0, 900, 700);
+    Flush();
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(page, CSize(16, 16));
+    EXPECT_EQ(line, CSize(8, 8));
+
+    // A new map fits the scroll bars at once; halves of odd cells round down.
+    NewMap(200, 3, 15, 9);
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(3000, 27));
+    EXPECT_EQ(page, CSize(15, 9));
+    EXPECT_EQ(line, CSize(7, 4));
+    QScrollBar* pHorizontal = ScrollArea()->horizontalScrollBar();
+    EXPECT_TRUE(pHorizontal->isVisible());
+    EXPECT_EQ(pHorizontal->maximum(), 3000 - Viewport()->width());
+    EXPECT_EQ(pHorizontal->singleStep(), 7);
+    EXPECT_FALSE(ScrollArea()->verticalScrollBar()->isVisible());
+
+    // A page beside the thumb is one cell, an arrow half of one.
+    pHorizontal->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(View()->GetScrollPosition(), CPoint(15, 0));
+    pHorizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(View()->GetScrollPosition(), CPoint(22, 0));
+
+    // Opening a work file does the same.
+    const QString strPath = WriteWorkFile(QStringLiteral("small"));
+    ASSERT_TRUE(Doc()->OnOpenDocument(strPath));
+    Flush();
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(7 * 16, 5 * 16));
+    EXPECT_EQ(View()->GetScrollPosition(), CPoint(0, 0));
+    EXPECT_FALSE(ScrollArea()->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(MapViewTest, APressStampsTheCellUnderTheMouseAsTheWorkModeSays) {
+    constexpr DWORD dwEntry = 0xA1B2C3D4; // the selected tile's table entry
+    constexpr DWORD dwOld = 0x11223344;   // the cell before
+    constexpr BYTE nCurAttr = 0x55;
+    struct Case {
+        BYTE nMode;
+        bool bEraser;
+        DWORD dwCell;  // after the press
+        DWORD dwBrush; // after the press
+    } cases[] = {
+        {CTarvelDoc::MODE_ATTR_TO_TILE, false, dwOld, dwEntry},
+        {CTarvelDoc::MODE_ATTR_TO_MAP, false, 0x11225544, 0x11225544},
+        {CTarvelDoc::MODE_TILE1_TO_MAP, false, dwEntry, dwEntry},
+        {CTarvelDoc::MODE_TILE2_TO_MAP, false, 0x11B2C344, 0x11B2C344},
+        {CTarvelDoc::MODE_OBJECT_TO_MAP, false, 0x1122C3D4, 0x1122C3D4},
+        {7, false, dwOld, dwEntry},
+        {CTarvelDoc::MODE_ATTR_TO_TILE, true, dwOld, 0},
+        {CTarvelDoc::MODE_ATTR_TO_MAP, true, 0x11225544, 0x11225544},
+        {CTarvelDoc::MODE_TILE1_TO_MAP, true, 0, 0},
+        {CTarvelDoc::MODE_TILE2_TO_MAP, true, 0x11000044, 0x11000044},
+        {CTarvelDoc::MODE_OBJECT_TO_MAP, true, 0x11220000, 0x11220000},
+    };
+    PaintRecorder paints(Viewport());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.nMode) << " eraser " << c.bEraser);
+        CTarvelDoc* pDoc = Doc();
+        pDoc->MapCell(2, 3) = dwOld;
+        Entry(4, 6) = dwEntry;
+        pDoc->m_nSelCol = 4;
+        pDoc->m_nSelRow = 6;
+        if (c.bEraser)
+            pDoc->OnEraser();
+        pDoc->m_nWorkMode = c.nMode;
+        pDoc->m_nCurAttr = nCurAttr;
+        pDoc->m_dwBrush = 0x99999999;
+        pDoc->SetModifiedFlag(FALSE);
+        Flush();
+        paints.Clear();
+
+        PaintCell(2, 3);
+        EXPECT_EQ(Cell(2, 3), c.dwCell);
+        EXPECT_EQ(pDoc->m_dwBrush, c.dwBrush);
+        EXPECT_EQ(pDoc->IsModified(), c.dwCell != dwOld);
+        EXPECT_EQ(Cell(2, 2) | Cell(2, 4) | Cell(1, 3) | Cell(3, 3), 0u);
+        EXPECT_EQ(Entry(4, 6), dwEntry);
+        // Every mode repaints the cell, and only the cell.
+        Flush();
+        EXPECT_EQ(paints.Painted(), QRegion(32, 48, 16, 16));
+    }
+}
+
+TEST_F(MapViewTest, ASelectionOutsideTheTileGridPaintsNoTile) {
+    // New keeps the selection of a larger tileset.
+    Doc()->m_nTileCols = 4;
+    Doc()->m_nTileRows = 3;
+    Doc()->m_pTileCells = AllocateCellArray(4, 3);
+    for (int i = 0; i < 12; ++i)
+        Doc()->m_pTileCells[std::size_t(i)] = 0x0A000000 + DWORD(i);
+    const std::pair<int, int> selections[] = {{4, 0}, {0, 3}, {9, 9}, {-1, 2}, {2, -1}};
+    for (const auto& [nCol, nRow] : selections) {
+        SCOPED_TRACE(testing::Message() << nCol << ", " << nRow);
+        Doc()->MapCell(1, 1) = 0x01020304;
+        Doc()->m_nSelCol = nCol;
+        Doc()->m_nSelRow = nRow;
+        PaintCell(1, 1);
+        EXPECT_EQ(Cell(1, 1), 0u);
+    }
+    Doc()->m_nSelCol = 3;
+    Doc()->m_nSelRow = 2;
+    PaintCell(1, 1);
+    EXPECT_EQ(Cell(1, 1), 0x0A00000Bu);
+}
+
+TEST_F(MapViewTest, AMultiTileStampReplaysThePaletteColumnByColumn) {
+    // Every tile carries an attribute of its own in the table.
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            Entry(i, j) = MakeCellWord(0, 0, BYTE(10 * i + j), 0);
+    const auto tileWord = [](int i, int j) {
+        return MakeCellWord(BYTE(i * 10 + j + 1), 0, BYTE(10 * i + j), 0);
+    };
+    PickInPalette(2, 1);
+    ASSERT_EQ(Doc()->m_pTileView, Palette());
+    const int nClickX = Doc()->m_nTileClickX;
+    const int nClickY = Doc()->m_nTileClickY;
+    Doc()->m_bMultiStamp = 1;
+    Doc()->m_nStampCols = 3;
+    Doc()->m_nStampRows = 2;
+
+    Click(CellPoint(5, 5));
+    // Cells (5, 5), (5, 6), (6, 5), (6, 6), (7, 5), (7, 6) from tiles (2, 1), (2, 2), (3, 1),
+    // (3, 2), (4, 1), (4, 2).
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_EQ(Cell(5 + i, 5 + j), tileWord(2 + i, 1 + j)) << i << " " << j;
+    EXPECT_EQ(Cell(4, 5) | Cell(8, 5) | Cell(5, 4) | Cell(5, 7), 0u);
+    // The selection and the click are the palette's again; the brush is the last tile's.
+    EXPECT_EQ(Doc()->m_nSelCol, 2);
+    EXPECT_EQ(Doc()->m_nSelRow, 1);
+    EXPECT_EQ(Doc()->m_nTileClickX, nClickX);
+    EXPECT_EQ(Doc()->m_nTileClickY, nClickY);
+    EXPECT_EQ(Doc()->m_dwBrush, tileWord(4, 2));
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // With the eraser chosen, each tile is picked before its cell is stamped, and the
+    // eraser is in force again afterwards.
+    Doc()->OnEraser();
+    Doc()->m_nWorkMode = CTarvelDoc::MODE_TILE2_TO_MAP;
+    Click(CellPoint(10, 10));
+    EXPECT_EQ(Cell(10, 10), MakeCellWord(0, 22, 21, 0));
+    EXPECT_EQ(Cell(12, 11), MakeCellWord(0, 43, 42, 0));
+    EXPECT_EQ(Doc()->m_nSelCol, -1);
+    EXPECT_EQ(Doc()->m_nSelRow, -1);
+}
+
+TEST_F(MapViewTest, AMultiTileStampAtTheEdgesOfTheMapAndTheTileset) {
+    NewMap(8, 6);
+    PickInPalette(8, 1);
+    Doc()->m_bMultiStamp = 1;
+    Doc()->m_nStampCols = 3;
+    Doc()->m_nStampRows = 2;
+    // The tiles of column 10 lie beyond the tileset, so their cells get the palette's own
+    // selection, tile (8, 1).
+    Click(CellPoint(5, 4));
+    const DWORD dwCells[3][2] = {{MakeCellWord(82, 0, 0, 0), MakeCellWord(83, 0, 0, 0)},
+                                 {MakeCellWord(92, 0, 0, 0), MakeCellWord(93, 0, 0, 0)},
+                                 {MakeCellWord(82, 0, 0, 0), MakeCellWord(82, 0, 0, 0)}};
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            const bool bInBlock = i >= 5 && j >= 4;
+            EXPECT_EQ(Cell(i, j), bInBlock ? dwCells[i - 5][j - 4] : 0u) << i << " " << j;
+        }
+    }
+
+    // Beyond the map's edge the cells are skipped, yet the palette is still clicked.
+    NewMap(6, 5);
+    Entry(9, 2) = 0;
+    Click(CellPoint(5, 4));
+    EXPECT_EQ(Cell(5, 4), MakeCellWord(82, 0, 0, 0));
+    EXPECT_EQ(Entry(9, 2), MakeCellWord(93, 0, 0, 0));
+
+    // A stamp of no columns stamps nothing.
+    Doc()->m_nStampCols = 0;
+    Click(CellPoint(0, 0));
+    EXPECT_EQ(Cell(0, 0), 0u);
+}
+
+TEST_F(MapViewTest, AMultiTileStampBeforeAnyPaletteClickStampsNothing) {
+    ASSERT_EQ(Doc()->m_pTileView, nullptr);
+    Entry(0, 0) = 0x05000000;
+    Doc()->m_bMultiStamp = 1;
+    Doc()->m_nStampCols = 2;
+    Doc()->m_nStampRows = 2;
+    Press(CellPoint(1, 1));
+    EXPECT_TRUE(View()->m_bPainting);
+    Move(CellPoint(2, 2), Qt::LeftButton);
+    Release(CellPoint(2, 2));
+    for (int i = 0; i < 30 * 30; ++i)
+        EXPECT_EQ(Doc()->m_pMapCells[std::size_t(i)], 0u) << i;
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(MapViewTest, ADragPaintsOnlyWhileTheLeftButtonIsHeld) {
+    Entry(1, 1) = 0x0C000000;
+    Doc()->m_nSelCol = 1;
+    Doc()->m_nSelRow = 1;
+    Press(CellPoint(1, 1));
+    Move(CellPoint(2, 1), Qt::LeftButton);
+    Move(CellPoint(3, 2), Qt::LeftButton);
+    EXPECT_EQ(Cell(1, 1), 0x0C000000u);
+    EXPECT_EQ(Cell(2, 1), 0x0C000000u);
+    EXPECT_EQ(Cell(3, 2), 0x0C000000u);
+    // Qt goes on sending the drag's moves once the mouse has left the view; they are not
+    // the view's, though the map goes on beyond what it shows.
+    ScrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NewMap(200, 3);
+    const QStringList readout = Readout();
+    Press(CellPoint(0, 0));
+    Move(QPoint(Viewport()->width() + 4, 8), Qt::LeftButton);
+    Move(QPoint(-4, 8), Qt::LeftButton);
+    Release(QPoint(Viewport()->width() + 4, 8));
+    const int nOutside = (Viewport()->width() + 4) / 16;
+    EXPECT_EQ(Cell(nOutside, 0), 0u);
+    EXPECT_EQ(Readout(), readout);
+
+    struct Case {
+        const char* pszWhere;
+        std::function<void(QPoint)> release;
+    } cases[] = {
+        {"over the palette",
+         [this](QPoint point) {
+             QTest::mouseRelease(Palette()->GetClientWidget(), Qt::LeftButton, {}, point);
+         }},
+        // A message box that opens during the drag takes the release.
+        {"nowhere", [](QPoint) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhere);
+        NewMap(30, 30);
+        Press(CellPoint(4, 4));
+        c.release(QPoint(30, 30));
+        Move(CellPoint(5, 5));
+        Move(CellPoint(6, 5));
+        EXPECT_FALSE(View()->m_bPainting);
+        EXPECT_EQ(Cell(4, 4), 0x0C000000u);
+        EXPECT_EQ(Cell(5, 5), 0u);
+        EXPECT_EQ(Cell(6, 5), 0u);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, CellPoint(6, 5));
+    }
+}
+
+TEST_F(MapViewTest, TheSecondPressOfADoubleClickIsNoPress) {
+    PickInPalette(3, 0);
+    Click(CellPoint(2, 2));
+    EXPECT_EQ(Cell(2, 2), MakeCellWord(31, 0, 0, 0));
+    EXPECT_FALSE(View()->m_bPainting);
+    PickInPalette(5, 0);
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CellPoint(2, 2));
+    EXPECT_FALSE(View()->m_bPainting);
+    // The button is down after the double-click, but no stroke began.
+    Move(CellPoint(3, 2), Qt::LeftButton);
+    Release(CellPoint(3, 2));
+    EXPECT_EQ(Cell(2, 2), MakeCellWord(31, 0, 0, 0));
+    EXPECT_EQ(Cell(3, 2), 0u);
+}
+
+TEST_F(MapViewTest, TheStatusBarReadsTheCellUnderTheMouse) {
+    const QStringList unknown(4, QStringLiteral("알 수 없음"));
+    Doc()->MapCell(3, 4) = 0x01020304;
+    Doc()->MapCell(29, 29) = 0xFFFEFDFC;
+    Move(CellPoint(3, 4));
+    EXPECT_EQ(Readout(), (QStringList{"타일1번호 1", "타일2번호 2", "타일속성 3", "Object번호 4"}));
+    Move(CellPoint(29, 29));
+    EXPECT_EQ(Readout(),
+              (QStringList{"타일1번호 255", "타일2번호 254", "타일속성 253", "Object번호 252"}));
+    // Right of the map, and below it.
+    Move(QPoint(30 * 16 + 1, 20));
+    EXPECT_EQ(Readout(), unknown);
+    Move(CellPoint(0, 0));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 0"));
+    Move(QPoint(20, 30 * 16));
+    EXPECT_EQ(Readout(), unknown);
+
+    // A move that paints shows the cell as painted.
+    Entry(0, 0) = MakeCellWord(9, 8, 7, 6);
+    Press(CellPoint(0, 0));
+    Move(CellPoint(1, 0), Qt::LeftButton);
+    EXPECT_EQ(Readout(), (QStringList{"타일1번호 9", "타일2번호 8", "타일속성 7", "Object번호 6"}));
+    Release(CellPoint(1, 0));
+
+    // Leaving the view keeps the texts.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Viewport(), &leave);
+    Move(QPoint(-1, 5));
+    EXPECT_EQ(Readout()[3], QStringLiteral("Object번호 6"));
+}
+
+TEST_F(MapViewTest, OverlayAndGridCommandsSwitchAndRepaintTheWholeView) {
+    Frame()->SetActiveView(View());
+    Flush();
+    EXPECT_EQ(View()->m_nOverlayMode, CTarvelView::OVERLAY_NONE);
+    EXPECT_TRUE(View()->m_bShowGrid);
+    PaintRecorder paints(Viewport());
+    const QRegion whole(Viewport()->rect());
+    struct Step {
+        UINT nID;
+        int nOverlay;
+        bool bGrid;
+    } steps[] = {
+        {ID_SHOW_MAP_TILE1, 1, true}, {ID_SHOW_MAP_TILE1, 0, true},  {ID_SHOW_MAP_TILE1, 1, true},
+        {ID_SHOW_MAP_TILE2, 2, true}, {ID_SHOW_MAP_OBJECT, 3, true}, {ID_SHOW_MAP_ATTR, 4, true},
+        {ID_SHOW_MAP_ATTR, 0, true},  {ID_SHOW_MAP_GRID, 0, false},  {ID_SHOW_MAP_OBJECT, 3, false},
+        {ID_SHOW_MAP_GRID, 3, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.nID);
+        paints.Clear();
+        ASSERT_TRUE(Frame()->OnCommand(step.nID));
+        EXPECT_EQ(View()->m_nOverlayMode, step.nOverlay);
+        EXPECT_EQ(View()->m_bShowGrid, step.bGrid);
+        Flush();
+        EXPECT_EQ(paints.Painted(), whole);
+    }
+}
+
+TEST_F(MapViewTest, WhatAStrokeRepaintsMatchesAWholeDrawing) {
+    NewMap(100, 100);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            Entry(i, j) = MakeCellWord(BYTE(i * 10 + j + 1), 0, BYTE(i + j), 0);
+    // Tile2 over the whole map, so that the cells show what Tile1 stamps replace.
+    for (int i = 0; i < 100 * 100; ++i)
+        Doc()->m_pMapCells[std::size_t(i)] = MakeCellWord(0, 57, 0, 0);
+    Viewport()->repaint();
+    PaintRecorder paints(Viewport());
+    struct Stroke {
+        BYTE nMode;
+        int nOverlay;
+        CPoint scroll;
+    } strokes[] = {
+        {CTarvelDoc::MODE_TILE1_TO_MAP, CTarvelView::OVERLAY_NONE, {0, 0}},
+        {CTarvelDoc::MODE_OBJECT_TO_MAP, CTarvelView::OVERLAY_NONE, {40, 24}},
+        // Numbers reach beyond their cells; a narrower one leaves nothing of the wider.
+        {CTarvelDoc::MODE_TILE1_TO_MAP, CTarvelView::OVERLAY_TILE1, {40, 24}},
+        {CTarvelDoc::MODE_TILE1_TO_MAP, CTarvelView::OVERLAY_TILE1, {333, 517}},
+        {CTarvelDoc::MODE_ATTR_TO_MAP, CTarvelView::OVERLAY_ATTR, {0, 3}},
+    };
+    int nTile = 0;
+    for (const Stroke& stroke : strokes) {
+        SCOPED_TRACE(testing::Message()
+                     << "scrolled to " << stroke.scroll.x << ", " << stroke.scroll.y);
+        Doc()->m_nWorkMode = stroke.nMode;
+        View()->m_nOverlayMode = stroke.nOverlay;
+        View()->ScrollToPosition(stroke.scroll);
+        Viewport()->repaint();
+        ASSERT_EQ(View()->GetScrollPosition(), stroke.scroll);
+        paints.Clear();
+        const CPoint first(stroke.scroll.x / 16 + 2, stroke.scroll.y / 16 + 3);
+        Press(CellPoint(first.x, first.y));
+        for (int k = 1; k < 8; ++k) {
+            Doc()->m_nSelCol = (nTile + k * 7) % 10;
+            Doc()->m_nSelRow = (nTile + k * 3) % 10;
+            Move(CellPoint(first.x + k, first.y + k % 3), Qt::LeftButton);
+        }
+        ++nTile;
+        Release(CellPoint(first.x + 7, first.y + 1));
+        Flush();
+        // The stroke repainted its cells, not the view.
+        EXPECT_LT(paints.Painted().boundingRect().width(), 10 * 16 + 30);
+        EXPECT_LT(paints.Painted().boundingRect().height(), 5 * 16 + 20);
+        const QImage shown = Shown();
+        EXPECT_EQ(shown, ShownWhenDrawnWhole());
+    }
+    // Scrolling keeps what is drawn and paints what comes into view, also right after a
+    // stamp whose cell is not yet repainted.
+    for (const CPoint scroll : {CPoint(200, 100), CPoint(190, 77), CPoint(0, 900)}) {
+        Doc()->m_nSelCol = scroll.y % 10;
+        PaintCell(View()->GetScrollPosition().x / 16 + 4, View()->GetScrollPosition().y / 16 + 5);
+        View()->ScrollToPosition(scroll);
+        Flush();
+        EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+    }
+}
+
+TEST_F(MapViewTest, ANumberWiderThanItsCellIsRepaintedWhole) {
+    View()->m_nOverlayMode = CTarvelView::OVERLAY_TILE1;
+    Viewport()->repaint();
+    Entry(9, 9) = MakeCellWord(100, 0, 0, 0);
+    Entry(0, 0) = MakeCellWord(1, 0, 0, 0);
+    Doc()->m_nSelCol = Doc()->m_nSelRow = 9;
+    PaintCell(2, 2);
+    Flush();
+    const QImage wide = Shown();
+    // "100" reaches into the empty cell to its right, which differs from an empty cell.
+    EXPECT_NE(wide.copy(48, 32, 16, 16), wide.copy(48, 80, 16, 16));
+    Doc()->m_nSelCol = Doc()->m_nSelRow = 0;
+    PaintCell(2, 2);
+    Flush();
+    EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+}
+
+TEST_F(MapViewTest, OnAScrolledViewThePressWritesTheCellDrawnUnderTheMouse) {
+    NewMap(60, 60);
+    Entry(6, 7) = MakeCellWord(68, 0, 0, 0);
+    Doc()->m_nSelCol = 6;
+    Doc()->m_nSelRow = 7;
+    View()->ScrollToPosition(CPoint(5 * 16 + 3, 9 * 16 + 10));
+    Flush();
+    const QImage before = Shown();
+    PaintRecorder paints(Viewport());
+    // Client (20, 30) is map (103, 184): cell (6, 11).
+    Click(QPoint(20, 30));
+    EXPECT_EQ(Cell(6, 11), MakeCellWord(68, 0, 0, 0));
+    Move(QPoint(21, 30));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 68"));
+    Flush();
+    EXPECT_EQ(paints.Painted(), QRegion(6 * 16 - 83, 11 * 16 - 154, 16, 16));
+    const QImage after = Shown();
+    // The tile's colour, without the key-coloured corner, where the cell is drawn.
+    EXPECT_EQ(after.pixelColor(20, 30), QColor(20 + 6 * 23, 20 + 7 * 23, 200 - 6 * 9 - 7 * 9));
+    EXPECT_NE(before.pixelColor(20, 30), after.pixelColor(20, 30));
+    EXPECT_EQ(after, ShownWhenDrawnWhole());
+}
+
+TEST_F(MapViewTest, TheAutosaveTimerWritesTheTrioAsTempAndKeepsTheChange) {
+    const int nQtTimer = QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse));
+    ASSERT_NE(nQtTimer, 0);
+    EXPECT_EQ(CTarvelView::nAutosaveTimer, 1u);
+    EXPECT_EQ(CTarvelView::nAutosaveElapse, 180000u);
+
+    // A timer of another id saves nothing.
+    View()->SetTimer(2, 987000);
+    ASSERT_NE(QtTimerOfPeriod(987000), 0);
+    Tick(QtTimerOfPeriod(987000));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("temp.wok")));
+
+    Entry(0, 0) = 0x2A000000;
+    PaintCell(4, 5);
+    ASSERT_TRUE(Doc()->IsModified());
+    Tick(nQtTimer);
+    for (const char* pszName : {"temp.wok", "temp.map", "temp.tile"})
+        EXPECT_TRUE(m_folder.exists(QString::fromLatin1(pszName))) << pszName;
+    const QByteArray map = m_folder.read(QStringLiteral("temp.map"));
+    ASSERT_EQ(map.size(), 30 * 30 * 4);
+    EXPECT_EQ(map.mid((4 * 30 + 5) * 4, 4), QByteArray::fromHex("0000002a"));
+    const QString strMapName = QStringLiteral("temp.map");
+    EXPECT_TRUE(m_folder.read(QStringLiteral("temp.wok"))
+                    .contains(QByteArray(reinterpret_cast<const char*>(strMapName.utf16()),
+                                         strMapName.size() * 2)));
+    // The autosave is no save of the user's.
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(MapViewTest, TheAutosaveRunsInsideAMessageBox) {
+    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
+    bool bSavedInside = false;
+    ModalAnswers answers({[&](QWidget* pBox) {
+        auto* pPoll = new QTimer(pBox);
+        QObject::connect(pPoll, &QTimer::timeout, pBox, [&, pBox] {
+            if (!m_folder.exists(QStringLiteral("temp.tile")))
+                return;
+            bSavedInside = true;
+            static_cast<QMessageBox*>(pBox)->accept();
+        });
+        pPoll->start(5);
+    }});
+    AfxMessageBox(QStringLiteral("Waiting"));
+    EXPECT_TRUE(bSavedInside);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(MapViewTest, AFailedAutosaveIsReportedOnceWhileItsReportIsOpen) {
+    // A folder that is not there fails for root as for anyone.
+    CCurrentFolder::Set(m_folder.file(QStringLiteral("gone")));
+    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
+    const int nQtTimer = QtTimerOfPeriod(10);
+    ShownMessage shown;
+    ModalAnswers answers({[&](QWidget* pBox) {
+        auto* pBoxShown = static_cast<QMessageBox*>(pBox);
+        shown = {pBoxShown->windowTitle(), pBoxShown->text(), pBoxShown->icon(), {}};
+        // Qt holds back the ticks of a timer while its handler runs, as this one does; a
+        // tick that reaches the view all the same saves nothing.
+        Tick(nQtTimer);
+        // Some twenty ticks are due while the report is open.
+        QTimer::singleShot(200, pBox, [this, pBoxShown] {
+            CCurrentFolder::Set(m_folder.path());
+            pBoxShown->accept();
+        });
+    }});
+    // The timer goes on after the report and saves once the folder can be written.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_folder.exists(QStringLiteral("temp.tile")); }));
+    EXPECT_EQ(answers.Answered(), 1);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
+    EXPECT_TRUE(shown.strText.contains(QStringLiteral("temp.wok"))) << shown.strText.toStdString();
+    EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
+}
+
+TEST_F(MapViewTest, TheTimerEndsWithTheView) {
+    QWidget* pWidget = View()->GetSafeHwnd();
+    ASSERT_NE(QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse)), 0);
+    const QPointer<QWidget> pAlive = pWidget;
+    Frame()->DestroyWindow();
+    ASSERT_NE(pAlive, nullptr) << "the widgets go after the event";
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(pWidget).isEmpty());
+}
+
+TEST_F(MapViewTest, AStampThatChangesACellMarksTheMapChanged) {
+    ASSERT_FALSE(Doc()->IsModified());
+    // The same word again, and the attribute mode's tiles, change nothing.
+    PaintCell(1, 1);
+    Doc()->m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_TILE;
+    PaintCell(1, 2);
+    EXPECT_FALSE(Doc()->IsModified());
+    Doc()->m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_MAP;
+    Doc()->m_nCurAttr = 6;
+    PaintCell(1, 2);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Closing then asks first.
+    ShownMessage shown;
+    ModalAnswers answers({ClickButton(QMessageBox::Cancel, &shown)});
+    Frame()->SendClose();
+    EXPECT_EQ(shown.strText, QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?"));
+    EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
+}
+
+TEST_F(MapViewTest, BadMapsAndPointsNeitherCrashNorWriteOutsideTheMap) {
+    const QStringList unknown(4, QStringLiteral("알 수 없음"));
+    PickInPalette(1, 1);
+    struct Case {
+        const char* pszWhat;
+        int nCols, nRows, nCellWidth, nCellHeight;
+        bool bMultiStamp;
+        bool bCellAtFarPoint;
+    } cases[] = {
+        {"no columns", 0, 30, 16, 16, false, false},
+        {"no rows", 30, 0, 16, 16, true, false},
+        {"no cells", 0, 0, 16, 16, true, false},
+        {"cells larger than the view", 2, 2, 2000, 1500, true, true},
+        {"one-pixel cells", 3, 3, 1, 1, true, false},
+    };
+    const QPoint farPoint(700, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        NewMap(c.nCols, c.nRows, c.nCellWidth, c.nCellHeight);
+        Doc()->m_bMultiStamp = c.bMultiStamp;
+        Doc()->m_nStampCols = Doc()->m_nStampRows = 4;
+        // (QTest takes the point (0, 0) for the middle of the widget.)
+        for (const QPoint point : {QPoint(0, 1), QPoint(5, 5), farPoint}) {
+            Press(point);
+            Move(point + QPoint(1, 1), Qt::LeftButton);
+            Release(point);
+        }
+        // What lies on the map was painted (a sanitizer build sees any write beside it).
+        int nPainted = 0;
+        for (int i = 0; i < Doc()->MapCellCount(); ++i)
+            nPainted += Doc()->m_pMapCells[std::size_t(i)] != 0 ? 1 : 0;
+        EXPECT_EQ(nPainted > 0, Doc()->MapCellCount() > 0);
+        Move(farPoint);
+        EXPECT_EQ(Readout() == unknown, !c.bCellAtFarPoint);
+        Flush();
+    }
+    Doc()->m_bMultiStamp = 0;
+    // The cell a large cell's corner lies in, also scrolled.
+    NewMap(2, 2, 2000, 1500);
+    View()->ScrollToPosition(CPoint(1997, 1497));
+    Move(QPoint(5, 5));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 0"));
+    Click(QPoint(5, 5));
+    EXPECT_NE(Cell(1, 1), 0u);
+    EXPECT_EQ(Cell(0, 0) | Cell(1, 0) | Cell(0, 1), 0u);
+
+    // Tiles past the tileset and no tileset at all draw and read without harm.
+    NewMap(30, 30);
+    for (int i = 0; i < 30 * 30; ++i)
+        Doc()->m_pMapCells[std::size_t(i)] = 0xFFFFFFFF - DWORD(i);
+    View()->m_nOverlayMode = CTarvelView::OVERLAY_OBJECT;
+    Viewport()->repaint();
+    Doc()->m_imgTileset.Destroy();
+    PaintCell(3, 3);
+    Viewport()->repaint();
+    Move(CellPoint(0, 0));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 255"));
+}
+
+TEST_F(MapViewTest, AMapOf65536PixelsScrollsToItsFarCorner) {
+    NewMap(512, 512, 128, 128);
+    int nMapMode = 0;
+    CSize total, page, line;
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(65536, 65536));
+    View()->ScrollToPosition(CPoint(65536, 65536));
+    const QSize client = Viewport()->size();
+    ASSERT_EQ(View()->GetScrollPosition(), CPoint(65536 - client.width(), 65536 - client.height()));
+    Flush();
+    PaintRecorder paints(Viewport());
+    Entry(0, 0) = MakeCellWord(1, 0, 0, 0);
+    Click(QPoint(client.width() - 1, client.height() - 1));
+    EXPECT_EQ(Cell(511, 511), MakeCellWord(1, 0, 0, 0));
+    Move(QPoint(client.width() - 1, client.height() - 1));
+    EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 1"));
+    Flush();
+    EXPECT_EQ(paints.Painted(), QRegion(client.width() - 128, client.height() - 128, 128, 128));
+    const QImage shown = Shown();
+    EXPECT_EQ(shown, ShownWhenDrawnWhole());
+    // Tile 1 is the tileset's top-left 128 x 128 pixels.
+    EXPECT_EQ(shown.pixelColor(client.width() - 128 + 12, client.height() - 128 + 12),
+              QColor(20, 20, 200));
+    EXPECT_EQ(shown.pixelColor(client.width() - 128 + 3, client.height() - 128 + 3),
+              QColor(255, 0, 255));
+}
