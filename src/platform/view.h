@@ -32,7 +32,8 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-    // Erases the background with the window colour, then OnDraw.
+    // Erases the background with the window colour where asked (see InvalidateRect), then
+    // OnDraw.
     void OnPaint() override;
     void OnMouseActivate() override;
 

@@ -150,9 +150,23 @@ QWidget* CWnd::GetClientWidget() const {
     return m_pWidget != nullptr ? HostOf(m_pWidget)->ClientWidget() : nullptr;
 }
 
-void CWnd::Invalidate(BOOL) {
-    if (m_pWidget != nullptr)
-        GetClientWidget()->update();
+void CWnd::Invalidate(BOOL bErase) {
+    InvalidateRect(nullptr, bErase);
+}
+
+void CWnd::InvalidateRect(const CRect* lpRect, BOOL bErase) {
+    if (m_pWidget == nullptr)
+        return;
+    QWidget* pClient = GetClientWidget();
+    const QRect rect =
+        lpRect != nullptr
+            ? QRect(lpRect->left, lpRect->top, lpRect->Width(), lpRect->Height()) & pClient->rect()
+            : pClient->rect();
+    if (rect.isEmpty())
+        return;
+    m_bInvalidated = true;
+    m_bErasePending = m_bErasePending || bErase;
+    pClient->update(rect);
 }
 
 void CWnd::UpdateWindow() {
@@ -252,13 +266,18 @@ void CWnd::OnRButtonUp(UINT, CPoint) {
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
 void CWnd::OnClose() {
     DestroyWindow();
 }
-void CWnd::OnMouseActivate() {}
+void CWnd::OnMouseActivate() {
+    if (CWnd* pParent = GetParent())
+        pParent->OnMouseActivate();
+}
 
 void CWnd::Default() {
     m_bDefault = true;
@@ -270,10 +289,20 @@ bool CWnd::DispatchEvent(QEvent* pEvent) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::Paint:
-    case QEvent::Resize:
     case QEvent::Close:
         break;
+    case QEvent::Paint:
+        // What the window system exposes is erased; what we invalidated only if asked.
+        m_bPaintErases = m_bErasePending || !m_bInvalidated;
+        m_bErasePending = false;
+        m_bInvalidated = false;
+        break;
+    case QEvent::Resize:
+        m_bErasePending = true;
+        break;
+    case QEvent::Show:
+        m_bErasePending = true;
+        return false;
     case QEvent::Timer: {
         const int nQtId = static_cast<QTimerEvent*>(pEvent)->timerId();
         bool bOurs = false;
