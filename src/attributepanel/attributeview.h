@@ -63,10 +63,12 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
 
+    // Draws the list and the labels and moves every control to its place.
+    void OnDraw(CDC* pDC) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnDraw(CDC* pDC) override;
     const CCommandMap* GetCommandMap() const override;
 
 private:

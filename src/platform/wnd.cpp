@@ -303,6 +303,11 @@ bool CWnd::DispatchEvent(QEvent* pEvent) {
     case QEvent::Show:
         m_bErasePending = true;
         return false;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A plain widget would repaint itself for the focus; a window that draws itself
+        // repaints only when it is invalidated.
+        return GetClientWidget()->metaObject() == &QWidget::staticMetaObject;
     case QEvent::Timer: {
         const int nQtId = static_cast<QTimerEvent*>(pEvent)->timerId();
         bool bOurs = false;

@@ -22,9 +22,10 @@ public:
     // replays a click for a multi-tile stamp.
     void OnLButtonDown(UINT nFlags, CPoint point) override;
 
+    void OnDraw(CDC* pDC) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    void OnDraw(CDC* pDC) override;
     // Shows the tile-table entry under the mouse in status-bar panes 0 to 3.
     void OnMouseMove(UINT nFlags, CPoint point) override;
     const CCommandMap* GetCommandMap() const override;

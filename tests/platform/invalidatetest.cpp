@@ -1,6 +1,6 @@
 #include "dc.h"
-#include "shownpixels.h"
 #include "view.h"
+#include "widgetprobes.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "scrollbar.h"
+#include "widgetprobes.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,20 +57,7 @@ protected:
     void TearDown() override { m_host.DestroyWindow(); }
 
     QScrollBar* Bar() const { return static_cast<QScrollBar*>(m_bar.GetSafeHwnd()); }
-    // Where a part of the bar is drawn, for the slider position it shows now.
-    QPoint Centre(QStyle::SubControl part) const {
-        QStyleOptionSlider option;
-        option.initFrom(Bar());
-        option.orientation = Qt::Vertical;
-        option.minimum = Bar()->minimum();
-        option.maximum = Bar()->maximum();
-        option.sliderPosition = Bar()->sliderPosition();
-        option.sliderValue = Bar()->value();
-        option.singleStep = Bar()->singleStep();
-        option.pageStep = Bar()->pageStep();
-        option.subControls = QStyle::SC_All;
-        return Bar()->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, Bar()).center();
-    }
+    QPoint Centre(QStyle::SubControl part) const { return ScrollBarPart(Bar(), part); }
 
     CScrollHost m_host;
     CScrollBar m_bar;
