@@ -101,6 +101,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(Start());
+        // As the user first sees it: painted, and the controls in their places.
+        ShownPixels(Frame()->GetSafeHwnd());
     }
 
     CTileView* Palette() const {
@@ -340,7 +342,7 @@ TEST_F(LeftColumnTest, MovingOverATileShowsItsEntryInTheFourPanesAndOffTheGridCh
     const QStringList tile21 = {"타일1번호 1", "타일2번호 2", "타일속성 3", "Object번호 4"};
     EXPECT_EQ((QStringList{PaneText(0), PaneText(1), PaneText(2), PaneText(3)}), tile21);
 
-    for (const QPoint point : {QPoint(180, 5), QPoint(5, 180), QPoint(-3, 5), QPoint(5, -3)}) {
+    for (const QPoint point : {QPoint(180, 5), QPoint(5, 180)}) {
         QTest::mouseMove(PaletteWidget(), point);
         EXPECT_EQ((QStringList{PaneText(0), PaneText(1), PaneText(2), PaneText(3)}), tile21)
             << point.x() << ", " << point.y();
@@ -352,6 +354,11 @@ TEST_F(LeftColumnTest, MovingOverATileShowsItsEntryInTheFourPanesAndOffTheGridCh
     QTest::mouseMove(PaletteWidget(), QPoint(40, 20));
     EXPECT_EQ(PaneText(1), QStringLiteral("타일2번호 2"));
     EXPECT_EQ(std::pair(Doc()->m_nSelCol, Doc()->m_nSelRow), std::pair(0, 0));
+    // Held, the mouse reaches the palette also above or left of it: that is off the grid.
+    for (const QPoint point : {QPoint(30, -3), QPoint(-3, 30)}) {
+        QTest::mouseMove(PaletteWidget(), point);
+        EXPECT_EQ(PaneText(1), QStringLiteral("타일2번호 2")) << point.x() << ", " << point.y();
+    }
     QTest::mouseMove(PaletteWidget(), QPoint(5, 5));
     EXPECT_EQ((QStringList{PaneText(0), PaneText(1), PaneText(2), PaneText(3)}),
               (QStringList{"타일1번호 1", "타일2번호 0", "타일속성 12", "Object번호 0"}));
@@ -461,6 +468,7 @@ TEST_F(LeftColumnTest, InTheAttributeToMapModeThePressSetsTheBrushAndTheReleaseT
 
 TEST_F(LeftColumnTest, AReleaseOutsideThePanelStillMakesTheHighlightedAttributeCurrent) {
     Click(Panel()->m_btnAttrToTile);
+    const QImage before = ShownPixels(PanelWidget());
     QWidget* pTop = PanelWidget()->window();
     const QPoint ptRow4 = PanelWidget()->mapTo(pTop, QPoint(50, 4 * R + 10));
     CTarvelView* pMapView = static_cast<CTarvelView*>(Frame()->m_wndSplitterMain.GetPane(0, 1));
@@ -469,6 +477,7 @@ TEST_F(LeftColumnTest, AReleaseOutsideThePanelStillMakesTheHighlightedAttributeC
     QTest::mousePress(pTop->windowHandle(), Qt::LeftButton, {}, ptRow4);
     EXPECT_EQ(Panel()->m_nHighlightAttr, 4);
     EXPECT_EQ(Doc()->m_nCurAttr, 0);
+    EXPECT_EQ(ShownPixels(PanelWidget()), before);
     QTest::mouseMove(pTop->windowHandle(), ptMap);
     QTest::mouseRelease(pTop->windowHandle(), Qt::LeftButton, {}, ptMap);
     EXPECT_EQ(Doc()->m_nCurAttr, 4);
@@ -498,8 +507,6 @@ TEST_F(LeftColumnTest, TheScrollBarMovesTheListByLinesAndWithTheThumbButNotByPag
     CAttributeView* pPanel = Panel();
     auto* pBar = static_cast<QScrollBar*>(pPanel->m_scrollAttr.GetSafeHwnd());
     const int L = pPanel->m_rcClient.Width() - 20;
-    // The first paint puts the bar in its place.
-    ShownPixels(PanelWidget());
     QTest::mouseClick(pBar, Qt::LeftButton, {}, ScrollBarPart(pBar, QStyle::SC_ScrollBarAddLine));
     EXPECT_EQ(pPanel->m_scrollAttr.GetScrollPos(), 1);
     QImage shown = ShownPixels(PanelWidget());
