@@ -167,6 +167,25 @@ void CWnd::InvalidateRect(const CRect* lpRect, BOOL bErase) {
     m_bInvalidated = true;
     m_bErasePending = m_bErasePending || bErase;
     pClient->update(rect);
+    // The child windows in the area repaint with it, as they would beneath a window
+    // that paints over them.
+    std::vector<CWnd*> children;
+    for (QWidget* pChild : pClient->findChildren<QWidget*>()) {
+        CWnd* pChildWnd = FromHandle(pChild);
+        if (pChildWnd != nullptr && pChildWnd->GetParent() == this && !pChild->isWindow() &&
+            pChild->isVisible())
+            children.push_back(pChildWnd);
+    }
+    for (CWnd* pChildWnd : children) {
+        const QWidget* pChildClient = pChildWnd->GetClientWidget();
+        const QRect rectChild =
+            rect.translated(-pChildClient->mapTo(pClient, QPoint(0, 0))) & pChildClient->rect();
+        if (rectChild.isEmpty())
+            continue;
+        const CRect rectInChild(rectChild.left(), rectChild.top(), rectChild.right() + 1,
+                                rectChild.bottom() + 1);
+        pChildWnd->InvalidateRect(&rectInChild, bErase);
+    }
 }
 
 void CWnd::UpdateWindow() {

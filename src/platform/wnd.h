@@ -51,9 +51,10 @@ public:
     // The direct child window with the id nID, or null.
     CWnd* GetDlgItem(UINT nID) const;
 
-    // The whole client area, or lpRect of it, is repainted at the next paint; with bErase
-    // the background is erased first, without it what is there stays beneath the drawing.
-    // Areas the window system asks to repaint are always erased.
+    // The whole client area, or lpRect of it, is repainted at the next paint, and so are
+    // the child windows in it; with bErase the background is erased first, without it what
+    // is there stays beneath the drawing. Areas the window system asks to repaint are always
+    // erased.
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const CRect* lpRect, BOOL bErase = TRUE);
     // Paints what is invalid right away.

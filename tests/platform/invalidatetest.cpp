@@ -77,3 +77,28 @@ TEST(Invalidate, ErasesTheBackgroundOnlyWhenAskedAndRepaintsOnlyTheRectangle) {
     EXPECT_EQ(shown.pixel(45, 35), rgbWindow);
     pView->DestroyWindow();
 }
+
+TEST(Invalidate, ReachesTheChildWindowsInTheArea) {
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, 0, CRect(0, 0, 100, 50), 0));
+    CPatchView* views[2] = {new CPatchView, new CPatchView};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(views[i]->Create(&parent, UINT(i + 1), CRect(i * 50, 0, i * 50 + 50, 50),
+                                     WS_CHILD | WS_VISIBLE));
+        views[i]->m_rectPatch = CRect(0, 0, 50, 50);
+        views[i]->m_clrPatch = RGB(255, 0, 0);
+    }
+    parent.ShowWindow(SW_SHOW);
+    ShownPixels(parent.GetSafeHwnd());
+
+    // The left half of the parent: the left child repaints, the right one does not.
+    for (CPatchView* pView : views)
+        pView->m_clrPatch = RGB(0, 0, 255);
+    const CRect rectLeft(0, 0, 40, 50);
+    parent.InvalidateRect(&rectLeft, FALSE);
+    const QImage shown = ShownPixels(parent.GetSafeHwnd());
+    EXPECT_EQ(shown.pixel(20, 20), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(45, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(70, 20), qRgb(255, 0, 0));
+    parent.DestroyWindow();
+}
