@@ -354,7 +354,7 @@ TEST_F(LeftColumnTest, MovingOverATileShowsItsEntryInTheFourPanesAndOffTheGridCh
     QTest::mouseMove(PaletteWidget(), QPoint(40, 20));
     EXPECT_EQ(PaneText(1), QStringLiteral("타일2번호 2"));
     EXPECT_EQ(std::pair(Doc()->m_nSelCol, Doc()->m_nSelRow), std::pair(0, 0));
-    // Held, the mouse reaches the palette also above or left of it: that is off the grid.
+    // Held, the mouse may go above or left of the palette: off the grid, nothing shows.
     for (const QPoint point : {QPoint(30, -3), QPoint(-3, 30)}) {
         QTest::mouseMove(PaletteWidget(), point);
         EXPECT_EQ(PaneText(1), QStringLiteral("타일2번호 2")) << point.x() << ", " << point.y();
