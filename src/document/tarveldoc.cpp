@@ -31,10 +31,7 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
     return &map;
 }
 
-BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
-    m_pTileView = pPalette;
-    m_nTileClickX = point.x;
-    m_nTileClickY = point.y;
+BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
     const int nPitchX = m_nCellWidth + 2;
     const int nPitchY = m_nCellHeight + 2;
     if (point.x < 0 || point.y < 0 || nPitchX <= 0 || nPitchY <= 0)
@@ -43,15 +40,30 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
     const int nRow = point.y / nPitchY;
     if (nCol >= m_nTileCols || nRow >= m_nTileRows)
         return FALSE;
+    // Tile numbers are one byte and 0 is no tile.
+    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nTileRows);
+    if (nIndex >= 255 || nIndex >= TileCellCount())
+        return FALSE;
+    *pCol = nCol;
+    *pRow = nRow;
+    return TRUE;
+}
+
+BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
+    m_pTileView = pPalette;
+    m_nTileClickX = point.x;
+    m_nTileClickY = point.y;
+    int nCol = 0;
+    int nRow = 0;
+    if (!PaletteHitTest(point, &nCol, &nRow))
+        return FALSE;
     m_nSelCol = nCol;
     m_nSelRow = nRow;
 
-    // Tile numbers are one byte; a grid of more than 255 tiles never reaches the table here.
-    const BYTE nTile = BYTE(ColumnMajorIndex(nCol, nRow, m_nTileRows) + 1);
-    const int nEntry = nTile - 1;
-    DWORD* pEntry =
-        nEntry >= 0 && nEntry < TileCellCount() ? &m_pTileCells[std::size_t(nEntry)] : nullptr;
-    const BYTE nAttr = pEntry ? AttrOf(*pEntry) : 0;
+    const int nEntry = ColumnMajorIndex(nCol, nRow, m_nTileRows);
+    const BYTE nTile = BYTE(nEntry + 1);
+    DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
+    const BYTE nAttr = AttrOf(dwEntry);
     bool bWritesEntry = true;
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_TILE:
@@ -71,10 +83,10 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
         bWritesEntry = false;
         break;
     }
-    if (bWritesEntry && pEntry) {
-        if (*pEntry != m_dwBrush)
+    if (bWritesEntry) {
+        if (dwEntry != m_dwBrush)
             SetModifiedFlag(TRUE);
-        *pEntry = m_dwBrush;
+        dwEntry = m_dwBrush;
     }
     if (pPalette)
         pPalette->Invalidate(TRUE);

@@ -52,6 +52,10 @@ public:
     // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
     // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
+    // The tile under a palette point: tiles stand cell size + 2 pixels apart, and the gaps
+    // right of and below a tile belong to it. FALSE for a point off the grid, left of or
+    // above the palette included, and for a tile without a tile number (past the 255th).
+    BOOL PaletteHitTest(CPoint point, int* pCol, int* pRow) const;
 
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();

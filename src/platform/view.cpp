@@ -36,6 +36,8 @@ int CView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     GetClientWidget()->setMouseTracking(true);
     GetClientWidget()->setFocusPolicy(Qt::ClickFocus);
+    // What is not erased keeps the pixels it had.
+    GetClientWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
     if (lpCreateStruct->pContext != nullptr && lpCreateStruct->pContext->m_pCurrentDoc != nullptr)
         lpCreateStruct->pContext->m_pCurrentDoc->AddView(this);
     return 0;
@@ -66,9 +68,11 @@ void CView::OnActivateView(BOOL bActivate, CView*, CView*) {
 
 void CView::OnPaint() {
     CDC dc(GetClientWidget());
-    CRect rect;
-    GetClientRect(&rect);
-    dc.FillSolidRect(rect, ::GetSysColor(COLOR_WINDOW));
+    if (PaintErasesBackground()) {
+        CRect rect;
+        GetClientRect(&rect);
+        dc.FillSolidRect(rect, ::GetSysColor(COLOR_WINDOW));
+    }
     OnPrepareDC(&dc);
     OnDraw(&dc);
 }

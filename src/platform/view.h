@@ -35,7 +35,8 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-    // Erases the background with the window colour, then OnPrepareDC and OnDraw.
+    // Erases the background with the window colour where asked (see InvalidateRect), then
+    // OnPrepareDC and OnDraw.
     void OnPaint() override;
     void OnMouseActivate() override;
 

@@ -150,18 +150,42 @@ QWidget* CWnd::GetClientWidget() const {
     return m_pWidget != nullptr ? HostOf(m_pWidget)->ClientWidget() : nullptr;
 }
 
-void CWnd::Invalidate(BOOL) {
-    if (m_pWidget != nullptr)
-        GetClientWidget()->update();
+void CWnd::Invalidate(BOOL bErase) {
+    InvalidateRect(nullptr, bErase);
 }
 
-void CWnd::InvalidateRect(const CRect* pRect, BOOL bErase) {
-    if (pRect == nullptr) {
-        Invalidate(bErase);
+void CWnd::InvalidateRect(const CRect* lpRect, BOOL bErase) {
+    if (m_pWidget == nullptr)
         return;
+    QWidget* pClient = GetClientWidget();
+    const QRect rect =
+        lpRect != nullptr
+            ? QRect(lpRect->left, lpRect->top, lpRect->Width(), lpRect->Height()) & pClient->rect()
+            : pClient->rect();
+    if (rect.isEmpty())
+        return;
+    m_bInvalidated = true;
+    m_bErasePending = m_bErasePending || bErase;
+    pClient->update(rect);
+    // The child windows in the area repaint with it, as they would beneath a window
+    // that paints over them.
+    std::vector<CWnd*> children;
+    for (QWidget* pChild : pClient->findChildren<QWidget*>()) {
+        CWnd* pChildWnd = FromHandle(pChild);
+        if (pChildWnd != nullptr && pChildWnd->GetParent() == this && !pChild->isWindow() &&
+            pChild->isVisible())
+            children.push_back(pChildWnd);
     }
-    if (m_pWidget != nullptr && !pRect->IsRectEmpty())
-        GetClientWidget()->update(pRect->left, pRect->top, pRect->Width(), pRect->Height());
+    for (CWnd* pChildWnd : children) {
+        const QWidget* pChildClient = pChildWnd->GetClientWidget();
+        const QRect rectChild =
+            rect.translated(-pChildClient->mapTo(pClient, QPoint(0, 0))) & pChildClient->rect();
+        if (rectChild.isEmpty())
+            continue;
+        const CRect rectInChild(rectChild.left(), rectChild.top(), rectChild.right() + 1,
+                                rectChild.bottom() + 1);
+        pChildWnd->InvalidateRect(&rectInChild, bErase);
+    }
 }
 
 void CWnd::UpdateWindow() {
@@ -261,13 +285,18 @@ void CWnd::OnRButtonUp(UINT, CPoint) {
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
 void CWnd::OnClose() {
     DestroyWindow();
 }
-void CWnd::OnMouseActivate() {}
+void CWnd::OnMouseActivate() {
+    if (CWnd* pParent = GetParent())
+        pParent->OnMouseActivate();
+}
 
 void CWnd::Default() {
     m_bDefault = true;
@@ -279,10 +308,25 @@ bool CWnd::DispatchEvent(QEvent* pEvent) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::Paint:
-    case QEvent::Resize:
     case QEvent::Close:
         break;
+    case QEvent::Paint:
+        // What the window system exposes is erased; what we invalidated only if asked.
+        m_bPaintErases = m_bErasePending || !m_bInvalidated;
+        m_bErasePending = false;
+        m_bInvalidated = false;
+        break;
+    case QEvent::Resize:
+        m_bErasePending = true;
+        break;
+    case QEvent::Show:
+        m_bErasePending = true;
+        return false;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A plain widget would repaint itself for the focus; a window that draws itself
+        // repaints only when it is invalidated.
+        return GetClientWidget()->metaObject() == &QWidget::staticMetaObject;
     case QEvent::Timer: {
         const int nQtId = static_cast<QTimerEvent*>(pEvent)->timerId();
         bool bOurs = false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CFrameWnd;
+class CScrollBar;
 class CWnd;
 class QEvent;
 class QWidget;
@@ -55,9 +56,12 @@ public:
     // The direct child window with the id nID, or null.
     CWnd* GetDlgItem(UINT nID) const;
 
+    // The whole client area, or lpRect of it, is repainted at the next paint, and so are
+    // the child windows in it; with bErase the background is erased first, without it what
+    // is there stays beneath the drawing. Areas the window system asks to repaint are always
+    // erased.
     void Invalidate(BOOL bErase = TRUE);
-    // Marks rect of the client area (all of it for null) to be repainted.
-    void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
+    void InvalidateRect(const CRect* lpRect, BOOL bErase = TRUE);
     // Paints what is invalid right away.
     void UpdateWindow();
     void GetClientRect(CRect* pRect) const;
@@ -92,16 +96,24 @@ protected:
     virtual void OnRButtonDown(UINT nFlags, CPoint point);
     virtual void OnRButtonUp(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
+    // A scroll-bar control among the children was used (an SB_ code; nPos for the thumb).
+    virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnTimer(UINT_PTR nIDEvent);
     virtual void OnClose();
-    // Before a mouse press reaches the window.
+    // Before a mouse press reaches the window; by default the parent hears of it, so a
+    // press on a control activates the view that holds it.
     virtual void OnMouseActivate();
+
+    // While OnPaint runs: whether the area being repainted is to be erased first.
+    BOOL PaintErasesBackground() const { return m_bPaintErases; }
 
     // Lets the widget's own Qt processing handle the event being dispatched.
     void Default();
 
 private:
     friend class CWndWidgetBase;
+    friend class CScrollBar;
     // FALSE when the event is left to Qt's own processing.
     bool DispatchEvent(QEvent* pEvent);
     void DispatchToHandler(QEvent* pEvent);
@@ -111,5 +123,9 @@ private:
     UINT m_nID = 0;
     std::map<UINT_PTR, int> m_timers; // our id -> Qt timer id
     bool m_bDefault = false;
+    // Invalidated since the last paint, and whether any of it asked for erasing.
+    bool m_bInvalidated = false;
+    bool m_bErasePending = true;
+    bool m_bPaintErases = false;
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -1,5 +1,8 @@
 #include "tileview.h"
 
+#include "dc.h"
+#include "framewnd.h"
+#include "statusbar.h"
 #include "tarveldoc.h"
 
 const CCommandMap* CTileView::GetCommandMap() const {
@@ -17,8 +20,39 @@ int CTileView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
-void CTileView::OnDraw(CDC*) {
-    // The window background is all the palette shows until the tileset drawing is added.
+void CTileView::OnDraw(CDC* pDC) {
+    const CTarvelDoc& doc = *m_pDoc;
+    if (doc.m_imgTileset.IsNull())
+        return;
+    const int w = doc.m_nCellWidth;
+    const int h = doc.m_nCellHeight;
+    const int nPitchX = w + 2;
+    const int nPitchY = h + 2;
+
+    // The frame goes down first, with the context's white brush inside it: the tiles cover
+    // the inside, so it shows in the gaps around the selected tile or block.
+    CPen penFrame(PS_SOLID, 2, RGB(0, 0, 255));
+    CPen* pOldPen = pDC->SelectObject(&penFrame);
+    const int nStampCols = doc.m_bMultiStamp ? doc.m_nStampCols : 1;
+    const int nStampRows = doc.m_bMultiStamp ? doc.m_nStampRows : 1;
+    pDC->Rectangle(doc.m_nSelCol * nPitchX - 2, doc.m_nSelRow * nPitchY - 2,
+                   (doc.m_nSelCol + nStampCols) * nPitchX, (doc.m_nSelRow + nStampRows) * nPitchY);
+
+    for (int i = 0; i < doc.m_nTileCols; ++i) {
+        for (int j = 0; j < doc.m_nTileRows; ++j) {
+            const int x = i * nPitchX;
+            const int y = j * nPitchY;
+            doc.m_imgTileset.BitBlt(*pDC, x, y, CRect(CPoint(i * w, j * h), CSize(w, h)));
+            const int nEntry = ColumnMajorIndex(i, j, doc.m_nTileRows);
+            if (!m_bShowAttrNumbers || nEntry >= doc.TileCellCount())
+                continue;
+            const BYTE nAttr = AttrOf(doc.m_pTileCells[std::size_t(nEntry)]);
+            pDC->SetBkMode(TRANSPARENT);
+            pDC->SetTextColor(nAttr == 0 ? RGB(255, 0, 0) : RGB(0, 0, 0));
+            pDC->TextOut(x, y, QString::number(int(nAttr)));
+        }
+    }
+    pDC->SelectObject(pOldPen);
 }
 
 void CTileView::OnShowTileAttr() {
@@ -29,4 +63,20 @@ void CTileView::OnShowTileAttr() {
 void CTileView::OnLButtonDown(UINT nFlags, CPoint point) {
     m_pDoc->PickTile(this, point);
     CView::OnLButtonDown(nFlags, point);
+}
+
+void CTileView::OnMouseMove(UINT nFlags, CPoint point) {
+    int nCol = 0;
+    int nRow = 0;
+    CFrameWnd* pFrame = GetParentFrame();
+    CStatusBar* pBar = pFrame != nullptr ? pFrame->GetMessageBar() : nullptr;
+    if (pBar != nullptr && m_pDoc->PaletteHitTest(point, &nCol, &nRow)) {
+        const DWORD dwEntry =
+            m_pDoc->m_pTileCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_pDoc->m_nTileRows))];
+        pBar->SetPaneText(0, QStringLiteral("타일1번호 %1").arg(int(Tile1Of(dwEntry))), TRUE);
+        pBar->SetPaneText(1, QStringLiteral("타일2번호 %1").arg(int(Tile2Of(dwEntry))), TRUE);
+        pBar->SetPaneText(2, QStringLiteral("타일속성 %1").arg(int(AttrOf(dwEntry))), TRUE);
+        pBar->SetPaneText(3, QStringLiteral("Object번호 %1").arg(int(ObjectOf(dwEntry))), TRUE);
+    }
+    CView::OnMouseMove(nFlags, point);
 }

@@ -6,8 +6,10 @@ class CTarvelDoc;
 
 inline constexpr UINT ID_SHOW_TILE_ATTR = 32774;
 
-// The tile palette, the upper pane of the left column. Its attribute-number command
-// works only while it is the active pane.
+// The tile palette, the upper pane of the left column: the tileset with 2-pixel gaps
+// between its tiles, a frame around the selected tile (or the block of a multi-tile stamp)
+// and, on command 32774, each tile's attribute number. It does not scroll. Its
+// attribute-number command works only while it is the active pane.
 class CTileView : public CView {
 public:
     static CView* CreateObject() { return new CTileView; }
@@ -20,8 +22,11 @@ public:
     // replays a click for a multi-tile stamp.
     void OnLButtonDown(UINT nFlags, CPoint point) override;
 
+    void OnDraw(CDC* pDC) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    void OnDraw(CDC* pDC) override;
+    // Shows the tile-table entry under the mouse in status-bar panes 0 to 3.
+    void OnMouseMove(UINT nFlags, CPoint point) override;
     const CCommandMap* GetCommandMap() const override;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "wnd.h"
+
+// Button styles.
+inline constexpr DWORD BS_PUSHBUTTON = 0x0;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+
+// Check states.
+inline constexpr int BST_UNCHECKED = 0;
+inline constexpr int BST_CHECKED = 1;
+
+// A button control. A click runs the parent's command of the button's id. An auto radio
+// button checks itself when clicked and unchecks the other auto radio buttons of its group:
+// the sibling buttons from the last one created with WS_GROUP up to the next such one.
+class CButton : public CWnd {
+public:
+    BOOL Create(const CString& strCaption, DWORD dwStyle, const CRect& rect, CWnd* pParentWnd,
+                UINT nID);
+
+    // BST_CHECKED or BST_UNCHECKED; setting a check leaves the other buttons as they are.
+    int GetCheck() const;
+    void SetCheck(int nCheck);
+
+    DWORD GetButtonStyle() const { return m_dwStyle; }
+
+protected:
+    QWidget* CreateWidget(QWidget* pParent) override;
+
+private:
+    friend class CButtonWidget;
+    bool IsAutoRadio() const;
+    // The user checked this auto radio button.
+    void CheckInGroup();
+    void Clicked();
+
+    DWORD m_dwStyle = 0;
+    CString m_strCaption;
+};
