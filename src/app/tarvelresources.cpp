@@ -2,7 +2,6 @@
 
 #include "pictures.h"
 #include "resource.h"
-#include "settiles.h"
 
 namespace {
 
@@ -128,7 +127,6 @@ CResourceTables MakeResources() {
             Control(CDialogControl::defaultButton, IDOK, "확인", {178, 7, 228, 23}),
         },
     };
-    res.dialogs[IDD_SET_TILES] = CSetTiles::Template();
     return res;
 }
 

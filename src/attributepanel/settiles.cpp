@@ -2,10 +2,10 @@
 
 #include "frameworkids.h"
 
-CSetTiles::CSetTiles() : CDialog(IDD_SET_TILES) {}
+namespace {
 
-CDialogTemplate CSetTiles::Template() {
-    // No cancel button: Escape or the close box.
+// No cancel button: Escape or the close box.
+CDialogTemplate MakeTemplate() {
     return {
         QStringLiteral("타일 범위 지정"),
         QStringLiteral("MS Shell Dlg"),
@@ -19,6 +19,15 @@ CDialogTemplate CSetTiles::Template() {
         },
     };
 }
+
+} // namespace
+
+const CDialogTemplate& CSetTiles::Template() {
+    static const CDialogTemplate dialog = MakeTemplate();
+    return dialog;
+}
+
+CSetTiles::CSetTiles() : CDialog(Template()) {}
 
 void CSetTiles::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

@@ -13,8 +13,8 @@ class CSetTiles : public CDialog {
 public:
     CSetTiles();
 
-    // Dialog 131, for the application's resources.
-    static CDialogTemplate Template();
+    // Dialog 131.
+    static const CDialogTemplate& Template();
 
     int m_nStampCols = 1;
     int m_nStampRows = 1;
