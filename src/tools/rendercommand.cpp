@@ -11,8 +11,10 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -124,9 +126,13 @@ void Save(const QImage& image, const QString& strPath, const QByteArray& format)
         throw failed(file.errorString());
     QImageWriter writer(&file, format);
     // QSaveFile commits even when the last flush of its buffer fails, so flush first.
+    errno = 0;
     if (!writer.write(image) || !file.flush()) {
-        const QString strWhy =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        // A failed flush leaves the file's own text at "Unknown error"; the system's says why.
+        const int nError = errno;
+        const QString strWhy = file.error() == QFileDevice::NoError ? writer.errorString()
+                               : nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
+                                             : file.errorString();
         file.cancelWriting();
         throw failed(strWhy);
     }

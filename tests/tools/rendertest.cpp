@@ -216,7 +216,8 @@ TEST_F(RenderTest, AWriteThatFailsHalfwayLeavesTheOldOutputAndNoTemporaryFile) {
     const ToolRun run = Render({"wide.wok", "old.png"}, m_folder.path(),
                                QProcessEnvironment::systemEnvironment(), LimitFileSize);
     EXPECT_EQ(run.nExit, 1);
-    EXPECT_TRUE(run.err.startsWith("old.png cannot be written: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith("old.png cannot be written: File too large.\n"))
+        << run.err.toStdString();
     EXPECT_EQ(m_folder.read("old.png"), "the old picture");
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).join(' ').toStdString(),
               "old.png wide-tiles.png wide.map wide.tile wide.wok");
