@@ -3,8 +3,11 @@
 #include "dc.h"
 #include "mapdata.h"
 
+#include <QPaintDevice>
+
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -32,18 +35,41 @@ bool DrawsNumbers(int nOverlayMode) {
     return nOverlayMode >= OVERLAY_TILE1 && nOverlayMode <= OVERLAY_ATTR;
 }
 
+// Every pixel any number from 0 to 255 may touch when written at (0, 0) in the context's
+// font. Measuring 256 texts takes longer than a small repaint, and the answer depends on
+// the font and the device's resolution only, so the last one is kept.
+CRect NumbersReach(CDC& dc) {
+    struct Measured {
+        QFont font;
+        int nDpiX = 0, nDpiY = 0;
+        CRect rect;
+    };
+    static thread_local std::optional<Measured> last;
+    const QPainter& painter = dc.Painter();
+    const int nDpiX = painter.device()->logicalDpiX(), nDpiY = painter.device()->logicalDpiY();
+    if (last && last->font == painter.font() && last->nDpiX == nDpiX && last->nDpiY == nDpiY)
+        return last->rect;
+    CRect reach;
+    for (int n = 0; n <= 255; ++n) {
+        const CRect bounds = dc.GetTextBounds(CString::number(n));
+        reach = n == 0 ? bounds
+                       : CRect(std::min(reach.left, bounds.left), std::min(reach.top, bounds.top),
+                               std::max(reach.right, bounds.right),
+                               std::max(reach.bottom, bounds.bottom));
+    }
+    last = Measured{painter.font(), nDpiX, nDpiY, reach};
+    return reach;
+}
+
 // Every pixel one cell's drawing may touch, relative to the cell's top-left corner: the
-// cell, and with numbers whatever any number from 0 to 255 may touch in the current font
-// (a number can spill over the cells right of and below its own).
-CRect CellReach(const CDC& dc, const CMapData& map, int nOverlayMode) {
+// cell, and with numbers what they may touch (a number can spill over the cells right of
+// and below its own).
+CRect CellReach(CDC& dc, const CMapData& map, int nOverlayMode) {
     CRect reach(0, 0, map.m_nCellWidth, map.m_nCellHeight);
     if (DrawsNumbers(nOverlayMode)) {
-        for (int n = 0; n <= 255; ++n) {
-            const CRect bounds = dc.GetTextBounds(CString::number(n));
-            reach =
-                CRect(std::min(reach.left, bounds.left), std::min(reach.top, bounds.top),
-                      std::max(reach.right, bounds.right), std::max(reach.bottom, bounds.bottom));
-        }
+        const CRect numbers = NumbersReach(dc);
+        reach = CRect(std::min(reach.left, numbers.left), std::min(reach.top, numbers.top),
+                      std::max(reach.right, numbers.right), std::max(reach.bottom, numbers.bottom));
     }
     return reach;
 }

@@ -4,6 +4,7 @@
 #include "exception.h"
 #include "mapdata.h"
 #include "mapdrawing.h"
+#include "picturewriter.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +91,14 @@ std::int64_t PhysicalMemory() {
     return nPages > 0 && nPageSize > 0 ? std::int64_t(nPages) * nPageSize : INT64_MAX;
 }
 
-QImage Picture(const CMapData& map, const RenderRequest& request) {
+// Each band of a streamed picture takes about this many bytes.
+constexpr std::int64_t nBandBytes = 8 << 20;
+
+// Draws the picture band by band into a buffer allocated once and hands each band to the
+// format's writer; a format without one gets the whole picture as a single band. The file
+// is a temporary one beside strOutPath, renamed over it only once complete, so that the
+// output is never half-written.
+void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
     const std::int64_t nWidth = std::int64_t(map.m_nMapCols) * map.m_nCellWidth;
     const std::int64_t nHeight = std::int64_t(map.m_nMapRows) * map.m_nCellHeight;
     const QString strSize = QStringLiteral("%1 x %2 pixels").arg(nWidth).arg(nHeight);
@@ -102,35 +111,51 @@ QImage Picture(const CMapData& map, const RenderRequest& request) {
         QStringLiteral("%1: the map's picture of %2 (%3 MiB) is too large to hold in memory.")
             .arg(request.strWokPath, strSize)
             .arg((nPixels + (1 << 18) - 1) >> 18)};
-    // A picture beyond the machine's memory would only end in swapping or the kernel's kill.
+    // Even streamed, a picture beyond the machine's memory is no picture anyone can use.
     if (nPixels > PhysicalMemory() / 4)
         throw tooLarge;
-    QImage image(int(nWidth), int(nHeight), QImage::Format_RGB32);
-    if (image.isNull())
-        throw tooLarge;
-    image.fill(Qt::white);
-    CDC dc(&image);
-    CMapDrawing::Draw(dc, map, request.nOverlayMode, request.bShowGrid,
-                      CRect(0, 0, int(nWidth), int(nHeight)));
-    return image;
-}
+    if (format == "bmp" && (nWidth * 3 + 3) / 4 * 4 * nHeight + 54 > 0xFFFFFFFF)
+        throw RenderFailure{QStringLiteral("%1: the map's picture of %2 is too large for a BMP "
+                                           "file, which holds at most 4 GiB.")
+                                .arg(request.strWokPath, strSize)};
 
-// Writes the picture into a temporary file beside strPath and renames it over strPath
-// once complete, so that strPath is never half-written.
-void Save(const QImage& image, const QString& strPath, const QByteArray& format) {
-    QSaveFile file(strPath);
+    const QString& strPath = request.strOutPath;
     const auto failed = [&](const QString& strWhy) {
         return RenderFailure{QStringLiteral("%1 cannot be written: %2.").arg(strPath, strWhy)};
     };
+    QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
-    QImageWriter writer(&file, format);
-    // QSaveFile commits even when the last flush of its buffer fails, so flush first.
+    const std::unique_ptr<CPictureWriter> pWriter =
+        CPictureWriter::ForFormat(format, file, int(nWidth), int(nHeight));
+    const int nBandRows = pWriter
+                              ? int(std::clamp<std::int64_t>(nBandBytes / (nWidth * 4), 1, nHeight))
+                              : int(nHeight);
+    QImage band(int(nWidth), nBandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        throw tooLarge;
+    QImageWriter imageWriter(&file, format);
+    const int nBands = int((nHeight + nBandRows - 1) / nBandRows);
     errno = 0;
-    if (!writer.write(image) || !file.flush()) {
+    bool bOk = true;
+    for (int i = 0; i < nBands && bOk; ++i) {
+        const int nTop = (pWriter && pWriter->BottomUp() ? nBands - 1 - i : i) * nBandRows;
+        const int nRows = std::min(nBandRows, int(nHeight) - nTop);
+        band.fill(Qt::white);
+        {
+            CDC dc(&band);
+            dc.SetViewportOrg(0, -nTop);
+            CMapDrawing::Draw(dc, map, request.nOverlayMode, request.bShowGrid,
+                              CRect(0, nTop, int(nWidth), nTop + nRows));
+        }
+        bOk = pWriter ? pWriter->WriteBand(band, nRows) : imageWriter.write(band);
+    }
+    // QSaveFile commits even when the last flush of its buffer fails, so flush first.
+    bOk = bOk && (!pWriter || pWriter->Finish()) && file.flush();
+    if (!bOk) {
         // A failed flush leaves the file's own text at "Unknown error"; the system's says why.
         const int nError = errno;
-        const QString strWhy = file.error() == QFileDevice::NoError ? writer.errorString()
+        const QString strWhy = file.error() == QFileDevice::NoError ? imageWriter.errorString()
                                : nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
                                              : file.errorString();
         file.cancelWriting();
@@ -170,7 +195,7 @@ int RenderCommand(int argc, char** argv) {
         map.OpenWorkFile(request->strWokPath);
         WarnIfNotLoaded(map.m_imgTileset, map.m_strTilesetPath, "tileset");
         WarnIfNotLoaded(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");
-        Save(Picture(map, *request), request->strOutPath, format);
+        RenderAndSave(map, *request, format);
     } catch (const CException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
         return 1;

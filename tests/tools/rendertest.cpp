@@ -122,6 +122,24 @@ TEST_F(RenderTest, WritesTheMapsPictureInTheFormatOfItsExtension) {
     EXPECT_EQ(m_folder.read("plain.png").mid(1, 3), "PNG");
 }
 
+TEST_F(RenderTest, APictureOfMoreThanOneBandIsWholeAndSeamless) {
+    // 2100 x 1104 pixels: PNG and BMP are drawn in bands of 8 MiB, 998 rows here, so that
+    // a band ends inside a row of cells whose numbers reach over it.
+    std::mt19937 rng(8);
+    MapScene scene = RandomScene(rng, 15, 17, 14, 12, 150, 92);
+    scene.nOverlayMode = 4;
+    scene.bShowGrid = true;
+    WriteWorkFile(scene, "large");
+    const QImage expected = ExpectedPicture(scene, {2100, 1104});
+    for (const char* pszOut : {"large.png", "large.bmp"}) {
+        SCOPED_TRACE(pszOut);
+        const ToolRun run =
+            Render({"large.wok", pszOut, "--grid", "--numbers", "attr"}, m_folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_TRUE(SamePixels(QImage(m_folder.file(pszOut)), expected));
+    }
+}
+
 TEST_F(RenderTest, RunsWithoutADisplayAndSaysWhichImageIsMissing) {
     MapScene scene = SmallScene();
     WriteWorkFile(scene, "level");
