@@ -1,3 +1,4 @@
+#include "mapdata.h"
 #include "mappicture.h"
 #include "tempfolder.h"
 #include "workfilefixture.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -272,6 +274,49 @@ TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
     EXPECT_EQ(QDir(m_folder.file("locked")).entryList(QDir::Files).join(' ').toStdString(),
               "old.png");
     QFile::setPermissions(m_folder.file("locked"), QFileDevice::Permissions(0x7777));
+}
+
+TEST(Examples, TheMeadowShowsItsThreeLayersAndAttributes) {
+    const QString strExamples = TARVEL_EXAMPLES;
+    CMapData map;
+    map.OpenWorkFile(strExamples + "/meadow.wok");
+    MapScene scene;
+    scene.tileset = QImage(strExamples + "/meadow-tiles.png").convertToFormat(QImage::Format_RGB32);
+    scene.nTileCols = map.m_nTileCols;
+    scene.nTileRows = map.m_nTileRows;
+    scene.nCellWidth = map.m_nCellWidth;
+    scene.nCellHeight = map.m_nCellHeight;
+    scene.nMapCols = map.m_nMapCols;
+    scene.nMapRows = map.m_nMapRows;
+    scene.clrKey = map.m_clrTileKey;
+    scene.cells.assign(map.m_pMapCells.get(), map.m_pMapCells.get() + map.MapCellCount());
+    int nTile2 = 0, nObjects = 0;
+    std::set<int> attributes;
+    for (const std::uint32_t w : scene.cells) {
+        nTile2 += (w >> 16 & 0xFF) != 0;
+        nObjects += (w & 0xFF) != 0;
+        attributes.insert(int(w >> 8 & 0xFF));
+    }
+    EXPECT_GT(nTile2, 20);
+    EXPECT_GT(nObjects, 20);
+    EXPECT_GE(attributes.size(), 5u);
+
+    TempFolder folder;
+    for (const bool bNumbers : {false, true}) {
+        SCOPED_TRACE(bNumbers);
+        QStringList args{strExamples + "/meadow.wok", folder.file("meadow.png")};
+        if (bNumbers)
+            args << "--numbers"
+                 << "attr"
+                 << "--grid";
+        const ToolRun run = Render(args, folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, "");
+        scene.nOverlayMode = bNumbers ? 4 : 0;
+        scene.bShowGrid = bNumbers;
+        EXPECT_TRUE(SamePixels(QImage(folder.file("meadow.png")),
+                               ExpectedPicture(scene, {scene.Width(), scene.Height()})));
+    }
 }
 
 TEST(TarvelTool, LoadsNoWidgetLibrary) {
