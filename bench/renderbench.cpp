@@ -11,6 +11,7 @@
 #include "dc.h"
 #include "mapdata.h"
 #include "mapdrawing.h"
+#include "ratioreporter.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -152,23 +153,6 @@ BENCHMARK(BM_Repaint)
     ->Args({30, 1})
     ->Args({512, 1})
     ->Unit(benchmark::kMicrosecond);
-
-// Collects the real time of each benchmark so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char* pszWhat, const char* pszOf, const char* pszTo) {
-        if (m_times.count(pszOf) && m_times.count(pszTo))
-            std::printf("%-58s %6.2f\n", pszWhat, m_times[pszOf] / m_times[pszTo]);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

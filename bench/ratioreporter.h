@@ -1,0 +1,26 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// The console table, keeping the real time of each benchmark so that ratios can be printed
+// at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // "pszWhat  time of pszOf / time of pszTo", when both ran.
+    void PrintRatio(const char* pszWhat, const char* pszOf, const char* pszTo) {
+        if (m_times.count(pszOf) && m_times.count(pszTo))
+            std::printf("%-58s %6.2f\n", pszWhat, m_times[pszOf] / m_times[pszTo]);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
