@@ -31,47 +31,21 @@ int OverlayNumber(DWORD dwWord, int nOverlayMode, COLORREF& clr) {
     }
 }
 
-bool DrawsNumbers(int nOverlayMode) {
-    return nOverlayMode >= OVERLAY_TILE1 && nOverlayMode <= OVERLAY_ATTR;
+CRect Union(const CRect& a, const CRect& b) {
+    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
 }
 
-// Every pixel any number from 0 to 255 may touch when written at (0, 0) in the context's
-// font. Measuring 256 texts takes longer than a small repaint, and the answer depends on
-// the font and the device's resolution only, so the last one is kept.
-CRect NumbersReach(CDC& dc) {
-    struct Measured {
-        QFont font;
-        int nDpiX = 0, nDpiY = 0;
-        CRect rect;
-    };
-    static thread_local std::optional<Measured> last;
-    const QPainter& painter = dc.Painter();
-    const int nDpiX = painter.device()->logicalDpiX(), nDpiY = painter.device()->logicalDpiY();
-    if (last && last->font == painter.font() && last->nDpiX == nDpiX && last->nDpiY == nDpiY)
-        return last->rect;
-    CRect reach;
-    for (int n = 0; n <= 255; ++n) {
-        const CRect bounds = dc.GetTextBounds(CString::number(n));
-        reach = n == 0 ? bounds
-                       : CRect(std::min(reach.left, bounds.left), std::min(reach.top, bounds.top),
-                               std::max(reach.right, bounds.right),
-                               std::max(reach.bottom, bounds.bottom));
-    }
-    last = Measured{painter.font(), nDpiX, nDpiY, reach};
-    return reach;
+bool DrawsNumbers(int nOverlayMode) {
+    return nOverlayMode >= OVERLAY_TILE1 && nOverlayMode <= OVERLAY_ATTR;
 }
 
 // Every pixel one cell's drawing may touch, relative to the cell's top-left corner: the
 // cell, and with numbers what they may touch (a number can spill over the cells right of
 // and below its own).
 CRect CellReach(CDC& dc, const CMapData& map, int nOverlayMode) {
-    CRect reach(0, 0, map.m_nCellWidth, map.m_nCellHeight);
-    if (DrawsNumbers(nOverlayMode)) {
-        const CRect numbers = NumbersReach(dc);
-        reach = CRect(std::min(reach.left, numbers.left), std::min(reach.top, numbers.top),
-                      std::max(reach.right, numbers.right), std::max(reach.bottom, numbers.bottom));
-    }
-    return reach;
+    const CRect reach(0, 0, map.m_nCellWidth, map.m_nCellHeight);
+    return DrawsNumbers(nOverlayMode) ? Union(reach, CMapDrawing::NumberBounds(dc)) : reach;
 }
 
 std::int64_t FloorDiv(std::int64_t n, std::int64_t nDivisor) {
@@ -157,6 +131,28 @@ void DrawGrid(CDC& dc, const CMapData& map, const CRect& rect) {
 }
 
 } // namespace
+
+// Measuring 256 texts takes longer than a small repaint, and the answer depends on the font
+// and the device's resolution only, so the last one is kept.
+CRect CMapDrawing::NumberBounds(CDC& dc) {
+    struct Measured {
+        QFont font;
+        int nDpiX = 0, nDpiY = 0;
+        CRect rect;
+    };
+    static thread_local std::optional<Measured> last;
+    const QPainter& painter = dc.Painter();
+    const int nDpiX = painter.device()->logicalDpiX(), nDpiY = painter.device()->logicalDpiY();
+    if (last && last->font == painter.font() && last->nDpiX == nDpiX && last->nDpiY == nDpiY)
+        return last->rect;
+    CRect reach;
+    for (int n = 0; n <= 255; ++n) {
+        const CRect bounds = dc.GetTextBounds(CString::number(n));
+        reach = n == 0 ? bounds : Union(reach, bounds);
+    }
+    last = Measured{painter.font(), nDpiX, nDpiY, reach};
+    return reach;
+}
 
 void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
                        const CRect& rectExposed) {

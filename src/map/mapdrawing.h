@@ -27,6 +27,10 @@ public:
     static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
                      const CRect& rectExposed);
 
+    // Every pixel a cell's number may touch in the context's font, relative to the cell's
+    // top-left corner: what must be repainted when a number changes.
+    static CRect NumberBounds(CDC& dc);
+
     // The colours of the overlay numbers.
     static constexpr COLORREF clrTile1Number = 0x0040FF00;
     static constexpr COLORREF clrTile2Number = 0x00FFFF00;

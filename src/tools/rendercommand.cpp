@@ -187,7 +187,8 @@ int RenderCommand(int argc, char** argv) {
         std::fputs("Usage: tarvel-tool render FILE.wok OUT [--grid] "
                    "[--numbers tile1|tile2|object|attr]\n",
                    stderr);
-        return 1;
+        // As the tool does for any command line it cannot take.
+        return 2;
     }
     try {
         const QByteArray format = OutputFormat(request->strOutPath);

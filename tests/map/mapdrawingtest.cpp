@@ -140,6 +140,40 @@ TEST_F(MapDrawingTest, NumbersFollowTheOverlayModeInTheirColours) {
     }
 }
 
+TEST_F(MapDrawingTest, EveryNumberStaysInsideTheNumberBounds) {
+    // One attribute-only cell at (8, 8) of a 3 x 3 map, drawn 30 pixels in from the corner.
+    m_map.m_nMapCols = m_map.m_nMapRows = 3;
+    m_map.m_nCellWidth = m_map.m_nCellHeight = 8;
+    m_map.m_pMapCells = AllocateCellArray(3, 3);
+    QImage canvas(100, 100, QImage::Format_RGB32);
+    CRect bounds;
+    {
+        CDC dc(&canvas);
+        bounds = CMapDrawing::NumberBounds(dc);
+    }
+    for (int n = 1; n <= 255; ++n) {
+        m_map.m_pMapCells[4] = DWORD(n) << 8;
+        canvas.fill(Qt::white);
+        {
+            CDC dc(&canvas);
+            dc.SetViewportOrg(30, 30);
+            CMapDrawing::Draw(dc, m_map, OVERLAY_ATTR, false, CRect(-30, -30, 70, 70));
+        }
+        int nInk = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (canvas.pixel(x, y) == qRgb(255, 255, 255))
+                    continue;
+                ++nInk;
+                const int u = x - 38, v = y - 38;
+                ASSERT_TRUE(u >= bounds.left && u < bounds.right && v >= bounds.top &&
+                            v < bounds.bottom)
+                    << n << " at " << u << ", " << v;
+            }
+        ASSERT_GT(nInk, 0) << n;
+    }
+}
+
 TEST_F(MapDrawingTest, GridLinesLeaveOutTheirEndPoints) {
     MapScene scene;
     scene.nMapCols = scene.nMapRows = 30;

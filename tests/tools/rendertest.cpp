@@ -159,7 +159,7 @@ TEST_F(RenderTest, RunsWithoutADisplayAndSaysWhichImageIsMissing) {
     EXPECT_TRUE(SamePixels(QImage(m_folder.file("out.png")), ExpectedPicture(scene, {20, 12})));
 }
 
-TEST_F(RenderTest, FailuresSayWhyExitOneAndLeaveTheOutputAsItWas) {
+TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
     WriteWorkFile(SmallScene(), "level");
     MapScene empty = SmallScene();
     empty.nMapCols = 0;
@@ -210,7 +210,8 @@ TEST_F(RenderTest, FailuresSayWhyExitOneAndLeaveTheOutputAsItWas) {
         const QByteArray before = c.pszOut ? m_folder.read(c.pszOut) : QByteArray();
         const bool bExisted = c.pszOut && m_folder.exists(c.pszOut);
         const ToolRun run = Render(c.args, m_folder.path());
-        EXPECT_EQ(run.nExit, 1);
+        // A command line the tool cannot take ends with 2, a failure with 1.
+        EXPECT_EQ(run.nExit, c.err == usage ? 2 : 1);
         EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith(".\n") || run.err == usage) << run.err.toStdString();
         if (c.pszOut) {
