@@ -7,12 +7,16 @@
 #include <vector>
 
 // The console table, keeping the real time of each benchmark so that ratios can be printed
-// at the end.
+// at the end. A benchmark is named by its function and arguments ("BM_Repaint/512/0"),
+// whatever options it ran with.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const auto& name = run.run_name;
+            m_times[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
+                run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     // "pszWhat  time of pszOf / time of pszTo", when both ran.

@@ -21,10 +21,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 
 namespace {
@@ -53,7 +53,25 @@ QImage Tileset() {
     return tiles;
 }
 
-// About 70 % of the cells hold all three layers and an attribute; the rest are empty.
+// A cell's word from its place relative to the map's middle, so that maps of every size
+// look the same around their middles: about 70 % of the cells hold all three layers and an
+// attribute, the rest are empty.
+DWORD CellAround(int dx, int dy) {
+    std::uint32_t n = std::uint32_t(dx * 73856093) ^ std::uint32_t(dy * 19349663) ^ 0x9E3779B9u;
+    const auto next = [&n] {
+        n ^= n << 13;
+        n ^= n >> 17;
+        n ^= n << 5;
+        return n;
+    };
+    next();
+    if (next() % 100 >= 70)
+        return 0;
+    const auto tile = [&] { return BYTE(1 + next() % 255); };
+    const BYTE nTile1 = tile(), nTile2 = tile(), nAttr = BYTE(next()), nObject = tile();
+    return MakeCellWord(nTile1, nTile2, nAttr, nObject);
+}
+
 void FillMap(CMapData& map, int nCols, int nRows) {
     map.m_nMapCols = nCols;
     map.m_nMapRows = nRows;
@@ -62,12 +80,9 @@ void FillMap(CMapData& map, int nCols, int nRows) {
     map.m_nTileRows = nTileRows;
     map.m_pMapCells = AllocateCellArray(nCols, nRows);
     map.m_pTileCells = AllocateCellArray(nTileCols, nTileRows);
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> percent(0, 99), tile(1, 255), byte(0, 255);
-    for (int i = 0; i < nCols * nRows; ++i)
-        if (percent(rng) < 70)
-            map.m_pMapCells[i] =
-                MakeCellWord(BYTE(tile(rng)), BYTE(tile(rng)), BYTE(byte(rng)), BYTE(tile(rng)));
+    for (int nCol = 0; nCol < nCols; ++nCol)
+        for (int nRow = 0; nRow < nRows; ++nRow)
+            map.MapCell(nCol, nRow) = CellAround(nCol - nCols / 2, nRow - nRows / 2);
 }
 
 // bench.wok, and empty.wok: the same map with every cell empty.
@@ -152,7 +167,8 @@ BENCHMARK(BM_Repaint)
     ->Args({512, 0})
     ->Args({30, 1})
     ->Args({512, 1})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1);
 
 } // namespace
 
@@ -169,12 +185,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios:\n");
-    reporter.PrintRatio("tarvel-tool render / writing the empty 4096 x 4096 PNG",
-                        "BM_ToolRender/real_time", "BM_EmptyImageWrite/real_time");
+    reporter.PrintRatio("tarvel-tool render / writing the empty 4096 x 4096 PNG", "BM_ToolRender",
+                        "BM_EmptyImageWrite");
     reporter.PrintRatio("tarvel-tool render / the same of the map with no cell drawn",
-                        "BM_ToolRender/real_time", "BM_ToolRenderEmptyMap/real_time");
-    reporter.PrintRatio("drawing alone / writing the empty PNG", "BM_FullDraw/real_time",
-                        "BM_EmptyImageWrite/real_time");
+                        "BM_ToolRender", "BM_ToolRenderEmptyMap");
+    reporter.PrintRatio("drawing alone / writing the empty PNG", "BM_FullDraw",
+                        "BM_EmptyImageWrite");
     reporter.PrintRatio("repaint of 32 x 32 on 512 x 512 / on 30 x 30", "BM_Repaint/512/0",
                         "BM_Repaint/30/0");
     reporter.PrintRatio("the same with numbers and grid", "BM_Repaint/512/1", "BM_Repaint/30/1");
