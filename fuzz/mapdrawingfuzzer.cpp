@@ -54,7 +54,8 @@ void LoadImage(CImage& image, const QString& strPath, int nWidth, int nHeight, b
             n ^= n << 5;
             pixels.setPixel(x, y, n % 4 == 0 ? rgbKey | 0xFF000000u : n);
         }
-    if (pixels.save(strPath))
+    // Quality 100: a PNG without compression, which is quick to write and read.
+    if (pixels.save(strPath, nullptr, 100))
         image.Load(strPath);
 }
 
