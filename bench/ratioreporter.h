@@ -8,11 +8,13 @@
 
 // The console table, keeping the real time of each benchmark so that ratios can be printed
 // at the end. A benchmark is named by its function and arguments ("BM_Repaint/512/0"),
-// whatever options it ran with.
+// whatever options it ran with; one run with repetitions counts with its median.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             const auto& name = run.run_name;
             m_times[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
                 run.GetAdjustedRealTime();

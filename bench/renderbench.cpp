@@ -168,7 +168,9 @@ BENCHMARK(BM_Repaint)
     ->Args({30, 1})
     ->Args({512, 1})
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1);
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
