@@ -3,6 +3,7 @@
 // plain counterpart after the usual benchmark table.
 
 #include "currentfolder.h"
+#include "ratioreporter.h"
 #include "tarveldoc.h"
 
 #include <QCoreApplication>
@@ -100,23 +101,6 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMicrosecond);
-
-// Collects the real time of each benchmark so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char* pszWhat, const char* pszEditor, const char* pszPlain) {
-        if (m_times.count(pszEditor) && m_times.count(pszPlain))
-            std::printf("%-40s %6.2f\n", pszWhat, m_times[pszEditor] / m_times[pszPlain]);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -15,14 +15,16 @@ bool CImage::Load(const CString& strFileName) {
     if (imgDecoded.hasAlphaChannel()) {
         // Through straight alpha, so that the opaque copy keeps the colours of
         // translucent pixels.
-        m_imgOpaque =
-            imgDecoded.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32);
-        m_imgBlend = imgDecoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_imgAlpha = imgDecoded.convertToFormat(QImage::Format_ARGB32);
+        m_imgOpaque = m_imgAlpha.convertToFormat(QImage::Format_RGB32);
+        if (m_imgAlpha.isNull()) {
+            Destroy();
+            return false;
+        }
     } else {
         m_imgOpaque = imgDecoded.convertToFormat(QImage::Format_RGB32);
-        m_imgBlend = m_imgOpaque;
     }
-    if (m_imgOpaque.isNull() || m_imgBlend.isNull()) {
+    if (m_imgOpaque.isNull()) {
         Destroy();
         return false;
     }
@@ -31,7 +33,9 @@ bool CImage::Load(const CString& strFileName) {
 
 void CImage::Destroy() {
     m_imgOpaque = QImage();
-    m_imgBlend = QImage();
+    m_imgAlpha = QImage();
+    m_imgBlended = QImage();
+    m_nBlendedAlpha = -1;
     m_imgKeyed = QImage();
 }
 
@@ -53,11 +57,9 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     const BYTE nConstantAlpha = BYTE(nAlpha);
     if (IsNull() || nConstantAlpha == 0)
         return;
-    QPainter& painter = dc.Painter();
-    const qreal fOldOpacity = painter.opacity();
-    painter.setOpacity(nConstantAlpha / 255.0);
-    DrawPart(dc, 0, 0, m_imgBlend, CRect(0, 0, nWidth, nHeight));
-    painter.setOpacity(fOldOpacity);
+    const QImage& image =
+        nConstantAlpha == 255 && m_imgAlpha.isNull() ? m_imgOpaque : Blended(nConstantAlpha);
+    DrawPart(dc, 0, 0, image, CRect(0, 0, nWidth, nHeight));
 }
 
 void CImage::AlphaBlend(CDC& dc, int nAlpha) const {
@@ -89,4 +91,34 @@ const QImage& CImage::Keyed(COLORREF clrKey) const {
             [rgbKey](QRgb rgb) { return (rgb & RGB_MASK) == rgbKey; }, QRgb(0));
     }
     return m_imgKeyed;
+}
+
+namespace {
+
+// n / 255 rounded to the nearest, for n up to 255 x 255.
+constexpr int DivideBy255(int n) {
+    return (2 * n + 255) / 510;
+}
+
+} // namespace
+
+const QImage& CImage::Blended(BYTE nAlpha) const {
+    if (!m_imgBlended.isNull() && nAlpha == m_nBlendedAlpha)
+        return m_imgBlended;
+    // Premultiplied once here, so that the painter's source-over adds the destination times
+    // (255 - a) / 255 rounded, and the result follows the documented formula exactly.
+    const QImage& source = m_imgAlpha.isNull() ? m_imgOpaque : m_imgAlpha;
+    m_imgBlended = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    m_nBlendedAlpha = nAlpha;
+    for (int y = 0; y < m_imgBlended.height(); ++y) {
+        const QRgb* pIn = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        QRgb* pOut = reinterpret_cast<QRgb*>(m_imgBlended.scanLine(y));
+        for (int x = 0; x < m_imgBlended.width(); ++x) {
+            const QRgb rgb = pIn[x];
+            const int a = DivideBy255(qAlpha(rgb) * nAlpha);
+            pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
+                            DivideBy255(qBlue(rgb) * a), a);
+        }
+    }
+    return m_imgBlended;
 }

@@ -29,7 +29,9 @@ public:
     void TransparentBlt(CDC& dc, const CRect& rectDest, const CRect& rectSrc,
                         COLORREF clrKey) const;
     // Source-over blend at (0, 0) of the top-left nWidth x nHeight pixels, with the low
-    // byte of nAlpha as constant alpha, combined with the image's own alpha if it has one.
+    // byte of nAlpha as constant alpha, combined with the image's own alpha if it has one:
+    // with a = pixel alpha x constant alpha / 255, each channel becomes
+    // source x a / 255 + destination x (255 - a) / 255, each term rounded to the nearest.
     void AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const;
     // The same for the whole image.
     void AlphaBlend(CDC& dc, int nAlpha) const;
@@ -39,11 +41,16 @@ private:
     // (xDest, yDest), in the painter's source-over mode.
     static void DrawPart(CDC& dc, int xDest, int yDest, const QImage& image, const CRect& rectSrc);
     const QImage& Keyed(COLORREF clrKey) const;
+    const QImage& Blended(BYTE nAlpha) const;
 
     // Every pixel opaque with the decoded colour: the source of the opaque copies.
     QImage m_imgOpaque;
-    // Premultiplied with the decoded alpha, or the opaque image when it has no alpha.
-    QImage m_imgBlend;
+    // The decoded colours with their straight alpha; null when the image has no alpha.
+    QImage m_imgAlpha;
+    // The source of the blends, premultiplied with the pixel alpha times m_nBlendedAlpha,
+    // built on the first blend after a load or a change of constant alpha.
+    mutable QImage m_imgBlended;
+    mutable int m_nBlendedAlpha = -1;
     // The opaque image with the pixels of m_clrKeyed fully transparent, built on the first
     // keyed copy after a load or a change of key colour.
     mutable QImage m_imgKeyed;

@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <cstdint>
+#include <limits>
+
 CMapData::CMapData()
     : m_pMapCells(AllocateCellArray(m_nMapCols, m_nMapRows)),
       m_pTileCells(AllocateCellArray(m_nTileCols, m_nTileRows)) {}
@@ -14,8 +17,13 @@ CRect CMapData::TileRect(BYTE nTile) const {
     if (nTile == 0 || m_nTileRows <= 0 || nTile > TileCellCount())
         return {};
     const int nIndex = nTile - 1;
-    return CRect(CPoint(nIndex / m_nTileRows * m_nCellWidth, nIndex % m_nTileRows * m_nCellHeight),
-                 CSize(m_nCellWidth, m_nCellHeight));
+    // Cells can be so wide that a far tile column lies past the pixel range.
+    const std::int64_t nRight = std::int64_t(nIndex / m_nTileRows + 1) * m_nCellWidth;
+    const std::int64_t nBottom = std::int64_t(nIndex % m_nTileRows + 1) * m_nCellHeight;
+    if (nRight > std::numeric_limits<int>::max() || nBottom > std::numeric_limits<int>::max())
+        return {};
+    return CRect(int(nRight) - m_nCellWidth, int(nBottom) - m_nCellHeight, int(nRight),
+                 int(nBottom));
 }
 
 void CMapData::OpenWorkFile(const CString& strWokPath) {

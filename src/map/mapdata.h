@@ -51,8 +51,8 @@ public:
         return CSize(m_nMapCols * m_nCellWidth, m_nMapRows * m_nCellHeight);
     }
     // The tileset rectangle of tile number nTile (1..255; tileset index nTile - 1, counted
-    // column by column), or an empty rectangle for 0, a number past the tile grid or a grid
-    // without rows.
+    // column by column), or an empty rectangle for 0, a number past the tile grid, a grid
+    // without rows or a rectangle past the pixel range.
     CRect TileRect(BYTE nTile) const;
 
     // Reads the work file strWokPath (a .wok file; its .map and .tile files and images are

@@ -21,9 +21,15 @@ enum OverlayMode : int {
 class CMapDrawing {
 public:
     // Draws what the walk over every cell shows inside rectExposed, visiting only the cells
-    // whose tiles or numbers reach it. Drawing is clipped to rectExposed.
+    // whose tiles or numbers reach it. Drawing is clipped to rectExposed, the numbers are
+    // in the context's font, the grid a black one-pixel line; the context's state is left as
+    // it was. A tile whose rectangle is not all inside the tileset image draws nothing.
     static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
                      const CRect& rectExposed);
+
+    // Every pixel a cell's number may touch in the context's font, relative to the cell's
+    // top-left corner: what must be repainted when a number changes.
+    static CRect NumberBounds(CDC& dc);
 
     // The colours of the overlay numbers.
     static constexpr COLORREF clrTile1Number = 0x0040FF00;

@@ -2,6 +2,7 @@
 
 #include "exception.h"
 #include "mapdata.h"
+#include "rendercommand.h"
 #include "workfilereader.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +26,12 @@ const char* const pszUsage =
     "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
     "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
     "      work file. A DEST without extension gets \".wok\"; an existing DEST is replaced.\n"
+    "  tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n"
+    "      Opens FILE as the editor does and writes the map's picture to OUT, exactly\n"
+    "      map_cols x cell_width by map_rows x cell_height pixels, in the format OUT's\n"
+    "      extension names (.png, .bmp, .jpg, ...): the wallpaper and the three tile\n"
+    "      layers on white and, when asked, the cell grid and each cell's number of one\n"
+    "      kind. Needs no display.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
@@ -79,6 +87,9 @@ bool IsCommand(const QString& strName) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The picture's numbers need fonts, so render brings up a windowless GUI application.
+    if (argc > 1 && std::strcmp(argv[1], "render") == 0)
+        return RenderCommand(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     try {

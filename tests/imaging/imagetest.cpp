@@ -67,15 +67,20 @@ bool Near(QRgb actual, QRgb expected, int nTolerance) {
     return ::testing::AssertionSuccess();
 }
 
-// One channel of a source-over blend with straight source alpha fAlpha.
-int Blend(int nSource, int nDest, double fAlpha) {
-    return int(std::lround(nSource * fAlpha + nDest * (1 - fAlpha)));
+int Rounded(double f) {
+    return int(std::lround(f));
 }
 
-QRgb Blend(QRgb rgbSource, QRgb rgbDest, double fAlpha) {
-    return qRgb(Blend(qRed(rgbSource), qRed(rgbDest), fAlpha),
-                Blend(qGreen(rgbSource), qGreen(rgbDest), fAlpha),
-                Blend(qBlue(rgbSource), qBlue(rgbDest), fAlpha));
+// One channel of a source-over blend with straight source alpha nAlpha (0..255), each of
+// its two terms rounded.
+int Blend(int nSource, int nDest, int nAlpha) {
+    return Rounded(nSource * nAlpha / 255.0) + Rounded(nDest * (255 - nAlpha) / 255.0);
+}
+
+QRgb Blend(QRgb rgbSource, QRgb rgbDest, int nAlpha) {
+    return qRgb(Blend(qRed(rgbSource), qRed(rgbDest), nAlpha),
+                Blend(qGreen(rgbSource), qGreen(rgbDest), nAlpha),
+                Blend(qBlue(rgbSource), qBlue(rgbDest), nAlpha));
 }
 
 // Qt reads GIF but does not write it. This encodes an image of up to four palette
@@ -323,16 +328,15 @@ TEST_F(AlphaImageTest, OpaqueCopiesIgnoreTheAlphaChannel) {
 }
 
 TEST_F(AlphaImageTest, AlphaBlendCombinesPixelAndConstantAlpha) {
-    for (int nAlpha : {255, 128, 0}) {
+    for (int nAlpha : {255, 128, 77, 0}) {
         SCOPED_TRACE(nAlpha);
-        const double fConstant = nAlpha / 255.0;
         QImage expected = Canvas();
         const QImage source = Translucent();
         for (int x = 0; x < 4; ++x)
             expected.setPixel(x, 0,
                               Blend(source.pixel(x, 0), rgbBackground,
-                                    qAlpha(source.pixel(x, 0)) / 255.0 * fConstant));
-        EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { m_img.AlphaBlend(dc, nAlpha); }), expected, 2));
+                                    Rounded(qAlpha(source.pixel(x, 0)) * nAlpha / 255.0)));
+        EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { m_img.AlphaBlend(dc, nAlpha); }), expected));
     }
 }
 
@@ -349,11 +353,11 @@ TEST_F(ImageTest, AlphaBlendUsesTheLowByteAsConstantAlpha) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nAlpha);
         QImage expected = Canvas();
-        const QRgb rgbBlended = Blend(rgbSource, rgbBackground, c.nEffective / 255.0);
+        const QRgb rgbBlended = Blend(rgbSource, rgbBackground, c.nEffective);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 6; ++x)
                 expected.setPixel(x, y, rgbBlended);
-        EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { img.AlphaBlend(dc, c.nAlpha); }), expected, 2));
+        EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { img.AlphaBlend(dc, c.nAlpha); }), expected));
     }
 }
 

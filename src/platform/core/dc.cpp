@@ -30,18 +30,44 @@ void CDC::IntersectClipRect(const CRect& rect) {
 }
 
 void CDC::GetClipBox(CRect* pRect) const {
-    QRect box;
-    if (m_painter.hasClipping()) {
-        box = m_painter.clipBoundingRect().toAlignedRect();
-    } else {
-        const QRegion system = m_painter.paintEngine()->systemClip();
-        const QRect device = system.isEmpty()
-                                 ? QRect(QPoint(0, 0), QSize(m_painter.device()->width(),
-                                                             m_painter.device()->height()))
-                                 : system.boundingRect();
-        box = m_painter.deviceTransform().inverted().mapRect(device);
+    // The system clip is the area being repainted, in the pixels of the window's surface
+    // (a child widget sits at an offset in it); the device transform maps logical
+    // coordinates there.
+    const QPaintEngine* pEngine = m_painter.paintEngine();
+    QRect device = pEngine->systemClip().boundingRect();
+    if (device.isEmpty())
+        device = QRect(0, 0, m_painter.device()->width(), m_painter.device()->height());
+    QRect box = m_painter.deviceTransform().inverted().mapRect(device);
+    if (m_painter.hasClipping())
+        box &= m_painter.clipBoundingRect().toAlignedRect();
+    *pRect = box.isEmpty()
+                 ? CRect()
+                 : CRect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+}
+
+int CDC::SaveDC() {
+    m_saved.push_back({m_pPen, m_pBrush, m_nBkMode, m_clrText, m_ptCurrent});
+    m_painter.save();
+    return int(m_saved.size());
+}
+
+BOOL CDC::RestoreDC(int nSavedDC) {
+    const int nLevel = nSavedDC < 0 ? int(m_saved.size()) + 1 + nSavedDC : nSavedDC;
+    if (nLevel < 1 || nLevel > int(m_saved.size()))
+        return FALSE;
+    while (int(m_saved.size()) > nLevel) {
+        m_saved.pop_back();
+        m_painter.restore();
     }
-    *pRect = CRect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+    const SavedState& state = m_saved.back();
+    m_pPen = state.pPen;
+    m_pBrush = state.pBrush;
+    m_nBkMode = state.nBkMode;
+    m_clrText = state.clrText;
+    m_ptCurrent = state.ptCurrent;
+    m_saved.pop_back();
+    m_painter.restore();
+    return TRUE;
 }
 
 CPen* CDC::SelectObject(CPen* pPen) {
@@ -111,6 +137,17 @@ void CDC::DrawText(const CString& strText, const CRect& rect, UINT nFormat) {
 CSize CDC::GetTextExtent(const CString& strText) const {
     const QFontMetrics metrics = m_painter.fontMetrics();
     return CSize(metrics.horizontalAdvance(strText), metrics.height());
+}
+
+CRect CDC::GetTextBounds(const CString& strText) const {
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    // The ink box is in whole pixels around the glyph outlines; one more pixel on each
+    // side covers the antialiasing.
+    const QRect ink =
+        metrics.boundingRect(strText).translated(0, metrics.ascent()).adjusted(-1, -1, 1, 1);
+    const QRect bounds = ink | QRect(0, 0, metrics.horizontalAdvance(strText), metrics.height());
+    return CRect(bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                 bounds.top() + bounds.height());
 }
 
 void CDC::LineTo(int x, int y) {

@@ -5,6 +5,7 @@
 #include "wintypes.h"
 
 #include <QPainter>
+#include <vector>
 
 class QPaintDevice;
 
@@ -38,8 +39,14 @@ public:
     // Limits all further drawing to rect (logical coordinates) as well.
     void IntersectClipRect(const CRect& rect);
     // The smallest rectangle around what may be drawn (logical coordinates): the area being
-    // repainted, within any clip set.
+    // repainted, or the whole device outside a repaint, within any clip set.
     void GetClipBox(CRect* pRect) const;
+
+    // Saves the pen, brush, background mode, text colour, current point, clip and origin;
+    // RestoreDC(-1) goes back to the last saved state, RestoreDC(n) to the state SaveDC
+    // returned n for (and drops the later ones). False when there is no such state.
+    int SaveDC();
+    BOOL RestoreDC(int nSavedDC);
 
     // The pen and brush in use, which the context does not own; each returns the one it
     // replaces. A fresh context draws with a black one-pixel pen and a white brush.
@@ -58,6 +65,10 @@ public:
     // Text in rect: one line, left-aligned, vertically centred with DT_VCENTER.
     void DrawText(const CString& strText, const CRect& rect, UINT nFormat);
     CSize GetTextExtent(const CString& strText) const;
+    // Every pixel TextOut(0, 0, strText) may touch, in either background mode: the text's
+    // cell (its extent) and the ink of glyphs that reach beyond it, as a rectangle
+    // relative to (0, 0).
+    CRect GetTextBounds(const CString& strText) const;
 
     // Lines include their first point and leave out their last.
     void MoveTo(int x, int y) { m_ptCurrent = {x, y}; }
@@ -79,7 +90,16 @@ private:
     QBrush CurrentQBrush() const;
     QColor BackgroundFill() const;
 
+    struct SavedState {
+        CPen* pPen;
+        CBrush* pBrush;
+        int nBkMode;
+        COLORREF clrText;
+        CPoint ptCurrent;
+    };
+
     QPainter m_painter;
+    std::vector<SavedState> m_saved;
     CPoint m_ptCurrent;
     CPen m_defaultPen;
     CBrush m_defaultBrush{RGB(255, 255, 255)};

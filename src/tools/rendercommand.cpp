@@ -1,0 +1,208 @@
+#include "rendercommand.h"
+
+#include "dc.h"
+#include "exception.h"
+#include "mapdata.h"
+#include "mapdrawing.h"
+#include "picturewriter.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+struct RenderRequest {
+    QString strWokPath;
+    QString strOutPath;
+    bool bShowGrid = false;
+    int nOverlayMode = OVERLAY_NONE;
+};
+
+// Thrown for anything that ends the command; the text goes to stderr as it is.
+struct RenderFailure {
+    QString strMessage;
+};
+
+std::optional<int> OverlayModeNamed(const QString& strName) {
+    const struct {
+        const char* pszName;
+        int nMode;
+    } modes[] = {{"tile1", OVERLAY_TILE1},
+                 {"tile2", OVERLAY_TILE2},
+                 {"object", OVERLAY_OBJECT},
+                 {"attr", OVERLAY_ATTR}};
+    for (const auto& mode : modes)
+        if (strName == QLatin1String(mode.pszName))
+            return mode.nMode;
+    return std::nullopt;
+}
+
+// The request, or nothing when the arguments do not make one.
+std::optional<RenderRequest> ParseArguments(const QStringList& args) {
+    RenderRequest request;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == "--grid") {
+            request.bShowGrid = true;
+        } else if (arg == "--numbers" || arg.startsWith("--numbers=")) {
+            const QString strName = arg == "--numbers" ? args.value(++i) : arg.mid(10);
+            const std::optional<int> nMode = OverlayModeNamed(strName);
+            if (!nMode)
+                return std::nullopt;
+            request.nOverlayMode = *nMode;
+        } else if (arg.startsWith("--")) {
+            return std::nullopt;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2)
+        return std::nullopt;
+    request.strWokPath = positional[0];
+    request.strOutPath = positional[1];
+    return request;
+}
+
+// The image format named by the extension of strPath, which Qt must be able to write.
+QByteArray OutputFormat(const QString& strPath) {
+    const QByteArray format = QFileInfo(strPath).suffix().toLower().toLatin1();
+    const QList<QByteArray> known = QImageWriter::supportedImageFormats();
+    if (format.isEmpty() || !known.contains(format))
+        throw RenderFailure{
+            QStringLiteral("%1: unknown image format \"%2\"; the extension names one of: %3.")
+                .arg(strPath, QString::fromLatin1(format), QString::fromLatin1(known.join(", ")))};
+    return format;
+}
+
+std::int64_t PhysicalMemory() {
+    const long nPages = sysconf(_SC_PHYS_PAGES), nPageSize = sysconf(_SC_PAGESIZE);
+    return nPages > 0 && nPageSize > 0 ? std::int64_t(nPages) * nPageSize : INT64_MAX;
+}
+
+// Each band of a streamed picture takes about this many bytes.
+constexpr std::int64_t nBandBytes = 8 << 20;
+
+// Draws the picture band by band into a buffer allocated once and hands each band to the
+// format's writer; a format without one gets the whole picture as a single band. The file
+// is a temporary one beside strOutPath, renamed over it only once complete, so that the
+// output is never half-written.
+void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
+    const std::int64_t nWidth = std::int64_t(map.m_nMapCols) * map.m_nCellWidth;
+    const std::int64_t nHeight = std::int64_t(map.m_nMapRows) * map.m_nCellHeight;
+    const QString strSize = QStringLiteral("%1 x %2 pixels").arg(nWidth).arg(nHeight);
+    if (nWidth <= 0 || nHeight <= 0)
+        throw RenderFailure{QStringLiteral("%1: the map's picture has no pixels (%2).")
+                                .arg(request.strWokPath, strSize)};
+    // Each side fits an int, so the pixel count fits 64 bits; four bytes a pixel.
+    const std::int64_t nPixels = nWidth * nHeight;
+    const RenderFailure tooLarge{
+        QStringLiteral("%1: the map's picture of %2 (%3 MiB) is too large to hold in memory.")
+            .arg(request.strWokPath, strSize)
+            .arg((nPixels + (1 << 18) - 1) >> 18)};
+    // Even streamed, a picture beyond the machine's memory is no picture anyone can use.
+    if (nPixels > PhysicalMemory() / 4)
+        throw tooLarge;
+    if (format == "bmp" && (nWidth * 3 + 3) / 4 * 4 * nHeight + 54 > 0xFFFFFFFF)
+        throw RenderFailure{QStringLiteral("%1: the map's picture of %2 is too large for a BMP "
+                                           "file, which holds at most 4 GiB.")
+                                .arg(request.strWokPath, strSize)};
+
+    const QString& strPath = request.strOutPath;
+    const auto failed = [&](const QString& strWhy) {
+        return RenderFailure{QStringLiteral("%1 cannot be written: %2.").arg(strPath, strWhy)};
+    };
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    const std::unique_ptr<CPictureWriter> pWriter =
+        CPictureWriter::ForFormat(format, file, int(nWidth), int(nHeight));
+    const int nBandRows = pWriter
+                              ? int(std::clamp<std::int64_t>(nBandBytes / (nWidth * 4), 1, nHeight))
+                              : int(nHeight);
+    QImage band(int(nWidth), nBandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        throw tooLarge;
+    QImageWriter imageWriter(&file, format);
+    const int nBands = int((nHeight + nBandRows - 1) / nBandRows);
+    errno = 0;
+    bool bOk = true;
+    for (int i = 0; i < nBands && bOk; ++i) {
+        const int nTop = (pWriter && pWriter->BottomUp() ? nBands - 1 - i : i) * nBandRows;
+        const int nRows = std::min(nBandRows, int(nHeight) - nTop);
+        band.fill(Qt::white);
+        {
+            CDC dc(&band);
+            dc.SetViewportOrg(0, -nTop);
+            CMapDrawing::Draw(dc, map, request.nOverlayMode, request.bShowGrid,
+                              CRect(0, nTop, int(nWidth), nTop + nRows));
+        }
+        bOk = pWriter ? pWriter->WriteBand(band, nRows) : imageWriter.write(band);
+    }
+    // QSaveFile commits even when the last flush of its buffer fails, so flush first.
+    bOk = bOk && (!pWriter || pWriter->Finish()) && file.flush();
+    if (!bOk) {
+        // A failed flush leaves the file's own text at "Unknown error"; the system's says why.
+        const int nError = errno;
+        const QString strWhy = file.error() == QFileDevice::NoError ? imageWriter.errorString()
+                               : nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
+                                             : file.errorString();
+        file.cancelWriting();
+        throw failed(strWhy);
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
+}
+
+void WarnIfNotLoaded(const CImage& image, const CString& strName, const char* pszWhat) {
+    if (image.IsNull() && !strName.isEmpty())
+        std::fprintf(stderr, "warning: the %s %s could not be loaded and is not drawn.\n", pszWhat,
+                     qPrintable(strName));
+}
+
+} // namespace
+
+int RenderCommand(int argc, char** argv) {
+    // Fonts need a GUI application; the offscreen platform needs no display. Qt's own
+    // notes (no runtime folder, no theme) are not the tool's messages; critical ones show.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& strMsg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(strMsg));
+    });
+    QGuiApplication app(argc, argv);
+    const std::optional<RenderRequest> request = ParseArguments(app.arguments().mid(2));
+    if (!request) {
+        std::fputs("Usage: tarvel-tool render FILE.wok OUT [--grid] "
+                   "[--numbers tile1|tile2|object|attr]\n",
+                   stderr);
+        // As the tool does for any command line it cannot take.
+        return 2;
+    }
+    try {
+        const QByteArray format = OutputFormat(request->strOutPath);
+        CMapData map;
+        map.OpenWorkFile(request->strWokPath);
+        WarnIfNotLoaded(map.m_imgTileset, map.m_strTilesetPath, "tileset");
+        WarnIfNotLoaded(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");
+        RenderAndSave(map, *request, format);
+    } catch (const CException& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
+        return 1;
+    } catch (const RenderFailure& failure) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure.strMessage));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,414 @@
+#include "mapdrawing.h"
+
+#include "dc.h"
+#include "mapdata.h"
+#include "mappicture.h"
+#include "tempfolder.h"
+
+#include <QPainter>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapDrawingTest : public ::testing::Test {
+protected:
+    // The scene loaded into a map and drawn whole onto a white canvas.
+    QImage DrawScene(const MapScene& scene, QSize canvasSize) {
+        LoadScene(scene, m_temp.path(), m_map);
+        return DrawMap(canvasSize, CRect(0, 0, canvasSize.width(), canvasSize.height()),
+                       scene.nOverlayMode, scene.bShowGrid);
+    }
+
+    QImage DrawMap(QSize canvasSize, const CRect& rectExposed, int nOverlayMode, bool bGrid,
+                   QPoint ptOrigin = {0, 0}, QRgb rgbCanvas = qRgb(255, 255, 255)) {
+        QImage canvas(canvasSize, QImage::Format_RGB32);
+        canvas.fill(rgbCanvas);
+        CDC dc(&canvas);
+        dc.SetViewportOrg(ptOrigin.x(), ptOrigin.y());
+        CMapDrawing::Draw(dc, m_map, nOverlayMode, bGrid, rectExposed);
+        return canvas;
+    }
+
+    static QSize MapSize(const MapScene& scene) { return {scene.Width(), scene.Height()}; }
+
+    TempFolder m_temp;
+    CMapData m_map;
+};
+
+// Tiles of one flat colour each, for reading off which tile a cell shows.
+QImage FlatTiles(int nCols, int nRows, int nCellWidth, int nCellHeight) {
+    QImage tiles(nCols * nCellWidth, nRows * nCellHeight, QImage::Format_RGB32);
+    for (int y = 0; y < tiles.height(); ++y)
+        for (int x = 0; x < tiles.width(); ++x)
+            tiles.setPixel(x, y, qRgb(10 + x / nCellWidth * 20, 10 + y / nCellHeight * 20, 200));
+    return tiles;
+}
+
+TEST_F(MapDrawingTest, RandomMapsShowEveryLayerNumberAndTheGridCellByCell) {
+    const struct {
+        int nTileCols, nTileRows, nCellWidth, nCellHeight, nMapCols, nMapRows;
+        int nOverlayMode;
+        bool bGrid;
+        std::uint32_t clrKey;
+    } cases[] = {
+        {4, 5, 16, 16, 12, 9, OVERLAY_NONE, false, 0x00FF00FF},
+        {4, 5, 16, 16, 12, 9, OVERLAY_TILE1, true, 0x00FF00FF},
+        {15, 17, 8, 6, 20, 14, OVERLAY_TILE2, true, 0x00000000},
+        {3, 2, 11, 17, 9, 7, OVERLAY_OBJECT, false, 0x0080FF20},
+        {10, 10, 16, 16, 8, 10, OVERLAY_ATTR, true, 0x00FF00FF},
+        {1, 1, 24, 20, 5, 4, OVERLAY_ATTR, false, 0x00FFFFFF},
+    };
+    std::mt19937 rng(1234);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.nTileCols << " x " << c.nTileRows << " tiles of " << c.nCellWidth << " x "
+                     << c.nCellHeight << ", overlay " << c.nOverlayMode << ", grid " << c.bGrid);
+        MapScene scene = RandomScene(rng, c.nTileCols, c.nTileRows, c.nCellWidth, c.nCellHeight,
+                                     c.nMapCols, c.nMapRows);
+        scene.clrKey = c.clrKey;
+        scene.nOverlayMode = c.nOverlayMode;
+        scene.bShowGrid = c.bGrid;
+        // A margin right and below shows what the drawing leaves outside the map.
+        const QSize canvas = MapSize(scene) + QSize(7, 5);
+        EXPECT_TRUE(SamePixels(DrawScene(scene, canvas), ExpectedPicture(scene, canvas)));
+    }
+}
+
+TEST_F(MapDrawingTest, TileNumbersCountDownEachTilesetColumn) {
+    MapScene scene;
+    scene.nTileCols = 3;
+    scene.nTileRows = 10;
+    scene.nCellWidth = 4;
+    scene.nCellHeight = 3;
+    scene.tileset = FlatTiles(3, 10, 4, 3);
+    scene.nMapCols = 4;
+    scene.nMapRows = 1;
+    // Tile1 1, Tile1 11, Tile2 10 (over nothing), object 30.
+    scene.cells = {0x01000000, 0x0B000000, 0x000A0000, 0x0000001E};
+    const QImage picture = DrawScene(scene, MapSize(scene));
+    const QRgb expected[] = {qRgb(10, 10, 200), qRgb(30, 10, 200), qRgb(10, 190, 200),
+                             qRgb(50, 190, 200)};
+    for (int nCol = 0; nCol < 4; ++nCol) {
+        SCOPED_TRACE(nCol);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(picture.pixel(nCol * 4 + x, y), expected[nCol]) << x << ", " << y;
+    }
+}
+
+TEST_F(MapDrawingTest, NumbersFollowTheOverlayModeInTheirColours) {
+    const QRgb rgbNone = 0;
+    const struct {
+        std::uint32_t dwWord;
+        int nOverlayMode;
+        const char* pszText;
+        QRgb rgb;
+    } cases[] = {
+        {0x00000500, OVERLAY_ATTR, "5", qRgb(255, 64, 0)},
+        {0x00000500, OVERLAY_TILE1, "", rgbNone},
+        {0x00000500, OVERLAY_TILE2, "", rgbNone},
+        {0x00000500, OVERLAY_OBJECT, "", rgbNone},
+        {0x00000000, OVERLAY_ATTR, "", rgbNone},
+        {0x07000000, OVERLAY_ATTR, "0", qRgb(255, 255, 255)},
+        {0xFF09C8E0, OVERLAY_TILE1, "255", qRgb(0, 255, 64)},
+        {0xFF09C8E0, OVERLAY_TILE2, "9", qRgb(0, 255, 255)},
+        {0xFF09C8E0, OVERLAY_OBJECT, "224", qRgb(255, 0, 255)},
+        {0xFF09C8E0, OVERLAY_ATTR, "200", qRgb(255, 64, 0)},
+        {0xFF09C8E0, OVERLAY_NONE, "", rgbNone},
+    };
+    // No tileset: the cell shows its number alone, on a canvas dark enough for white text.
+    const QRgb rgbCanvas = qRgb(40, 40, 40);
+    m_map.m_nMapCols = m_map.m_nMapRows = 1;
+    m_map.m_nCellWidth = 60;
+    m_map.m_nCellHeight = 30;
+    m_map.m_pMapCells = AllocateCellArray(1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.dwWord << ", overlay " << c.nOverlayMode);
+        m_map.m_pMapCells[0] = c.dwWord;
+        QImage expected(60, 30, QImage::Format_RGB32);
+        expected.fill(rgbCanvas);
+        if (*c.pszText != 0) {
+            QPainter painter(&expected);
+            painter.setPen(QColor(c.rgb));
+            painter.drawText(QPoint(0, painter.fontMetrics().ascent()), c.pszText);
+        }
+        EXPECT_TRUE(SamePixels(
+            DrawMap({60, 30}, CRect(0, 0, 60, 30), c.nOverlayMode, false, {0, 0}, rgbCanvas),
+            expected));
+    }
+}
+
+TEST_F(MapDrawingTest, EveryNumberStaysInsideTheNumberBounds) {
+    // One attribute-only cell at (8, 8) of a 3 x 3 map, drawn 30 pixels in from the corner.
+    m_map.m_nMapCols = m_map.m_nMapRows = 3;
+    m_map.m_nCellWidth = m_map.m_nCellHeight = 8;
+    m_map.m_pMapCells = AllocateCellArray(3, 3);
+    QImage canvas(100, 100, QImage::Format_RGB32);
+    CRect bounds;
+    {
+        CDC dc(&canvas);
+        bounds = CMapDrawing::NumberBounds(dc);
+    }
+    for (int n = 1; n <= 255; ++n) {
+        m_map.m_pMapCells[4] = DWORD(n) << 8;
+        canvas.fill(Qt::white);
+        {
+            CDC dc(&canvas);
+            dc.SetViewportOrg(30, 30);
+            CMapDrawing::Draw(dc, m_map, OVERLAY_ATTR, false, CRect(-30, -30, 70, 70));
+        }
+        int nInk = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (canvas.pixel(x, y) == qRgb(255, 255, 255))
+                    continue;
+                ++nInk;
+                const int u = x - 38, v = y - 38;
+                ASSERT_TRUE(u >= bounds.left && u < bounds.right && v >= bounds.top &&
+                            v < bounds.bottom)
+                    << n << " at " << u << ", " << v;
+            }
+        ASSERT_GT(nInk, 0) << n;
+    }
+}
+
+TEST_F(MapDrawingTest, GridLinesLeaveOutTheirEndPoints) {
+    MapScene scene;
+    scene.nMapCols = scene.nMapRows = 30;
+    scene.cells.assign(900, 0);
+    scene.bShowGrid = true;
+    const QImage picture = DrawScene(scene, {490, 490});
+    EXPECT_TRUE(SamePixels(picture, ExpectedPicture(scene, {490, 490})));
+    int nBlack = 0;
+    for (int y = 0; y < 490; ++y)
+        for (int x = 0; x < 490; ++x)
+            nBlack += picture.pixel(x, y) == qRgb(0, 0, 0);
+    // 31 lines each way, 480 pixels long, meeting at 30 x 30 points: the lines at 480 end
+    // before the others.
+    EXPECT_EQ(nBlack, 2 * 31 * 480 - 30 * 30);
+    EXPECT_EQ(picture.pixel(480, 479), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(479, 480), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(480, 480), qRgb(255, 255, 255));
+}
+
+TEST_F(MapDrawingTest, WallpaperIsBlendedUnderTheTilesWithItsOwnAndTheConstantAlpha) {
+    // A 48 x 40 map with a margin of 20 pixels each way.
+    const struct {
+        const char* pszCase;
+        QSize wallpaper;
+        bool bAlpha;
+        int nAlpha;
+    } cases[] = {
+        {"map-sized", {48, 40}, false, 128},
+        {"larger both ways", {60, 50}, false, 200},
+        {"wider only", {100, 10}, false, 128},
+        {"taller only", {12, 55}, true, 90},
+        {"smaller", {30, 25}, true, 255},
+        {"per-pixel alpha alone", {60, 60}, true, 255},
+        {"low byte of the alpha", {48, 40}, false, 256 + 77},
+        {"alpha 1", {48, 40}, true, 1},
+        {"alpha 0", {48, 40}, false, 0},
+    };
+    std::mt19937 rng(99);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        MapScene scene = RandomScene(rng, 3, 3, 8, 8, 6, 5);
+        scene.wallpaper = RandomImage(rng, c.wallpaper.width(), c.wallpaper.height(), c.bAlpha);
+        scene.nWallpaperAlpha = c.nAlpha;
+        EXPECT_TRUE(SamePixels(DrawScene(scene, {68, 60}), ExpectedPicture(scene, {68, 60})));
+    }
+}
+
+TEST_F(MapDrawingTest, AClippedDrawingEqualsTheFullDrawingInsideItsRectangle) {
+    const struct {
+        int nCellWidth, nCellHeight, nMapCols, nMapRows, nOverlayMode;
+    } maps[] = {
+        {16, 16, 14, 12, OVERLAY_ATTR},
+        // Numbers wider and taller than their cells spill over several cells.
+        {5, 4, 30, 40, OVERLAY_TILE1},
+        {7, 9, 25, 20, OVERLAY_OBJECT},
+    };
+    std::mt19937 rng(7);
+    for (const auto& m : maps) {
+        SCOPED_TRACE(testing::Message() << m.nCellWidth << " x " << m.nCellHeight << " cells");
+        MapScene scene =
+            RandomScene(rng, 6, 6, m.nCellWidth, m.nCellHeight, m.nMapCols, m.nMapRows);
+        scene.wallpaper = RandomImage(rng, scene.Width() - 10, scene.Height() + 10, true);
+        scene.nWallpaperAlpha = 150;
+        scene.nOverlayMode = m.nOverlayMode;
+        scene.bShowGrid = true;
+        const QSize canvas = MapSize(scene) + QSize(10, 10);
+        const QImage full = DrawScene(scene, canvas);
+        ASSERT_TRUE(SamePixels(full, ExpectedPicture(scene, canvas)));
+
+        const QRgb rgbUntouched = qRgb(1, 2, 3);
+        std::uniform_int_distribution<int> x(-20, canvas.width() + 5), y(-20, canvas.height() + 5),
+            extent(1, 40);
+        for (int i = 0; i < 150; ++i) {
+            const CRect rect(CPoint(x(rng), y(rng)), CSize(extent(rng), extent(rng)));
+            SCOPED_TRACE(testing::Message() << "(" << rect.left << ", " << rect.top << ", "
+                                            << rect.right << ", " << rect.bottom << ")");
+            const QRect inside =
+                QRect(rect.left, rect.top, rect.Width(), rect.Height()) & full.rect();
+            if (i % 2 == 0) {
+                // Onto the whole canvas, white inside the rectangle as under the full
+                // drawing: inside it what the full drawing shows, the rest untouched.
+                QImage clipped(canvas, QImage::Format_RGB32);
+                clipped.fill(rgbUntouched);
+                {
+                    QPainter painter(&clipped);
+                    painter.fillRect(inside, Qt::white);
+                }
+                {
+                    CDC dc(&clipped);
+                    CMapDrawing::Draw(dc, m_map, m.nOverlayMode, true, rect);
+                }
+                ASSERT_TRUE(
+                    SamePixels(clipped, inside.topLeft(), full, inside.topLeft(), inside.size()));
+                for (int yy = 0; yy < canvas.height(); ++yy)
+                    for (int xx = 0; xx < canvas.width(); ++xx)
+                        if (!inside.contains(xx, yy)) {
+                            ASSERT_EQ(clipped.pixel(xx, yy), rgbUntouched) << xx << ", " << yy;
+                        }
+            } else {
+                // Onto a window the size of the rectangle, scrolled to it.
+                const QImage window = DrawMap({rect.Width(), rect.Height()}, rect, m.nOverlayMode,
+                                              true, {-rect.left, -rect.top});
+                ASSERT_TRUE(SamePixels(window, inside.topLeft() - QPoint(rect.left, rect.top), full,
+                                       inside.topLeft(), inside.size()));
+            }
+        }
+    }
+}
+
+TEST_F(MapDrawingTest, BadInputDrawsWhatItCanAndNothingElse) {
+    std::mt19937 rng(5);
+    const struct {
+        const char* pszCase;
+        std::function<void(MapScene&)> spoil;
+    } cases[] = {
+        {"no tileset", [](MapScene& s) { s.tileset = QImage(); }},
+        {"tileset smaller than its grid",
+         [](MapScene& s) { s.tileset = s.tileset.copy(0, 0, 50, 37); }},
+        {"tileset narrower than one cell",
+         [](MapScene& s) { s.tileset = s.tileset.copy(0, 0, 7, 200); }},
+        {"tile numbers past the tileset",
+         [&](MapScene& s) {
+             s.nTileCols = 2;
+             s.nTileRows = 2;
+             for (std::uint32_t& w : s.cells)
+                 w |= 0x05060000 | std::uint32_t(rng() % 256);
+         }},
+        {"no tile rows", [](MapScene& s) { s.nTileRows = 0; }},
+        {"no tile columns", [](MapScene& s) { s.nTileCols = 0; }},
+        {"no map rows",
+         [](MapScene& s) {
+             s.nMapRows = 0;
+             s.cells.clear();
+         }},
+        {"no map columns",
+         [](MapScene& s) {
+             s.nMapCols = 0;
+             s.cells.clear();
+         }},
+        {"key colour matching nothing", [](MapScene& s) { s.clrKey = 0x00FFFFFE; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        MapScene scene = RandomScene(rng, 5, 5, 16, 16, 8, 6);
+        scene.nOverlayMode = OVERLAY_TILE2;
+        scene.bShowGrid = true;
+        scene.wallpaper = RandomImage(rng, 40, 40, false);
+        c.spoil(scene);
+        EXPECT_TRUE(SamePixels(DrawScene(scene, {140, 110}), ExpectedPicture(scene, {140, 110})));
+    }
+}
+
+TEST_F(MapDrawingTest, CellsWithoutSizeDrawOnlyTheWallpaper) {
+    std::mt19937 rng(3);
+    MapScene scene = RandomScene(rng, 2, 2, 8, 8, 4, 4);
+    scene.wallpaper = RandomImage(rng, 20, 20, false);
+    scene.bShowGrid = true;
+    scene.nOverlayMode = OVERLAY_ATTR;
+    for (const auto& size : {QSize(0, 8), QSize(8, 0), QSize(-3, 8)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        LoadScene(scene, m_temp.path(), m_map);
+        m_map.m_nCellWidth = size.width();
+        m_map.m_nCellHeight = size.height();
+        // The wallpaper is still measured against the map's size in pixels.
+        MapScene bare = scene;
+        bare.nCellWidth = size.width();
+        bare.nCellHeight = size.height();
+        bare.cells.assign(bare.cells.size(), 0);
+        bare.bShowGrid = false;
+        EXPECT_TRUE(SamePixels(DrawMap({40, 40}, CRect(0, 0, 40, 40), OVERLAY_ATTR, true),
+                               ExpectedPicture(bare, {40, 40})));
+    }
+}
+
+TEST_F(MapDrawingTest, DrawingLeavesTheContextAsItWas) {
+    std::mt19937 rng(11);
+    LoadScene(RandomScene(rng, 2, 2, 8, 8, 3, 3), m_temp.path(), m_map);
+    QImage drawn(40, 40, QImage::Format_RGB32), expected(40, 40, QImage::Format_RGB32);
+    CPen red(PS_SOLID, 2, RGB(255, 0, 0));
+    const auto drawAfter = [&](CDC& dc) {
+        dc.TextOut(0, 20, "8");
+        dc.LineTo(39, 39);
+        dc.FillSolidRect(CRect(30, 0, 40, 10), RGB(0, 0, 255));
+    };
+    const auto prepare = [&](CDC& dc) {
+        dc.SelectObject(&red);
+        dc.SetTextColor(RGB(0, 128, 0));
+        dc.MoveTo(0, 39);
+    };
+    for (QImage* pImage : {&drawn, &expected})
+        pImage->fill(Qt::white);
+    {
+        CDC dc(&expected);
+        CMapDrawing::Draw(dc, m_map, OVERLAY_ATTR, true, CRect(0, 0, 12, 12));
+    }
+    {
+        CDC dc(&expected);
+        prepare(dc);
+        drawAfter(dc);
+    }
+    {
+        CDC dc(&drawn);
+        prepare(dc);
+        CMapDrawing::Draw(dc, m_map, OVERLAY_ATTR, true, CRect(0, 0, 12, 12));
+        drawAfter(dc);
+    }
+    EXPECT_TRUE(SamePixels(drawn, expected));
+}
+
+TEST(TileRect, TileNumbersCountDownEachColumnAndNothingLiesPastTheGrid) {
+    const struct {
+        int nTileCols, nTileRows, nCellWidth, nCellHeight, nTile;
+        CRect rectExpected;
+    } cases[] = {
+        {10, 10, 16, 16, 1, CRect(0, 0, 16, 16)},
+        {10, 10, 16, 16, 11, CRect(16, 0, 32, 16)},
+        {10, 10, 16, 16, 100, CRect(144, 144, 160, 160)},
+        {10, 10, 16, 16, 101, CRect()},
+        {10, 10, 16, 16, 0, CRect()},
+        {15, 17, 8, 6, 255, CRect(112, 96, 120, 102)},
+        {3, 0, 16, 16, 1, CRect()},
+        {0, 3, 16, 16, 1, CRect()},
+        {255, 1, 1 << 24, 1, 200, CRect()},
+        {255, 1, 1 << 23, 1, 200, CRect(199 << 23, 0, 200 << 23, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nTileCols << " x " << c.nTileRows << " of "
+                                        << c.nCellWidth << ", tile " << c.nTile);
+        CMapData map;
+        map.m_nTileCols = c.nTileCols;
+        map.m_nTileRows = c.nTileRows;
+        map.m_nCellWidth = c.nCellWidth;
+        map.m_nCellHeight = c.nCellHeight;
+        EXPECT_EQ(map.TileRect(BYTE(c.nTile)), c.rectExpected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+#include "mapdata.h"
+#include "mappicture.h"
+#include "tempfolder.h"
+#include "workfilefixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace WorkFileBytes;
+
+namespace {
+
+struct ToolRun {
+    int nExit;
+    QByteArray out, err;
+};
+
+// childSetup runs in the tool's process before it starts.
+ToolRun Render(const QStringList& args, const QString& strWorkDir,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               const std::function<void()>& childSetup = {}) {
+    QProcess process;
+    process.setWorkingDirectory(strWorkDir);
+    process.setProcessEnvironment(env);
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
+    process.start(TARVEL_TOOL, QStringList{"render"} + args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void BecomeNobody() {
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(99);
+}
+
+// Writing past 100 bytes fails (EFBIG), as on a full disk.
+void LimitFileSize() {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        _exit(99);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    // The scene as the work file NAME.wok with its .map, .tile and images.
+    void WriteWorkFile(const MapScene& scene, const QString& strName) {
+        Header header;
+        header.tileset = MarkedString(strName + "-tiles.png");
+        header.nTileCols = scene.nTileCols;
+        header.nTileRows = scene.nTileRows;
+        header.nCellWidth = scene.nCellWidth;
+        header.nCellHeight = scene.nCellHeight;
+        header.nMapCols = scene.nMapCols;
+        header.nMapRows = scene.nMapRows;
+        header.mapFile = MarkedString(strName + ".map");
+        header.wallpaper = MarkedString(scene.wallpaper.isNull() ? "" : strName + "-paper.png");
+        header.nAlpha = scene.nWallpaperAlpha;
+        header.clrKey = scene.clrKey;
+        m_folder.write(strName + ".wok", header.Bytes());
+        m_folder.write(strName + ".map",
+                       Words(QVector<quint32>(scene.cells.begin(), scene.cells.end())));
+        m_folder.write(strName + ".tile",
+                       Words(QVector<quint32>(scene.nTileCols * scene.nTileRows, 0)));
+        if (!scene.tileset.isNull()) {
+            ASSERT_TRUE(scene.tileset.save(m_folder.file(strName + "-tiles.png")));
+        }
+        if (!scene.wallpaper.isNull()) {
+            ASSERT_TRUE(scene.wallpaper.save(m_folder.file(strName + "-paper.png")));
+        }
+    }
+
+    MapScene SmallScene() {
+        std::mt19937 rng(21);
+        MapScene scene = RandomScene(rng, 3, 2, 4, 3, 5, 4);
+        scene.wallpaper = QImage();
+        return scene;
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(RenderTest, WritesTheMapsPictureInTheFormatOfItsExtension) {
+    std::mt19937 rng(17);
+    MapScene scene = RandomScene(rng, 15, 17, 16, 12, 21, 13);
+    scene.wallpaper = RandomImage(rng, 300, 100, true);
+    scene.nWallpaperAlpha = 160;
+    WriteWorkFile(scene, "level");
+    const struct {
+        QStringList options;
+        int nOverlayMode;
+        bool bGrid;
+        const char* pszOut;
+    } cases[] = {
+        {{}, 0, false, "plain.png"},
+        {{"--grid"}, 0, true, "grid.bmp"},
+        {{"--numbers", "tile1"}, 1, false, "tile1.png"},
+        {{"--numbers", "tile2", "--grid"}, 2, true, "tile2.PNG"},
+        {{"--grid", "--numbers=object"}, 3, true, "object.bmp"},
+        {{"--numbers", "attr"}, 4, false, "attr.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszOut);
+        const ToolRun run = Render(QStringList{"level.wok", c.pszOut} + c.options, m_folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, "");
+        scene.nOverlayMode = c.nOverlayMode;
+        scene.bShowGrid = c.bGrid;
+        const QImage picture(m_folder.file(c.pszOut));
+        EXPECT_TRUE(SamePixels(picture, ExpectedPicture(scene, {21 * 16, 13 * 12})));
+    }
+    EXPECT_TRUE(QFile(m_folder.file("grid.bmp")).open(QIODevice::ReadOnly));
+    EXPECT_EQ(m_folder.read("grid.bmp").left(2), "BM");
+    EXPECT_EQ(m_folder.read("plain.png").mid(1, 3), "PNG");
+}
+
+TEST_F(RenderTest, APictureOfMoreThanOneBandIsWholeAndSeamless) {
+    // 2100 x 1104 pixels: PNG and BMP are drawn in bands of 8 MiB, 998 rows here, so that
+    // a band ends inside a row of cells whose numbers reach over it.
+    std::mt19937 rng(8);
+    MapScene scene = RandomScene(rng, 15, 17, 14, 12, 150, 92);
+    scene.nOverlayMode = 4;
+    scene.bShowGrid = true;
+    WriteWorkFile(scene, "large");
+    const QImage expected = ExpectedPicture(scene, {2100, 1104});
+    for (const char* pszOut : {"large.png", "large.bmp"}) {
+        SCOPED_TRACE(pszOut);
+        const ToolRun run =
+            Render({"large.wok", pszOut, "--grid", "--numbers", "attr"}, m_folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_TRUE(SamePixels(QImage(m_folder.file(pszOut)), expected));
+    }
+}
+
+TEST_F(RenderTest, RunsWithoutADisplayAndSaysWhichImageIsMissing) {
+    MapScene scene = SmallScene();
+    WriteWorkFile(scene, "level");
+    QFile::remove(m_folder.file("level-tiles.png"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    const ToolRun run = Render({"level.wok", "out.png", "--numbers", "attr"}, m_folder.path(), env);
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err,
+              "warning: the tileset level-tiles.png could not be loaded and is not drawn.\n");
+    scene.tileset = QImage();
+    scene.nOverlayMode = 4;
+    EXPECT_TRUE(SamePixels(QImage(m_folder.file("out.png")), ExpectedPicture(scene, {20, 12})));
+}
+
+TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
+    WriteWorkFile(SmallScene(), "level");
+    MapScene empty = SmallScene();
+    empty.nMapCols = 0;
+    empty.cells.clear();
+    WriteWorkFile(empty, "empty");
+    MapScene huge = SmallScene();
+    huge.nMapCols = huge.nMapRows = 1;
+    huge.nCellWidth = huge.nCellHeight = 2000000000;
+    huge.cells = {0x01000000};
+    WriteWorkFile(huge, "huge");
+    QDir(m_folder.path()).mkdir("folder.png");
+    m_folder.write("old.png", "the old picture");
+
+    const QByteArray usage =
+        "Usage: tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n";
+    const struct {
+        QStringList args;
+        QByteArray err;
+        const char* pszOut;
+    } cases[] = {
+        {{"level.wok", "out.xyz"},
+         "out.xyz: unknown image format \"xyz\"; the extension names one of: ",
+         "out.xyz"},
+        {{"level.wok", "out"},
+         "out: unknown image format \"\"; the extension names one of: ",
+         "out"},
+        {{"missing.wok", "out.png"}, "missing.wok was not found.\n", "out.png"},
+        {{"level.wok", "no/such/folder/out.png"},
+         "no/such/folder/out.png cannot be written: No such file or directory.\n",
+         nullptr},
+        {{"level.wok", "folder.png"}, "folder.png cannot be written: ", nullptr},
+        {{"empty.wok", "old.png"},
+         "empty.wok: the map's picture has no pixels (0 x 12 pixels).\n",
+         "old.png"},
+        {{"huge.wok", "old.png"},
+         "huge.wok: the map's picture of 2000000000 x 2000000000 pixels (15258789062500 MiB) is "
+         "too "
+         "large to hold in memory.\n",
+         "old.png"},
+        {{"level.wok"}, usage, nullptr},
+        {{"level.wok", "a.png", "b.png"}, usage, nullptr},
+        {{"level.wok", "a.png", "--numbers"}, usage, "a.png"},
+        {{"level.wok", "a.png", "--numbers", "tile3"}, usage, "a.png"},
+        {{"level.wok", "a.png", "--grids"}, usage, "a.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QByteArray before = c.pszOut ? m_folder.read(c.pszOut) : QByteArray();
+        const bool bExisted = c.pszOut && m_folder.exists(c.pszOut);
+        const ToolRun run = Render(c.args, m_folder.path());
+        // A command line the tool cannot take ends with 2, a failure with 1.
+        EXPECT_EQ(run.nExit, c.err == usage ? 2 : 1);
+        EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(".\n") || run.err == usage) << run.err.toStdString();
+        if (c.pszOut) {
+            EXPECT_EQ(m_folder.exists(c.pszOut), bExisted);
+            EXPECT_EQ(m_folder.read(c.pszOut), before);
+        }
+    }
+    // Nothing was left beside the outputs.
+    QStringList files;
+    for (const char* pszName : {"level", "empty", "huge"})
+        for (const char* pszExtension : {"-tiles.png", ".map", ".tile", ".wok"})
+            files << QString(pszName) + pszExtension;
+    files << "old.png";
+    files.sort();
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).join(' ').toStdString(),
+              files.join(' ').toStdString());
+}
+
+TEST_F(RenderTest, AWriteThatFailsHalfwayLeavesTheOldOutputAndNoTemporaryFile) {
+    std::mt19937 rng(4);
+    WriteWorkFile(RandomScene(rng, 2, 2, 8, 8, 40, 8), "wide");
+    m_folder.write("old.png", "the old picture");
+    const ToolRun run = Render({"wide.wok", "old.png"}, m_folder.path(),
+                               QProcessEnvironment::systemEnvironment(), LimitFileSize);
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_TRUE(run.err.endsWith("old.png cannot be written: File too large.\n"))
+        << run.err.toStdString();
+    EXPECT_EQ(m_folder.read("old.png"), "the old picture");
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).join(' ').toStdString(),
+              "old.png wide-tiles.png wide.map wide.tile wide.wok");
+}
+
+TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
+    WriteWorkFile(SmallScene(), "level");
+    QDir(m_folder.path()).mkdir("locked");
+    m_folder.write("locked/old.png", "the old picture");
+    m_folder.write("readonly.png", "the read-only picture");
+    // Run as nobody, whom the folder's and the file's modes bind even where the tests run as
+    // root: no temporary file can be made beside locked/old.png, and readonly.png is not
+    // writable.
+    QFile::setPermissions(m_folder.path(), QFileDevice::Permissions(0x7777));
+    for (const char* pszName : {"level.wok", "level.map", "level.tile", "level-tiles.png"})
+        QFile::setPermissions(m_folder.file(pszName), QFileDevice::Permissions(0x4444));
+    QFile::setPermissions(m_folder.file("locked/old.png"), QFileDevice::Permissions(0x6666));
+    QFile::setPermissions(m_folder.file("locked"), QFileDevice::Permissions(0x5555));
+    QFile::setPermissions(m_folder.file("readonly.png"), QFileDevice::Permissions(0x4444));
+    const struct {
+        const char* pszOut;
+        QByteArray before;
+    } cases[] = {{"locked/old.png", "the old picture"}, {"readonly.png", "the read-only picture"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszOut);
+        const ToolRun run = Render({"level.wok", c.pszOut}, m_folder.path(),
+                                   QProcessEnvironment::systemEnvironment(),
+                                   getuid() == 0 ? BecomeNobody : std::function<void()>());
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_TRUE(run.err.startsWith(QByteArray(c.pszOut) + " cannot be written: "))
+            << run.err.toStdString();
+        EXPECT_EQ(m_folder.read(c.pszOut), c.before);
+    }
+    EXPECT_EQ(QDir(m_folder.file("locked")).entryList(QDir::Files).join(' ').toStdString(),
+              "old.png");
+    QFile::setPermissions(m_folder.file("locked"), QFileDevice::Permissions(0x7777));
+}
+
+TEST(Examples, TheMeadowShowsItsThreeLayersAndAttributes) {
+    const QString strExamples = TARVEL_EXAMPLES;
+    CMapData map;
+    map.OpenWorkFile(strExamples + "/meadow.wok");
+    MapScene scene;
+    scene.tileset = QImage(strExamples + "/meadow-tiles.png").convertToFormat(QImage::Format_RGB32);
+    scene.nTileCols = map.m_nTileCols;
+    scene.nTileRows = map.m_nTileRows;
+    scene.nCellWidth = map.m_nCellWidth;
+    scene.nCellHeight = map.m_nCellHeight;
+    scene.nMapCols = map.m_nMapCols;
+    scene.nMapRows = map.m_nMapRows;
+    scene.clrKey = map.m_clrTileKey;
+    scene.cells.assign(map.m_pMapCells.get(), map.m_pMapCells.get() + map.MapCellCount());
+    int nTile2 = 0, nObjects = 0;
+    std::set<int> attributes;
+    for (const std::uint32_t w : scene.cells) {
+        nTile2 += (w >> 16 & 0xFF) != 0;
+        nObjects += (w & 0xFF) != 0;
+        attributes.insert(int(w >> 8 & 0xFF));
+    }
+    EXPECT_GT(nTile2, 20);
+    EXPECT_GT(nObjects, 20);
+    EXPECT_GE(attributes.size(), 5u);
+
+    TempFolder folder;
+    for (const bool bNumbers : {false, true}) {
+        SCOPED_TRACE(bNumbers);
+        QStringList args{strExamples + "/meadow.wok", folder.file("meadow.png")};
+        if (bNumbers)
+            args << "--numbers"
+                 << "attr"
+                 << "--grid";
+        const ToolRun run = Render(args, folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, "");
+        scene.nOverlayMode = bNumbers ? 4 : 0;
+        scene.bShowGrid = bNumbers;
+        EXPECT_TRUE(SamePixels(QImage(folder.file("meadow.png")),
+                               ExpectedPicture(scene, {scene.Width(), scene.Height()})));
+    }
+}
+
+TEST(TarvelTool, LoadsNoWidgetLibrary) {
+    QProcess ldd;
+    ldd.start("ldd", {TARVEL_TOOL});
+    ASSERT_TRUE(ldd.waitForFinished(20000));
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    EXPECT_TRUE(libraries.contains("libQt6Gui")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+}
+
+} // namespace
