@@ -54,13 +54,8 @@ void CTarvelView::OnDestroy() {
 void CTarvelView::OnDraw(CDC* pDC) {
     if (m_pDoc == nullptr)
         return;
-    if (m_nOverlayMode != OVERLAY_NONE && m_sizeNumberReach == CSize()) {
-        for (char c = '0'; c <= '9'; ++c) {
-            const CSize size = pDC->GetTextExtent(CString(3, QChar(c)));
-            m_sizeNumberReach.cx = std::max(m_sizeNumberReach.cx, size.cx);
-            m_sizeNumberReach.cy = std::max(m_sizeNumberReach.cy, size.cy);
-        }
-    }
+    if (m_nOverlayMode != OVERLAY_NONE)
+        m_rectNumberBounds = CMapDrawing::NumberBounds(*pDC);
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
     CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed);
@@ -186,8 +181,10 @@ void CTarvelView::InvalidateCell(int nCol, int nRow) {
     CRect rect = m_pDoc->CellRect(nCol, nRow);
     if (m_nOverlayMode != OVERLAY_NONE) {
         // The cell's number may reach into the cells right of and below it.
-        rect.right = std::max(rect.right, rect.left + m_sizeNumberReach.cx);
-        rect.bottom = std::max(rect.bottom, rect.top + m_sizeNumberReach.cy);
+        rect = CRect(std::min(rect.left, rect.left + m_rectNumberBounds.left),
+                     std::min(rect.top, rect.top + m_rectNumberBounds.top),
+                     std::max(rect.right, rect.left + m_rectNumberBounds.right),
+                     std::max(rect.bottom, rect.top + m_rectNumberBounds.bottom));
     }
     const CPoint pos = GetScrollPosition();
     const CRect rectClient(rect.left - pos.x, rect.top - pos.y, rect.right - pos.x,

@@ -78,8 +78,9 @@ private:
     // The status-bar panes 0 to 3 for the cell under point.
     void ShowCellReadout(CPoint point);
 
-    // How far an overlay number reaches from its cell's corner, measured when drawing.
-    CSize m_sizeNumberReach;
+    // The pixels an overlay number may touch, relative to its cell's corner, measured when
+    // drawing.
+    CRect m_rectNumberBounds;
     // Set while an autosave and the report of its failure run, so that the ticks that
     // arrive inside the report's message box save nothing. Shared, as the report may
     // outlive the view.
