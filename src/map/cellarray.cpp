@@ -6,8 +6,8 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 bool IsAllocatableCellCount(int nCols, int nRows) {
@@ -20,17 +20,21 @@ CellArray AllocateCellArray(int nCols, int nRows) {
     if (!IsAllocatableCellCount(nCols, nRows))
         throw CMemoryException();
     const auto nCount = std::size_t(nCols) * std::size_t(nRows);
-    DWORD* p = new (std::nothrow) DWORD[nCount]();
+    // calloc takes large blocks straight from the system, already zero, without writing them.
+    auto* p = static_cast<DWORD*>(std::calloc(std::max<std::size_t>(nCount, 1), sizeof(DWORD)));
     if (p == nullptr)
         throw CMemoryException();
     return CellArray(p);
 }
 
-void ReadCellWords(CFile& file, DWORD* pCells, int nCount) {
+int ReadCellWords(CFile& file, DWORD* pCells, int nCount) {
     if (nCount <= 0)
-        return;
-    file.Read(pCells, std::size_t(nCount) * sizeof(DWORD));
-    qFromLittleEndian<DWORD>(pCells, nCount, pCells);
+        return 0;
+    const std::size_t nBytes = file.Read(pCells, std::size_t(nCount) * sizeof(DWORD));
+    const auto nWords = int((nBytes + sizeof(DWORD) - 1) / sizeof(DWORD));
+    // Only the words read are touched, so the rest of a large array stays untouched zeros.
+    qFromLittleEndian<DWORD>(pCells, nWords, pCells);
+    return nWords;
 }
 
 void WriteCellWords(CFile& file, const DWORD* pCells, int nCount) {

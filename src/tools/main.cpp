@@ -22,7 +22,8 @@ const char* const pszUsage =
     "  tarvel-tool copy SRC.wok DEST.wok\n"
     "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
     "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
-    "      work file.\n"
+    "      work file. The tileset and wallpaper are copied along where DEST's folder has no\n"
+    "      file of their name; a different file of that name there is reported.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1.\n";
@@ -38,7 +39,8 @@ void Info(const QString& strWokPath) {
     const CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
     const CWorkFileHeader& h = contents.header;
     qint64 nNonEmpty = 0;
-    for (qint64 i = 0, n = qint64(h.nMapCols) * h.nMapRows; i < n; ++i)
+    // Words the .map file did not reach are zero.
+    for (qint64 i = 0; i < contents.nMapWordsRead; ++i)
         nNonEmpty += contents.pMapCells[std::size_t(i)] != 0;
 
     const QJsonObject info{
@@ -61,7 +63,8 @@ void Info(const QString& strWokPath) {
 void Copy(const QString& strSource, const QString& strDest) {
     CMapData map;
     map.OpenWorkFile(strSource);
-    map.SaveWorkFileAs(strDest);
+    for (const QString& strNotice : map.SaveWorkFileAs(strDest))
+        std::fprintf(stderr, "%s\n", qPrintable(strNotice));
 }
 
 } // namespace
