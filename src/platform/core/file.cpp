@@ -262,6 +262,9 @@ void CFile::CommitTogether(const std::vector<CFile*>& files) {
     std::vector<QString> folders;
     for (CFile* pFile : files) {
         pFile->Release();
+        if (pFile->m_oldFd >= 0)
+            ::close(pFile->m_oldFd);
+        pFile->m_oldFd = -1;
         const QString strFolder = QFileInfo(pFile->m_strPath).absolutePath();
         if (std::find(folders.begin(), folders.end(), strFolder) == folders.end())
             folders.push_back(strFolder);
@@ -275,6 +278,9 @@ void CFile::Prepare() {
         ThrowFromErrno(errno);
     m_target = QFile::encodeName(m_strPath);
     m_procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
+    // Held open across the renames, the replaced file is freed after them, not inside them.
+    if (m_nFlags == modeWrite)
+        m_oldFd = ::open(m_target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (!m_tempPath.isEmpty() || m_nFlags == modeWriteNew)
         return;
     // An unnamed file gets a hidden name, so that the commit itself is a rename.
@@ -330,6 +336,9 @@ int CFile::Release() {
 
 void CFile::Abort() {
     Release();
+    if (m_oldFd >= 0)
+        ::close(m_oldFd);
+    m_oldFd = -1;
     if (!m_tempPath.isEmpty()) {
         ::unlink(m_tempPath.constData());
         m_tempPath.clear();

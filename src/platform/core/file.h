@@ -79,5 +79,6 @@ private:
     QByteArray m_tempPath; // a written file's temporary name; empty while it has none
     QByteArray m_target;   // the target and the descriptor's path, for the commit
     QByteArray m_procPath;
+    int m_oldFd = -1;       // the target being replaced, held during the commit
     bool m_bPlaced = false; // a committed file took its target's name
 };
