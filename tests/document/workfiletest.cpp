@@ -1,5 +1,6 @@
 #include "currentfolder.h"
 #include "exception.h"
+#include "modalanswers.h"
 #include "tarveldoc.h"
 #include "tempfolder.h"
 #include "unprivileged.h"
@@ -577,6 +578,36 @@ TEST_F(WorkFileTest, ASavedWorkFileTakesItsImagesAlong) {
     TempFolder fourth;
     EXPECT_EQ(unloaded.SaveWorkFileAs(fourth.file("empty.wok")), QStringList());
     EXPECT_FALSE(fourth.exists("tiles.png"));
+}
+
+// Saving through the dialog tells the user which image the work file will open; the
+// autosave, which runs unasked, tells nothing.
+TEST_F(WorkFileTest, SaveSaysWhichImageTheWorkFileWillOpen) {
+    QImage tiles(16, 16, QImage::Format_RGB32);
+    tiles.fill(Qt::yellow);
+    ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
+    WriteExample();
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    TempFolder other;
+    other.write("tiles.png", "someone else's tileset");
+
+    ShownMessage shown;
+    {
+        ModalAnswers answers(
+            {ChooseFile(other.file("copy.wok")), ClickButton(QMessageBox::Ok, &shown)});
+        doc.OnFileSave();
+        EXPECT_EQ(answers.Answered(), 2);
+    }
+    EXPECT_EQ(shown.strText, "copy.wok will open with the tiles.png already in its folder, which "
+                             "is not the tileset this map uses.");
+    EXPECT_EQ(shown.nIcon, QMessageBox::Information);
+    EXPECT_TRUE(other.exists("copy.map"));
+
+    ModalAnswers none;
+    CCurrentFolder::Set(other.path());
+    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+    EXPECT_EQ(none.Unexpected(), 0);
+    EXPECT_TRUE(other.exists("temp.wok"));
 }
 
 TEST_F(WorkFileTest, OnlyRegularFilesAreRead) {
