@@ -2,18 +2,14 @@
 
 #include "wintypes.h"
 
-#include <cstdlib>
 #include <memory>
 
-struct CellArrayFree {
-    void operator()(DWORD* p) const { std::free(p); }
-};
-using CellArray = std::unique_ptr<DWORD[], CellArrayFree>;
+using CellArray = std::unique_ptr<DWORD[]>;
 
 // A zero-filled array of nCols x nRows cell words. A negative dimension or a count of
 // 2^30 words or more throws CMemoryException, as does exhausted memory; a count of 0
-// gives a valid empty array. The zeros come from memory the system hands out zeroed when
-// first touched, so a large array costs nothing until it is used.
+// gives a valid empty array. A large array gets its zeros from the system, page by page as
+// it is first touched, so it costs nothing until it is used.
 CellArray AllocateCellArray(int nCols, int nRows);
 
 // Whether AllocateCellArray accepts the dimensions (memory permitting).
