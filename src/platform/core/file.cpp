@@ -244,14 +244,8 @@ void CFile::CommitTogether(const std::vector<CFile*>& files) {
     try {
         for (CFile* pFile : files)
             pFile->Prepare();
-    } catch (...) {
-        for (CFile* pFile : files)
-            pFile->Abort();
-        throw;
-    }
-    // Only the renames here, so that a kill can mix old and new files only in a window a
-    // few system calls wide. A failure leaves the files before it committed.
-    try {
+        // Only the renames here, so that a kill can mix old and new files only in a window a
+        // few system calls wide. A failure leaves the files before it committed.
         for (CFile* pFile : files)
             pFile->Place();
     } catch (...) {
@@ -261,10 +255,7 @@ void CFile::CommitTogether(const std::vector<CFile*>& files) {
     }
     std::vector<QString> folders;
     for (CFile* pFile : files) {
-        pFile->Release();
-        if (pFile->m_oldFd >= 0)
-            ::close(pFile->m_oldFd);
-        pFile->m_oldFd = -1;
+        pFile->CloseDescriptors();
         const QString strFolder = QFileInfo(pFile->m_strPath).absolutePath();
         if (std::find(folders.begin(), folders.end(), strFolder) == folders.end())
             folders.push_back(strFolder);
@@ -334,11 +325,15 @@ int CFile::Release() {
     return closed;
 }
 
-void CFile::Abort() {
+void CFile::CloseDescriptors() {
     Release();
     if (m_oldFd >= 0)
         ::close(m_oldFd);
     m_oldFd = -1;
+}
+
+void CFile::Abort() {
+    CloseDescriptors();
     if (!m_tempPath.isEmpty()) {
         ::unlink(m_tempPath.constData());
         m_tempPath.clear();

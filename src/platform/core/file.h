@@ -71,6 +71,8 @@ private:
     void Place();
     // Closes the descriptor and frees the path for other opens; close()'s result.
     int Release();
+    // Release(), and lets go of the replaced target.
+    void CloseDescriptors();
 
     int m_fd = -1;
     OpenFlags m_nFlags = modeRead;
