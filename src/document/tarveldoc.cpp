@@ -4,6 +4,7 @@
 #include "filedialog.h"
 #include "frameworkids.h"
 #include "mapsetting.h"
+#include "messagebox.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfilereader.h"
@@ -178,7 +179,10 @@ BOOL CTarvelDoc::SaveWithDialog() {
                        dwWorkFileFlags | OFN_OVERWRITEPROMPT, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    SaveWorkFileAs(dialog.GetPathName());
+    // The work file is saved; a tileset or wallpaper it will open other than this map's own
+    // is worth knowing.
+    for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
+        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
     SetModifiedFlag(FALSE);
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(dialog.GetPathName());

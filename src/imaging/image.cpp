@@ -2,13 +2,30 @@
 
 #include "currentfolder.h"
 #include "dc.h"
+#include "exception.h"
+#include "file.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 
 bool CImage::Load(const CString& strFileName) {
     Destroy();
-    QImageReader reader(CCurrentFolder::Resolve(strFileName));
+    QByteArray bytes;
+    try {
+        CFile file;
+        file.Open(CCurrentFolder::Resolve(strFileName), CFile::modeRead);
+        bytes.resize(qsizetype(std::min<std::uint64_t>(file.GetLength(), 1ull << 30)));
+        bytes.resize(qsizetype(file.Read(bytes.data(), std::size_t(bytes.size()))));
+    } catch (const CException&) {
+        return false;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The name's extension picks the decoder first, as for a file; the content decides
+    // when that fails.
+    QImageReader reader(&buffer, QFileInfo(strFileName).suffix().toLatin1());
     const QImage imgDecoded = reader.read();
     if (imgDecoded.isNull())
         return false;
@@ -28,10 +45,12 @@ bool CImage::Load(const CString& strFileName) {
         Destroy();
         return false;
     }
+    m_fileBytes = bytes;
     return true;
 }
 
 void CImage::Destroy() {
+    m_fileBytes.clear();
     m_imgOpaque = QImage();
     m_imgAlpha = QImage();
     m_imgBlended = QImage();

@@ -12,13 +12,17 @@ class CDC;
 class CImage {
 public:
     // Decodes any format Qt reads (BMP, GIF, JPEG, PNG, ...); a bare name is found in the
-    // current folder. On failure the surface is left empty and false is returned.
+    // current folder. Only a regular file is read (a FIFO or device would block or never
+    // end). On failure the surface is left empty and false is returned.
     bool Load(const CString& strFileName);
     void Destroy();
 
     bool IsNull() const { return m_imgOpaque.isNull(); }
     int GetWidth() const { return m_imgOpaque.width(); }
     int GetHeight() const { return m_imgOpaque.height(); }
+    // The bytes of the file the image was decoded from, so that a work file saved elsewhere
+    // can take the very same image along; empty while no image is held.
+    const QByteArray& GetFileBytes() const { return m_fileBytes; }
 
     // Opaque, unscaled copy of the source rectangle to (xDest, yDest); the image's alpha
     // channel, if any, is ignored.
@@ -43,6 +47,7 @@ private:
     const QImage& Keyed(COLORREF clrKey) const;
     const QImage& Blended(BYTE nAlpha) const;
 
+    QByteArray m_fileBytes;
     // Every pixel opaque with the decoded colour: the source of the opaque copies.
     QImage m_imgOpaque;
     // The decoded colours with their straight alpha; null when the image has no alpha.

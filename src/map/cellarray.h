@@ -8,7 +8,8 @@ using CellArray = std::unique_ptr<DWORD[]>;
 
 // A zero-filled array of nCols x nRows cell words. A negative dimension or a count of
 // 2^30 words or more throws CMemoryException, as does exhausted memory; a count of 0
-// gives a valid empty array.
+// gives a valid empty array. A large array gets its zeros from the system, page by page as
+// it is first touched, so it costs nothing until it is used.
 CellArray AllocateCellArray(int nCols, int nRows);
 
 // Whether AllocateCellArray accepts the dimensions (memory permitting).
@@ -17,6 +18,6 @@ bool IsAllocatableCellCount(int nCols, int nRows);
 class CFile;
 
 // Moves nCount little-endian cell words in one read or write. A short file leaves the
-// words it did not reach unchanged.
-void ReadCellWords(CFile& file, DWORD* pCells, int nCount);
+// words it did not reach unchanged; the read gives the number of words the file's bytes reached.
+int ReadCellWords(CFile& file, DWORD* pCells, int nCount);
 void WriteCellWords(CFile& file, const DWORD* pCells, int nCount);

@@ -56,7 +56,8 @@ void CMapData::OpenWorkFile(const CString& strWokPath) {
     reload(m_imgWallpaper, m_strWallpaperPath);
 }
 
-void CMapData::SaveWorkFileAs(const CString& strWokPath) const {
+QStringList CMapData::SaveWorkFileAs(const CString& strWokPath) const {
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
-    CWorkFileWriter::Write(*this, wok.absolutePath(), wok.fileName(), wok.completeBaseName());
+    return CWorkFileWriter::Write(*this, wok.absolutePath(), wok.fileName(),
+                                  wok.completeBaseName());
 }

@@ -5,6 +5,8 @@
 #include "image.h"
 #include "wintypes.h"
 
+#include <QStringList>
+
 // A map without the editor around it: its dimensions, cell words, tile table and images.
 // The document builds on it; the work files and the drawing take it. The fields are public
 // and keep their names, so the panes read them through the document as they are.
@@ -61,6 +63,8 @@ public:
     // cells in place with a zero tile table, and throws.
     void OpenWorkFile(const CString& strWokPath);
     // Saves the trio as strWokPath (any extension; a bare name is in the current folder);
-    // the .map and .tile files take its title.
-    void SaveWorkFileAs(const CString& strWokPath) const;
+    // the .map and .tile files take its title, and the images go along where the folder
+    // lacks them. Throws CException, leaving the old trio whole; returns what the user
+    // should know of the saved work file (see CWorkFileWriter::Write).
+    QStringList SaveWorkFileAs(const CString& strWokPath) const;
 };

@@ -20,18 +20,29 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
         CArchive ar(&file, CArchive::load);
         header.Read(ar);
     }
-    if (const CString strProblem = header.Problem(wok.fileName()); !strProblem.isEmpty())
+    for (const CString* pName :
+         {&header.strTilesetPath, &header.strMapFile, &header.strWallpaperPath}) {
+        if (HasControlCharacter(*pName))
+            throw CFileException::OnOpen(CFileException::badPath, *pName);
+    }
+    if (const CString strProblem = header.Problem(ReadableFileName(wok.fileName()));
+        !strProblem.isEmpty())
         throw CInvalidWorkFileException(strProblem);
 
     const CString strMapPath = ResolveStoredName(strFolder, header.strMapFile);
-    if (strMapPath.isEmpty())
-        throw CFileException::OnOpen(CFileException::badPath, header.strMapFile);
+    if (strMapPath.isEmpty()) {
+        // Without a name of its own, the work file itself is the file at fault.
+        throw CFileException::OnOpen(CFileException::badPath, header.strMapFile.isEmpty()
+                                                                  ? wok.fileName()
+                                                                  : header.strMapFile);
+    }
     CFile mapFile;
     mapFile.Open(header.strMapFile, CFile::modeRead, strFolder);
 
     contents.pMapCells = AllocateCellArray(header.nMapCols, header.nMapRows);
     contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
-    ReadCellWords(mapFile, contents.pMapCells.get(), header.nMapCols * header.nMapRows);
+    contents.nMapWordsRead =
+        ReadCellWords(mapFile, contents.pMapCells.get(), header.nMapCols * header.nMapRows);
     return contents;
 }
 

@@ -6,14 +6,17 @@
 // What a work file holds before it is put into the document.
 struct CWorkFileContents {
     CWorkFileHeader header;
-    CellArray pMapCells;  // header.nMapCols x header.nMapRows words
-    CellArray pTileCells; // header.nTileCols x header.nTileRows words, zero until read
+    CellArray pMapCells;   // header.nMapCols x header.nMapRows words
+    CellArray pTileCells;  // header.nTileCols x header.nTileRows words, zero until read
+    int nMapWordsRead = 0; // the words the .map file reached; the rest are zero
 };
 
 // Reads the .wok / .map / .tile trio. Failures throw CException; nothing is kept.
 class CWorkFileReader {
 public:
-    // Reads and checks the .wok header, then reads the .map file it names.
+    // Reads and checks the .wok header, then reads the .map file it names. A stored name
+    // that is empty, absolute, climbs out of the folder or holds a control character is
+    // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
 
     // Fills the tile table from the .tile file named after the .wok file's title.

@@ -1,17 +1,63 @@
 #include "workfilewriter.h"
 
 #include "archive.h"
+#include "exception.h"
 #include "file.h"
+#include "fileexception.h"
 #include "mapdata.h"
 #include "workfileheader.h"
+#include "workfilereader.h"
 
-void CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
-                            const CString& strWokName, const CString& strSaveName) {
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Whether strPath is a regular file holding exactly these bytes.
+bool HoldsBytes(const CString& strPath, const QByteArray& bytes) {
+    try {
+        CFile file;
+        file.Open(strPath, CFile::modeRead);
+        if (file.GetLength() != std::uint64_t(bytes.size()))
+            return false;
+        QByteArray held(bytes.size(), '\0');
+        return file.Read(held.data(), std::size_t(held.size())) == std::size_t(held.size()) &&
+               held == bytes;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+// One of the map's images, to be copied beside the work file where its name is free.
+struct ImageCopy {
+    ImageCopy(const char* pszWhat_, CString strName_, CString strTarget_, QByteArray bytes_)
+        : pszWhat(pszWhat_), strName(std::move(strName_)), strTarget(std::move(strTarget_)),
+          bytes(std::move(bytes_)) {}
+
+    const char* pszWhat; // "tileset" or "wallpaper"
+    CString strName;     // as stored in the work file
+    CString strTarget;   // resolved in the work file's folder
+    QByteArray bytes;
+    CFile file;
+};
+
+} // namespace
+
+QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
+                                   const CString& strWokName, const CString& strSaveName) {
     const CString strMapName = strSaveName + QStringLiteral(".map");
+    const CString strTileName = strSaveName + QStringLiteral(".tile");
 
     CFile wokFile;
     wokFile.Open(strWokName, CFile::modeWrite, strFolder);
-    CArchive ar(&wokFile, CArchive::store);
+    CFile mapFile;
+    mapFile.Open(strMapName, CFile::modeWrite, strFolder);
+    CFile tileFile;
+    tileFile.Open(strTileName, CFile::modeWrite, strFolder);
+
     const CWorkFileHeader header{.strTilesetPath = map.m_strTilesetPath,
                                  .nTileCols = map.m_nTileCols,
                                  .nTileRows = map.m_nTileRows,
@@ -23,32 +69,65 @@ void CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
                                  .strWallpaperPath = map.m_strWallpaperPath,
                                  .nWallpaperAlpha = map.m_nWallpaperAlpha,
                                  .clrTileKey = map.m_clrTileKey};
+    CArchive ar(&wokFile, CArchive::store);
     header.Write(ar);
-    const auto commitWok = [&] {
-        ar.Close();
-        wokFile.Close();
-    };
-
-    CFile mapFile;
-    try {
-        mapFile.Open(strMapName, CFile::modeWrite, strFolder);
-    } catch (...) {
-        commitWok();
-        throw;
-    }
+    ar.Close();
     WriteCellWords(mapFile, map.m_pMapCells.get(), map.MapCellCount());
-
-    CFile tileFile;
-    try {
-        tileFile.Open(strSaveName + QStringLiteral(".tile"), CFile::modeWrite, strFolder);
-    } catch (...) {
-        mapFile.Close();
-        commitWok();
-        throw;
-    }
     WriteCellWords(tileFile, map.m_pTileCells.get(), map.TileCellCount());
 
-    tileFile.Close();
-    mapFile.Close();
-    commitWok();
+    const CString strWok = ReadableFileName(strWokName);
+    QStringList notices;
+    const auto differs = [&](const ImageCopy& image) {
+        notices << QStringLiteral("%1 will open with the %2 already in its folder, which is not "
+                                  "the %3 this map uses.")
+                       .arg(strWok, ReadableFileName(image.strName), QLatin1String(image.pszWhat));
+    };
+    QStringList targets{wokFile.GetFilePath(), mapFile.GetFilePath(), tileFile.GetFilePath()};
+    std::vector<std::unique_ptr<ImageCopy>> images;
+    const struct {
+        const char* pszWhat;
+        const CImage& image;
+        const CString& strName;
+    } held[] = {{"tileset", map.m_imgTileset, map.m_strTilesetPath},
+                {"wallpaper", map.m_imgWallpaper, map.m_strWallpaperPath}};
+    for (const auto& h : held) {
+        const CString strTarget = CWorkFileReader::ResolveStoredName(strFolder, h.strName);
+        // A name the work file cannot use (absolute, out of the folder) opens nothing there.
+        if (h.image.GetFileBytes().isEmpty() || strTarget.isEmpty())
+            continue;
+        const QString strPath = QFileInfo(strTarget).absoluteFilePath();
+        if (targets.contains(strPath))
+            continue;
+        targets << strPath;
+        auto copy =
+            std::make_unique<ImageCopy>(h.pszWhat, h.strName, strPath, h.image.GetFileBytes());
+        if (QFileInfo(strPath).exists() || QFileInfo(strPath).isSymLink()) {
+            if (!HoldsBytes(strPath, copy->bytes))
+                differs(*copy);
+            continue;
+        }
+        if (!QFileInfo(QFileInfo(strPath).absolutePath()).isDir()) {
+            notices << QStringLiteral("%1 will open without its %2: the folder of %3 does not "
+                                      "exist.")
+                           .arg(strWok, QLatin1String(h.pszWhat), ReadableFileName(h.strName));
+            continue;
+        }
+        copy->file.Open(h.strName, CFile::modeWriteNew, strFolder);
+        copy->file.Write(copy->bytes.constData(), std::size_t(copy->bytes.size()));
+        images.push_back(std::move(copy));
+    }
+
+    // The new images first (they replace nothing), then the trio in the order that never
+    // lets a new header point at an old map.
+    std::vector<CFile*> files;
+    for (const auto& image : images)
+        files.push_back(&image->file);
+    files.insert(files.end(), {&mapFile, &tileFile, &wokFile});
+    CFile::CommitTogether(files);
+
+    for (const auto& image : images) {
+        if (!image->file.WasPlaced() && !HoldsBytes(image->strTarget, image->bytes))
+            differs(*image);
+    }
+    return notices;
 }

@@ -2,14 +2,20 @@
 
 #include "wintypes.h"
 
+#include <QStringList>
+
 class CMapData;
 
-// Writes the .wok / .map / .tile trio of a map. Each file replaces its old version
-// only once it is complete. A .map file that cannot be created still leaves a complete
-// .wok; a .tile file that cannot be created leaves the .wok and .map. Throws CException.
+// Writes the .wok / .map / .tile trio of a map as one: all three are written completely
+// before any replaces its old version, and the .wok takes its name last, so a save that
+// fails on any file leaves the old trio whole and a new header never describes an old map.
+// The images the map holds go along: one whose name the folder does not have yet is
+// copied there (as a new file, never over another). Throws CException.
 class CWorkFileWriter {
 public:
-    // Writes strWokName in strFolder and strSaveName + ".map" / ".tile" beside it.
-    static void Write(const CMapData& map, const CString& strFolder, const CString& strWokName,
-                      const CString& strSaveName);
+    // Writes strWokName in strFolder and strSaveName + ".map" / ".tile" beside it. Returns
+    // what the user should know of a save that succeeded: the images the work file will
+    // open other than the map's own (a different file of that name is in the folder).
+    static QStringList Write(const CMapData& map, const CString& strFolder,
+                             const CString& strWokName, const CString& strSaveName);
 };

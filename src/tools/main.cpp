@@ -26,6 +26,8 @@ const char* const pszUsage =
     "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
     "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
     "      work file. A DEST without extension gets \".wok\"; an existing DEST is replaced.\n"
+    "      The tileset and wallpaper are copied along where DEST's folder has no file of\n"
+    "      their name; a different file of that name there is reported.\n"
     "  tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n"
     "      Opens FILE as the editor does and writes the map's picture to OUT, exactly\n"
     "      map_cols x cell_width by map_rows x cell_height pixels, in the format OUT's\n"
@@ -48,7 +50,8 @@ void Info(const QString& strWokPath) {
     const CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
     const CWorkFileHeader& h = contents.header;
     qint64 nNonEmpty = 0;
-    for (qint64 i = 0, n = qint64(h.nMapCols) * h.nMapRows; i < n; ++i)
+    // Words the .map file did not reach are zero.
+    for (qint64 i = 0; i < contents.nMapWordsRead; ++i)
         nNonEmpty += contents.pMapCells[std::size_t(i)] != 0;
 
     const QJsonObject info{
@@ -73,7 +76,9 @@ void Copy(const QString& strSource, const QString& strDest) {
     map.OpenWorkFile(strSource);
     // A name without extension gets ".wok", as in the editor's save dialog.
     const bool bBare = !QFileInfo(strDest).fileName().contains(QLatin1Char('.'));
-    map.SaveWorkFileAs(bBare ? strDest + QStringLiteral(".wok") : strDest);
+    for (const QString& strNotice :
+         map.SaveWorkFileAs(bBare ? strDest + QStringLiteral(".wok") : strDest))
+        std::fprintf(stderr, "%s\n", qPrintable(strNotice));
 }
 
 // A command is known when the usage text shows it.

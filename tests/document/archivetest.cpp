@@ -103,8 +103,9 @@ TEST(ArchiveStrings, ReadsEveryLengthFormWithAndWithoutTheMarker) {
 }
 
 TEST(ArchiveStrings, ImpossibleOrUnbackedLengthsFail) {
-    const QString unknown = "An unknown error occurred while accessing an unnamed file.";
-    const QString pastEnd = "An attempt was made to access an unnamed file past its end.";
+    // The archive names its file as it was opened.
+    const QString unknown = "An unknown error occurred while accessing s.bin.";
+    const QString pastEnd = "An attempt was made to access s.bin past its end.";
     EXPECT_EQ(LoadError(QByteArray::fromHex("FF"
                                             "FFFF"
                                             "FFFFFFFF"

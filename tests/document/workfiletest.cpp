@@ -1,16 +1,26 @@
 #include "currentfolder.h"
 #include "exception.h"
+#include "modalanswers.h"
 #include "tarveldoc.h"
 #include "tempfolder.h"
+#include "unprivileged.h"
 #include "workfilefixture.h"
 
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -193,7 +203,7 @@ TEST_F(WorkFileTest, EveryTruncationFailsAndLeavesTheMapAsItWas) {
     for (int n = 0; n < wok.size(); ++n) {
         folder.write("level1.wok", wok.left(n));
         ASSERT_EQ(OpenError(doc, folder.file("level1.wok")),
-                  "An attempt was made to access an unnamed file past its end.")
+                  "An attempt was made to access level1.wok past its end.")
             << n;
         ASSERT_EQ(DocState(doc), before) << n;
     }
@@ -297,12 +307,19 @@ TEST_F(WorkFileTest, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
                                               "\x00\x00\x00\x00\x01\x00\x00\x00",
                                               18));
          },
-         "level1.wok", "An unknown error occurred while accessing an unnamed file."},
+         "level1.wok", "An unknown error occurred while accessing level1.wok."},
         {"length beyond the file",
          [](const TempFolder& f) {
              f.write("level1.wok", QByteArray("\xFF\xFE\xFF\xFF\xFF\xFF\xFE\xFF\xFF\xFF", 10));
          },
-         "level1.wok", "An attempt was made to access an unnamed file past its end."},
+         "level1.wok", "An attempt was made to access level1.wok past its end."},
+        {"empty map name",
+         [](const TempFolder& f) {
+             Header h;
+             h.mapFile = MarkedString("");
+             f.write("level1.wok", h.Bytes());
+         },
+         "level1.wok", "level1.wok contains an invalid path."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -381,11 +398,26 @@ protected:
         header.clrKey = doc.m_clrTileKey;
         return header.Bytes();
     }
-    // Only the trio is left: no temporary file stays behind.
-    QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+    // Everything in the folder, hidden files included, so that no temporary file goes unseen.
+    QStringList Files() const {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    void ExpectOldTrio() const {
+        EXPECT_EQ(folder.read("level1.wok"), oldWok);
+        EXPECT_EQ(folder.read("level1.map"), oldMap);
+        EXPECT_EQ(folder.read("level1.tile"), oldTile);
+    }
 
     QByteArray oldWok, oldMap, oldTile;
 };
+
+TEST_F(SaveFailureTest, ASuccessfulSaveLeavesOnlyTheNewTrio) {
+    EXPECT_EQ(SaveError(doc, "level1"), "");
+    EXPECT_EQ(folder.read("level1.wok"), SavedHeader());
+    EXPECT_EQ(folder.read("level1.map").size(), 512 * 512 * 4);
+    EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
+}
 
 TEST_F(SaveFailureTest, FullDiskKeepsThePreviousFiles) {
     rlimit limit{};
@@ -399,49 +431,288 @@ TEST_F(SaveFailureTest, FullDiskKeepsThePreviousFiles) {
 
     EXPECT_EQ(error, "Disk full while accessing " +
                          QDir(folder.path()).absoluteFilePath("level1.map") + ".");
-    EXPECT_EQ(folder.read("level1.wok"), oldWok);
-    EXPECT_EQ(folder.read("level1.map"), oldMap);
-    EXPECT_EQ(folder.read("level1.tile"), oldTile);
+    ExpectOldTrio();
     EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
 }
 
-TEST_F(SaveFailureTest, FilesThatCannotBeCreatedStopTheSaveWhereTheyStand) {
-    // A .map that cannot be created: the .wok is still written whole, nothing else.
-    QFile::remove(folder.file("level1.map"));
-    QDir(folder.path()).mkdir("level1.map");
-    EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.map was denied.");
-    EXPECT_EQ(folder.read("level1.wok"), SavedHeader());
-    EXPECT_EQ(folder.read("level1.tile"), oldTile);
+// Any one file of the trio that cannot be written stops the save before anything is
+// replaced: the old trio stays whole and the error names the file.
+TEST_F(SaveFailureTest, AFileThatCannotBeWrittenLeavesTheOldTrioWhole) {
+    const auto toFolder = [](const QString& strPath) {
+        QFile::remove(strPath);
+        QDir().mkdir(strPath);
+    };
+    const auto readOnly = [](const QString& strPath) {
+        QFile::setPermissions(strPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    };
+    const auto toFifo = [](const QString& strPath) {
+        QFile::remove(strPath);
+        mkfifo(QFile::encodeName(strPath).constData(), 0644);
+    };
+    struct Case {
+        const char* pszFile;
+        std::function<void(const QString&)> block;
+        const char* pszError; // %1: the file
+    } cases[] = {
+        {"level1.wok", toFolder, "Access to %1 was denied."},
+        {"level1.map", toFolder, "Access to %1 was denied."},
+        {"level1.tile", toFolder, "Access to %1 was denied."},
+        {"level1.wok", readOnly, "Access to %1 was denied."},
+        {"level1.map", readOnly, "Access to %1 was denied."},
+        {"level1.tile", readOnly, "Access to %1 was denied."},
+        {"level1.map", toFifo, "%1 is not a regular file."},
+        {"level1.tile", toFifo, "%1 is not a regular file."},
+    };
+    RunUnprivileged({folder.path()}, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.pszFile);
+            c.block(folder.file(c.pszFile));
+            EXPECT_EQ(SaveError(doc, "level1"), QString(c.pszError).arg(c.pszFile));
+            const std::pair<const char*, QByteArray> old[] = {
+                {"level1.wok", oldWok}, {"level1.map", oldMap}, {"level1.tile", oldTile}};
+            for (const auto& [pszFile, bytes] : old) {
+                if (QString(pszFile) != c.pszFile) {
+                    EXPECT_EQ(folder.read(pszFile), bytes) << pszFile;
+                }
+            }
+            EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
+            QFile::setPermissions(folder.file(c.pszFile),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDir(folder.path()).rmdir(c.pszFile);
+            QFile::remove(folder.file(c.pszFile));
+            WriteExample();
+        }
+    });
+}
 
-    // A .tile that cannot be created: the .wok and .map are written.
-    QDir(folder.path()).rmdir("level1.map");
-    QFile::remove(folder.file("level1.tile"));
-    QDir(folder.path()).mkdir("level1.tile");
-    EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.tile was denied.");
-    EXPECT_EQ(folder.read("level1.map").size(), 512 * 512 * 4);
-
+TEST_F(SaveFailureTest, AFolderThatCannotTakeNewFilesChangesNothing) {
+    RunUnprivileged({folder.path()}, [&] {
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.wok was denied.");
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+        ExpectOldTrio();
+        EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
+    });
     // A folder that does not exist: nothing is written.
     EXPECT_EQ(SaveError(doc, "missing/level1"), "missing/level1.wok contains an invalid path.");
-    EXPECT_EQ(Files(), QStringList({"level1.map", "level1.wok"}));
+    EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
 }
 
-TEST_F(SaveFailureTest, AWorkFileNamedLikeItsMapFileDoesNotOverwriteTheCells) {
+TEST_F(SaveFailureTest, AWorkFileNamedLikeItsMapFileWritesNothing) {
     // The .wok and the .map would be one file: the second open is refused as a file that is
-    // already open, and the .wok is written whole.
+    // already open, and neither replaces anything.
     EXPECT_EQ(SaveErrorAs(doc, "level1.map"),
               "A sharing violation occurred while accessing level1.map.");
-    EXPECT_EQ(folder.read("level1.map"), SavedHeader());
-    EXPECT_EQ(folder.read("level1.tile"), oldTile);
     EXPECT_EQ(SaveErrorAs(doc, "x.tile"), "A sharing violation occurred while accessing x.tile.");
-    EXPECT_EQ(folder.read("x.map").size(), 512 * 512 * 4);
+    ExpectOldTrio();
+    EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
 }
 
-TEST_F(SaveFailureTest, AReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    QFile::setPermissions(folder.file("level1.map"), QFileDevice::ReadOwner);
-    EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.map was denied.");
-    EXPECT_EQ(folder.read("level1.map"), oldMap);
+// Temporary files of a killed save carry the target's name and a lock while in use; the
+// next save of the same trio removes those that nobody holds.
+TEST_F(SaveFailureTest, TheNextSaveRemovesStaleTemporariesOfItsTrio) {
+    const QStringList stale = {".level1.wok.tarvel-AbC123", ".level1.map.tarvel-zz9900",
+                               ".level1.tile.tarvel-q1w2e3"};
+    for (const QString& strName : stale)
+        folder.write(strName, QByteArray(1000, 'x'));
+    // Not a temporary of this trio, or one that a live writer still holds.
+    const QStringList kept = {".level1.map.tarvel-toolong7", ".level2.map.tarvel-AbC123",
+                              "level1.map.tarvel-AbC123", ".level1.map.tarvel-LiveOn"};
+    for (const QString& strName : kept)
+        folder.write(strName, "keep");
+    const int liveFd = ::open(QFile::encodeName(folder.file(kept.last())).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    EXPECT_EQ(SaveError(doc, "level1"), "");
+    ::close(liveFd);
+    QStringList expected = kept + QStringList{"level1.map", "level1.tile", "level1.wok"};
+    expected.sort();
+    EXPECT_EQ(Files(), expected);
+}
+
+// The document's images go along with a work file saved into another folder, so that it
+// opens there as it was; a different image of the same name there is kept and named.
+TEST_F(WorkFileTest, ASavedWorkFileTakesItsImagesAlong) {
+    QImage red(32, 16, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(red.save(folder.file("tiles.png")));
+    ASSERT_TRUE(blue.save(folder.file("wall.bmp")));
+    Header header;
+    header.wallpaper = MarkedString("wall.bmp");
+    WriteExample(header);
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    ASSERT_FALSE(doc.m_imgTileset.IsNull());
+    const QByteArray tiles = folder.read("tiles.png"), wall = folder.read("wall.bmp");
+    // What the map was loaded with counts, not what the file holds by now.
+    QImage(4, 4, QImage::Format_RGB32).save(folder.file("tiles.png"));
+
+    TempFolder other;
+    EXPECT_EQ(doc.SaveWorkFileAs(other.file("moved.wok")), QStringList());
+    EXPECT_EQ(other.read("tiles.png"), tiles);
+    EXPECT_EQ(other.read("wall.bmp"), wall);
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"moved.map", "moved.tile", "moved.wok", "tiles.png", "wall.bmp"}));
+    CTarvelDoc reopened;
+    reopened.OpenWorkFile(other.file("moved.wok"));
+    EXPECT_EQ(reopened.m_imgTileset.GetWidth(), 32);
+    EXPECT_EQ(reopened.m_imgWallpaper.GetWidth(), 8);
+
+    // Saved again there: the same images are left alone.
+    EXPECT_EQ(doc.SaveWorkFileAs(other.file("again.wok")), QStringList());
+
+    // A folder with another tiles.png: the save completes and says which image it opens.
+    TempFolder third;
+    third.write("tiles.png", "another picture");
+    EXPECT_EQ(doc.SaveWorkFileAs(third.file("level3.wok")),
+              QStringList({"level3.wok will open with the tiles.png already in its folder, which "
+                           "is not the tileset this map uses."}));
+    EXPECT_EQ(third.read("tiles.png"), "another picture");
+    EXPECT_EQ(third.read("wall.bmp"), wall);
+    EXPECT_TRUE(third.exists("level3.wok"));
+
+    // An image that did not load has nothing to take along.
+    CTarvelDoc unloaded;
+    unloaded.m_strTilesetPath = "tiles.png";
+    TempFolder fourth;
+    EXPECT_EQ(unloaded.SaveWorkFileAs(fourth.file("empty.wok")), QStringList());
+    EXPECT_FALSE(fourth.exists("tiles.png"));
+}
+
+// Saving through the dialog tells the user which image the work file will open; the
+// autosave, which runs unasked, tells nothing.
+TEST_F(WorkFileTest, SaveSaysWhichImageTheWorkFileWillOpen) {
+    QImage tiles(16, 16, QImage::Format_RGB32);
+    tiles.fill(Qt::yellow);
+    ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
+    WriteExample();
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    TempFolder other;
+    other.write("tiles.png", "someone else's tileset");
+
+    ShownMessage shown;
+    {
+        ModalAnswers answers(
+            {ChooseFile(other.file("copy.wok")), ClickButton(QMessageBox::Ok, &shown)});
+        doc.OnFileSave();
+        EXPECT_EQ(answers.Answered(), 2);
+    }
+    EXPECT_EQ(shown.strText, "copy.wok will open with the tiles.png already in its folder, which "
+                             "is not the tileset this map uses.");
+    EXPECT_EQ(shown.nIcon, QMessageBox::Information);
+    EXPECT_TRUE(other.exists("copy.map"));
+
+    ModalAnswers none;
+    CCurrentFolder::Set(other.path());
+    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+    EXPECT_EQ(none.Unexpected(), 0);
+    EXPECT_TRUE(other.exists("temp.wok"));
+}
+
+TEST_F(WorkFileTest, OnlyRegularFilesAreRead) {
+    const auto fifo = [](const QString& strPath) {
+        return mkfifo(QFile::encodeName(strPath).constData(), 0644) == 0;
+    };
+    const auto device = [](const QString& strPath) { return QFile::link("/dev/zero", strPath); };
+    const auto socket = [](const QString& strPath) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(strPath);
+        std::memcpy(address.sun_path, path.constData(),
+                    std::min(sizeof address.sun_path - 1, std::size_t(path.size())));
+        const bool bBound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bBound;
+    };
+    const struct {
+        const char* pszKind;
+        std::function<bool(const QString&)> make;
+    } kinds[] = {{"FIFO", fifo}, {"device", device}, {"socket", socket}};
+    for (const auto& kind : kinds) {
+        for (const char* pszFile : {"level1.wok", "level1.map", "level1.tile"}) {
+            SCOPED_TRACE(std::string(kind.pszKind) + " as " + pszFile);
+            WriteExample();
+            QFile::remove(folder.file(pszFile));
+            ASSERT_TRUE(kind.make(folder.file(pszFile)));
+            CTarvelDoc fresh;
+            Paint(fresh);
+            const DocState before(fresh);
+            EXPECT_EQ(OpenError(fresh, folder.file("level1.wok")),
+                      QString("%1 is not a regular file.").arg(pszFile));
+            // A .tile that fails leaves the new map in place, as a missing one does.
+            if (QString(pszFile) != "level1.tile") {
+                EXPECT_EQ(DocState(fresh), before);
+            }
+            QFile::remove(folder.file(pszFile));
+        }
+    }
+    // Images are not reported: the surface stays empty.
+    Header header;
+    header.wallpaper = MarkedString("wall.png");
+    WriteExample(header);
+    ASSERT_TRUE(fifo(folder.file("tiles.png")));
+    ASSERT_TRUE(device(folder.file("wall.png")));
+    EXPECT_EQ(OpenError(doc, folder.file("level1.wok")), "");
+    EXPECT_TRUE(doc.m_imgTileset.IsNull());
+    EXPECT_TRUE(doc.m_imgWallpaper.IsNull());
+}
+
+TEST_F(WorkFileTest, NamesWithControlCharactersAreInvalidPathsShownReadably) {
+    const QString nul(QChar(0));
+    const struct {
+        QByteArray Header::*pField;
+        QString strName;
+        const char* pszShown;
+    } cases[] = {
+        {&Header::mapFile, "level" + nul + "1.map", "level\\x001.map"},
+        {&Header::mapFile, nul, "\\x00"},
+        {&Header::mapFile, "a\x7F.map", "a\\x7F.map"},
+        {&Header::tileset, "tiles\n.png", "tiles\\x0A.png"},
+        {&Header::wallpaper, "\x1B[2Jwall.png", "\\x1B[2Jwall.png"},
+        {&Header::wallpaper, QString(QChar(0x85)) + "w.png", "\\x85w.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszShown);
+        Header header;
+        header.*c.pField = MarkedString(c.strName);
+        WriteExample(header);
+        CTarvelDoc fresh;
+        Paint(fresh);
+        const DocState before(fresh);
+        EXPECT_EQ(OpenError(fresh, folder.file("level1.wok")),
+                  QString("%1 contains an invalid path.").arg(c.pszShown));
+        EXPECT_EQ(DocState(fresh), before);
+    }
+    EXPECT_EQ(SaveErrorAs(doc, "a\tb.wok"), "a\\x09b.wok contains an invalid path.");
+    EXPECT_EQ(SaveError(doc, "x\ry"), "x\\x0Dy.wok contains an invalid path.");
+}
+
+// Zero words come from memory the system zeroes when first touched: a header claiming a
+// huge map over a short .map file costs no more than the data that is there.
+TEST_F(WorkFileTest, AHugeHeaderOverAShortMapTouchesOnlyItsData) {
+    Header header;
+    header.nMapCols = header.nMapRows = 16384;
+    folder.write("level1.wok", header.Bytes());
+    folder.write("level1.map", Words({7, 8, 9}));
+    folder.write("level1.tile", QByteArray());
+    doc.OpenWorkFile(folder.file("level1.wok"));
+    ASSERT_EQ(doc.MapCellCount(), 16384 * 16384);
+
+    const long nPage = sysconf(_SC_PAGESIZE);
+    const auto nStart =
+        reinterpret_cast<std::uintptr_t>(doc.m_pMapCells.get()) & ~std::uintptr_t(nPage - 1);
+    const auto nEnd = reinterpret_cast<std::uintptr_t>(doc.m_pMapCells.get() + doc.MapCellCount());
+    std::vector<unsigned char> resident((nEnd - nStart + nPage - 1) / nPage);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(nStart), nEnd - nStart, resident.data()), 0);
+    const auto nResident =
+        std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; });
+    EXPECT_LT(nResident, 16) << "of " << resident.size() << " pages";
+
+    EXPECT_EQ(doc.m_pMapCells[2], 9u);
+    EXPECT_EQ(doc.m_pMapCells[3], 0u);
+    EXPECT_EQ(doc.m_pMapCells[std::size_t(doc.MapCellCount()) - 1], 0u);
 }
 
 } // namespace

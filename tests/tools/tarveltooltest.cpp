@@ -2,11 +2,13 @@
 #include "workfilefixture.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace WorkFileBytes;
 
@@ -66,12 +68,36 @@ TEST_F(TarvelToolTest, CopyRenamesTheTrioAndPointsTheWorkFileAtItsOwnMap) {
     EXPECT_EQ(folder.read("moved/level2.tile"), folder.read("level1.tile"));
 }
 
+TEST_F(TarvelToolTest, CopyTakesTheImagesAlongOrSaysWhichOneTheCopyOpens) {
+    QImage tiles(16, 16, QImage::Format_RGB32);
+    tiles.fill(Qt::green);
+    ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
+    QDir(folder.path()).mkdir("a");
+    QDir(folder.path()).mkdir("b");
+    folder.write("b/tiles.png", "not the same picture");
+
+    const ToolRun toA = Tool({"copy", "level1.wok", "a/level1.wok"}, folder.path());
+    EXPECT_EQ(toA.nExit, 0);
+    EXPECT_EQ(toA.err, "");
+    EXPECT_EQ(folder.read("a/tiles.png"), folder.read("tiles.png"));
+
+    const ToolRun toB = Tool({"copy", "level1.wok", "b/level1.wok"}, folder.path());
+    EXPECT_EQ(toB.nExit, 0);
+    EXPECT_EQ(toB.err, "level1.wok will open with the tiles.png already in its folder, which is "
+                       "not the tileset this map uses.\n");
+    EXPECT_EQ(folder.read("b/tiles.png"), "not the same picture");
+    EXPECT_TRUE(folder.exists("b/level1.map"));
+}
+
 TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
+    // A FIFO would block a reader for ever.
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.file("fifo.wok")).constData(), 0644), 0);
     struct Case {
         QStringList args;
         QByteArray err;
     } cases[] = {
         {{"info", "missing.wok"}, "missing.wok was not found.\n"},
+        {{"info", "fifo.wok"}, "fifo.wok is not a regular file.\n"},
         {{"copy", "missing.wok", "x.wok"}, "missing.wok was not found.\n"},
     };
     for (const Case& c : cases) {

@@ -8,13 +8,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-[[noreturn]] void ThrowArchive(CFileException::Cause cause) {
-    throw CFileException(cause, {});
+void CArchive::ThrowArchive(CFileException::Cause cause) const {
+    throw CFileException(cause, m_pFile->GetFileName());
 }
-
-} // namespace
 
 void CArchive::Close() {
     if (m_nMode == store)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileexception.h"
 #include "wintypes.h"
 
 #include <array>
@@ -12,7 +13,7 @@ class CFile;
 // Strings are written as UTF-16 with the Unicode marker; both marked and unmarked
 // (single-byte, in the locale's encoding) strings are read. Running out of data throws
 // CFileException::endOfFile, an impossible string length CFileException::genericException,
-// both without a file name.
+// both naming the file as it was opened.
 class CArchive {
 public:
     enum Mode { load, store };
@@ -37,6 +38,7 @@ public:
 
 private:
     void Flush();
+    [[noreturn]] void ThrowArchive(CFileException::Cause cause) const;
     template <typename T> T ReadLE();
     template <typename T> void WriteLE(T value);
 

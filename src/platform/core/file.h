@@ -3,18 +3,29 @@
 #include "wintypes.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
-// A file opened either for reading (it must exist) or for writing. A file opened for
-// writing is created as a temporary file beside its target and takes the target's name
-// only in Close(), once every byte is on disk; a file dropped unclosed, or one whose
-// write failed, leaves the previous file untouched.
+// A file opened either for reading (it must exist and be a regular file) or for writing.
+// A file opened for writing is an unnamed temporary file in its target's folder (a hidden
+// named one where the folder's file system has no unnamed files); it takes the target's
+// name only when it is committed, once every byte is on disk. A file dropped uncommitted,
+// or one whose write failed, leaves the previous file untouched, and a temporary file left
+// behind by a killed process is removed by the next write of the same target.
 //
 // A path open in one CFile cannot be opened in another until it is closed (a sharing
-// violation), and a read-only file is not replaced (access denied). Open failures name the
-// file as it was passed; read and write failures name its full path.
+// violation), and a read-only file is not replaced (access denied). Names holding a control
+// character are invalid paths. Open failures name the file as it was passed; read and write
+// failures name its full path.
 class CFile {
 public:
-    enum OpenFlags { modeRead, modeWrite };
+    enum OpenFlags {
+        modeRead,
+        // Replaces the target when committed.
+        modeWrite,
+        // Takes the target's name only where no file of that name exists when committed.
+        modeWriteNew,
+    };
 
     CFile() = default;
     CFile(const CFile&) = delete;
@@ -28,22 +39,48 @@ public:
     // Reads up to nCount bytes; fewer only at the end of the file.
     std::size_t Read(void* pBuffer, std::size_t nCount);
     void Write(const void* pBuffer, std::size_t nCount);
+    // The file's size in bytes.
+    std::uint64_t GetLength() const;
 
-    // For a written file: flushes it to disk and renames it over its target.
+    // Closes a file that was read; commits a written one alone (see CommitTogether).
     void Close();
     // Drops the file; a written one disappears and its target keeps its old content.
     void Abort();
 
+    // Commits written files as one: each is flushed to disk and named first, then they
+    // take their targets' names one after another in the order given, with nothing else
+    // in between, and their folders are synced. A failure before the first rename leaves
+    // every target as it was; a failure names its file. Afterwards the files are closed.
+    static void CommitTogether(const std::vector<CFile*>& files);
+
     bool IsOpen() const { return m_fd >= 0; }
+    // The full path of the file or of the written file's target.
     const CString& GetFilePath() const { return m_strPath; }
+    // The name as it was passed to Open.
+    const CString& GetFileName() const { return m_strFileName; }
+    // For a committed modeWriteNew file: whether it took its name (FALSE when a file of
+    // that name had appeared in the meantime).
+    bool WasPlaced() const { return m_bPlaced; }
 
 private:
     [[noreturn]] void ThrowFromErrno(int nErrno) const;
+    void OpenForReading(const QByteArray& target);
+    void OpenForWriting(const QByteArray& target);
+    // Commit steps: on disk and named; at the target's name.
+    void Prepare();
+    void Place();
     // Closes the descriptor and frees the path for other opens; close()'s result.
     int Release();
+    // Release(), and lets go of the replaced target.
+    void CloseDescriptors();
 
     int m_fd = -1;
     OpenFlags m_nFlags = modeRead;
-    CString m_strPath;     // full path of the target
-    QByteArray m_tempPath; // the file being written, renamed in Close()
+    CString m_strFileName; // as passed to Open
+    CString m_strPath;     // full path of the file, or the target of a written one
+    QByteArray m_tempPath; // a written file's temporary name; empty while it has none
+    QByteArray m_target;   // the target and the descriptor's path, for the commit
+    QByteArray m_procPath;
+    int m_oldFd = -1;       // the target being replaced, held during the commit
+    bool m_bPlaced = false; // a committed file took its target's name
 };

@@ -1,6 +1,26 @@
 #include "fileexception.h"
 
+#include <algorithm>
 #include <cerrno>
+
+bool HasControlCharacter(const CString& strName) {
+    return std::any_of(strName.begin(), strName.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+CString ReadableFileName(const CString& strName) {
+    if (!HasControlCharacter(strName))
+        return strName;
+    CString strReadable;
+    for (const QChar c : strName) {
+        if (c.category() == QChar::Other_Control)
+            strReadable += QStringLiteral("\\x") +
+                           QString::number(c.unicode(), 16).toUpper().rightJustified(2, '0');
+        else
+            strReadable += c;
+    }
+    return strReadable;
+}
 
 CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
     switch (nErrno) {
@@ -81,12 +101,15 @@ CString CFileException::GetErrorMessage() const {
     case endOfFile:
         text = "An attempt was made to access %1 past its end.";
         break;
+    case notRegularFile:
+        text = "%1 is not a regular file.";
+        break;
     case none:
     case genericException:
         text = "An unknown error occurred while accessing %1.";
         break;
     }
-    const CString name =
-        m_strFileName.isEmpty() ? QStringLiteral("an unnamed file") : m_strFileName;
+    const CString name = m_strFileName.isEmpty() ? QStringLiteral("an unnamed file")
+                                                 : ReadableFileName(m_strFileName);
     return QString::fromLatin1(text).arg(name);
 }

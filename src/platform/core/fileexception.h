@@ -2,8 +2,14 @@
 
 #include "exception.h"
 
-// A file that could not be opened, read or written, with its cause and the file's name.
-// Archive failures carry no name and read "an unnamed file".
+// Whether the name holds a control character (NUL included); such names are invalid paths.
+bool HasControlCharacter(const CString& strName);
+// The name as a message shows it: each control character as \xNN, so that a NUL or a line
+// break cannot cut the text short.
+CString ReadableFileName(const CString& strName);
+
+// A file that could not be opened, read or written, with its cause and the file's name
+// ("an unnamed file" when there is none).
 class CFileException : public CException {
 public:
     enum Cause {
@@ -22,6 +28,8 @@ public:
         lockViolation = 12,
         diskFull = 13,
         endOfFile = 14,
+        // Not among the framework's causes: a FIFO, device or socket in place of a file.
+        notRegularFile = 15,
     };
 
     CFileException(Cause cause, CString strFileName)
