@@ -1,6 +1,8 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
 #include "exception.h"
+#include "exportcommand.h"
+#include "importcommand.h"
 #include "mapdata.h"
 #include "workfilereader.h"
 
@@ -23,6 +25,15 @@ const char* const pszUsage =
     "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
     "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
     "      work file.\n"
+    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj\n"
+    "      Writes the work file as a Tiled map (TMX or TMJ, by OUT's extension) with the\n"
+    "      layers Wallpaper, Tile1, Tile2, Object and Attribute, and the attribute\n"
+    "      tileset's image OUT-attributes.png beside it. What Tiled cannot show as the\n"
+    "      editor does is left out and printed as a warning.\n"
+    "  tarvel-tool import IN.tmx|IN.tmj OUT.wok\n"
+    "      Reads a Tiled map of that shape into OUT.wok, OUT.map and OUT.tile, copying\n"
+    "      its tileset image and wallpaper beside OUT. A map with anything the work file\n"
+    "      cannot hold is refused and nothing is written.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1.\n";
@@ -80,6 +91,14 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 3 && args[0] == "copy") {
             Copy(args[1], args[2]);
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "export") {
+            ExportCommand(args[1], args[2]);
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "import") {
+            ImportCommand(args[1], args[2]);
             return 0;
         }
     } catch (const CException& e) {

@@ -1,0 +1,146 @@
+// What Tiled itself makes of our exports: its pictures against ours, and its own copies of
+// the files read back into the same trio.
+
+#include "peer.h"
+#include "layerencoding.h"
+#include "mapfixture.h"
+#include "tempfolder.h"
+#include "tiledexporter.h"
+#include "tiledimporter.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PeerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Peer::IsInstalled())
+            GTEST_SKIP() << "Debian's tiled (tmxrasterizer) is not installed";
+    }
+
+    // The example first, then random maps, each saved in a folder of its own.
+    QString MakeMap(int nMap) {
+        const QString strFolder = folder.file(QStringLiteral("map%1").arg(nMap));
+        QDir().mkpath(strFolder);
+        CMapData map;
+        QImage imgTileset;
+        if (nMap == 0) {
+            MapFixture::MakeExample(map, rng);
+            imgTileset = MapFixture::TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng);
+        } else {
+            MapFixture::MakeRandomMap(map, rng);
+            const bool bLarger = nMap % 3 == 0;
+            imgTileset = MapFixture::TilesetImage(
+                map.m_nTileCols, map.m_nTileRows, map.m_nCellWidth, map.m_nCellHeight,
+                map.m_clrTileKey, rng, bLarger ? 2 : 0, bLarger ? 1 : 0);
+        }
+        MapFixture::Save(map, strFolder, QStringLiteral("level"), imgTileset,
+                         MapFixture::WallpaperImage(map, rng));
+        return QDir(strFolder).filePath(QStringLiteral("level.wok"));
+    }
+
+    TempFolder folder;
+    std::mt19937 rng{20080709};
+};
+
+// Where two pictures differ, for the failure message.
+std::string Difference(const QImage& expected, const QImage& actual) {
+    if (expected.size() != actual.size())
+        return QStringLiteral("size %1 x %2, expected %3 x %4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height())
+            .toStdString();
+    int nDiffering = 0;
+    QString strFirst;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (expected.pixel(x, y) != actual.pixel(x, y) && nDiffering++ == 0)
+                strFirst = QStringLiteral("first at (%1, %2): #%3, expected #%4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(actual.pixel(x, y), 8, 16, QChar('0'))
+                               .arg(expected.pixel(x, y), 8, 16, QChar('0'));
+    return nDiffering == 0
+               ? std::string()
+               : QStringLiteral("%1 pixels differ, %2").arg(nDiffering).arg(strFirst).toStdString();
+}
+
+TEST_F(PeerTest, TiledDrawsTheExportPixelForPixelAsTarvelDoes) {
+    for (int nMap = 0; nMap < 16; ++nMap) {
+        const QString strWok = MakeMap(nMap);
+        const QImage ours = MapFixture::DrawOverWhite(strWok);
+        for (const char* pszExtension : {"tmx", "tmj"}) {
+            SCOPED_TRACE(QStringLiteral("map %1 as %2").arg(nMap).arg(pszExtension).toStdString());
+            const QString strOut = QFileInfo(strWok).absoluteDir().filePath(
+                QStringLiteral("tiled/level.") + pszExtension);
+            QDir().mkpath(QFileInfo(strOut).absolutePath());
+            EXPECT_EQ(CTiledExporter::Export(strWok, strOut), QStringList());
+            QString strError;
+            const QImage tiled = Peer::Rasterize(strOut, &strError);
+            ASSERT_FALSE(tiled.isNull()) << strError.toStdString();
+            EXPECT_EQ(Difference(ours, Peer::OverWhite(tiled)), "");
+        }
+    }
+}
+
+TEST_F(PeerTest, WhatTiledWritesOfTheExportImportsBackToTheSameTrio) {
+    using namespace LayerEncoding;
+    for (int nMap = 0; nMap < 3; ++nMap) {
+        const QString strWok = MakeMap(nMap);
+        const QDir dir = QFileInfo(strWok).absoluteDir();
+        dir.mkpath(QStringLiteral("ours"));
+        dir.mkpath(QStringLiteral("tiled"));
+        for (const bool bTmx : {true, false}) {
+            const QString strExtension = bTmx ? QStringLiteral(".tmx") : QStringLiteral(".tmj");
+            const QString strOurs = dir.filePath(QStringLiteral("ours/level") + strExtension);
+            ASSERT_EQ(CTiledExporter::Export(strWok, strOurs), QStringList());
+            const QString strText = QString::fromUtf8(MapFixture::ReadFile(strOurs));
+            for (const Encoding encoding : {csv, base64, zlib, gzip, xmlTiles}) {
+                if (encoding == xmlTiles && !bTmx)
+                    continue;
+                const QString strCase = QStringLiteral("map %1, %2 in %3")
+                                            .arg(nMap)
+                                            .arg(QLatin1String(Name(encoding)), strExtension);
+                SCOPED_TRACE(strCase.toStdString());
+                // Our file in that encoding, then Tiled's copy of it in the other format (XML
+                // tiles exist in TMX only).
+                const QString strIn = dir.filePath(
+                    QStringLiteral("ours/level-%1%2").arg(int(encoding)).arg(strExtension));
+                MapFixture::WriteFile(strIn, Reencode(strText, bTmx, encoding).toUtf8());
+                const bool bTiledTmx = encoding == xmlTiles || !bTmx;
+                const QString strTiled = dir.filePath(
+                    QStringLiteral("tiled/level-%1-%2%3")
+                        .arg(int(encoding))
+                        .arg(int(bTmx))
+                        .arg(bTiledTmx ? QStringLiteral(".tmx") : QStringLiteral(".tmj")));
+                QString strError;
+                ASSERT_TRUE(Peer::ExportMap(strIn, strTiled, &strError)) << strError.toStdString();
+                const QString strTiledText = QString::fromUtf8(MapFixture::ReadFile(strTiled));
+                const char* pszMark = encoding == csv      ? (bTiledTmx ? "csv" : "\"data\":[")
+                                      : encoding == zlib   ? "zlib"
+                                      : encoding == gzip   ? "gzip"
+                                      : encoding == base64 ? "base64"
+                                                           : "<tile gid=";
+                EXPECT_TRUE(strTiledText.contains(QLatin1String(pszMark)))
+                    << "Tiled did not keep the encoding";
+
+                const QString strBack =
+                    dir.filePath(QStringLiteral("back-%1-%2").arg(int(encoding)).arg(int(bTmx)));
+                dir.mkpath(strBack);
+                CTiledImporter::Import(strTiled,
+                                       QDir(strBack).filePath(QStringLiteral("level.wok")));
+                for (const char* pszFile : {"level.wok", "level.map", "level.tile", "tiles.png"})
+                    EXPECT_EQ(MapFixture::ReadFile(QDir(strBack).filePath(pszFile)),
+                              MapFixture::ReadFile(dir.filePath(pszFile)))
+                        << pszFile;
+            }
+        }
+    }
+}
+
+} // namespace
