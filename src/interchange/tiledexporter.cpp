@@ -169,10 +169,23 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     QString strWallpaperPath;
     if (!map.m_strWallpaperPath.isEmpty())
         strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
-    for (const QString& strOther : {strTilesetPath, strWallpaperPath, wok.absoluteFilePath()})
-        if (!strOther.isEmpty() && QFileInfo(strOther).absoluteFilePath() == strAttrPath)
+    const QString strTilePath =
+        QDir(strWokFolder).filePath(wok.completeBaseName() + QStringLiteral(".tile"));
+    const std::pair<QString, const char*> ours[] = {{strTilesetPath, "tileset image"},
+                                                    {strWallpaperPath, "wallpaper"},
+                                                    {wok.absoluteFilePath(), "work file"},
+                                                    {strTilePath, ".tile file"}};
+    for (const auto& [strPath, pszWhat] : ours) {
+        const QString strAbsolute =
+            strPath.isEmpty() ? QString() : QFileInfo(strPath).absoluteFilePath();
+        if (strAbsolute == strAttrPath)
             throw CInterchangeException(
-                QStringLiteral("its attribute tileset would replace %1.").arg(strOther));
+                QStringLiteral("the attribute tileset's image %1 would replace its %2.")
+                    .arg(QFileInfo(strAttrPath).fileName(), QLatin1String(pszWhat)));
+        if (strAbsolute == out.absoluteFilePath())
+            throw CInterchangeException(QStringLiteral("%1 would replace its %2.")
+                                            .arg(out.fileName(), QLatin1String(pszWhat)));
+    }
 
     // Tile ids: the opaque tileset, the keyed one over the same image, the attributes.
     const int nImageTiles = plan.grid.ImageTileCount();

@@ -147,33 +147,37 @@ QSize CConverter::ImageSize(const QString& strPath, const QString& strSource,
 }
 
 void CConverter::FindTileImage() {
-    // The tileset of the first tile the tile layers draw; failing that, the first one listed
-    // that the attribute layer does not draw from.
-    const CTiledTileset* pChosen = nullptr;
-    for (const char* pszName : {szTile1Layer, szTile2Layer, szObjectLayer}) {
-        const auto it = m_layers.find(pszName);
-        if (it == m_layers.end() || pChosen)
-            continue;
-        for (const DWORD dwGid : it->second->gids)
-            if (const int t = TilesetOf(dwGid & ~GID_FLAGS); dwGid != 0 && t >= 0) {
-                pChosen = m_byFirstGid[std::size_t(t)];
-                break;
-            }
-    }
-    if (!pChosen) {
-        std::set<int> attributeTilesets;
-        if (const auto it = m_layers.find(szAttributeLayer); it != m_layers.end())
+    // The first tileset listed of those the tile layers draw from; failing that, the first
+    // one with an image that the attribute layer does not draw from.
+    const auto usedBy = [&](std::initializer_list<const char*> names) {
+        std::set<int> used;
+        for (const char* pszName : names) {
+            const auto it = m_layers.find(pszName);
+            if (it == m_layers.end())
+                continue;
+            DWORD dwLast = 0;
             for (const DWORD dwGid : it->second->gids)
-                if (dwGid != 0)
-                    attributeTilesets.insert(TilesetOf(dwGid & ~GID_FLAGS));
-        for (const CTiledTileset& tileset : m_tiled.tilesets) {
-            const int t = int(std::find(m_byFirstGid.begin(), m_byFirstGid.end(), &tileset) -
-                              m_byFirstGid.begin());
-            if (!attributeTilesets.count(t) &&
-                (!tileset.strImagePath.isEmpty() || tileset.bEmbeddedImage)) {
-                pChosen = &tileset;
-                break;
-            }
+                if (dwGid != 0 && dwGid != dwLast) {
+                    used.insert(TilesetOf(dwGid & ~GID_FLAGS));
+                    dwLast = dwGid;
+                }
+        }
+        used.erase(-1);
+        return used;
+    };
+    const std::set<int> tileTilesets = usedBy({szTile1Layer, szTile2Layer, szObjectLayer});
+    const std::set<int> attributeTilesets = usedBy({szAttributeLayer});
+    const CTiledTileset* pChosen = nullptr;
+    for (const CTiledTileset& tileset : m_tiled.tilesets) {
+        const int t = int(std::find(m_byFirstGid.begin(), m_byFirstGid.end(), &tileset) -
+                          m_byFirstGid.begin());
+        const bool bCandidate =
+            tileTilesets.empty() ? !attributeTilesets.count(t) &&
+                                       (!tileset.strImagePath.isEmpty() || tileset.bEmbeddedImage)
+                                 : tileTilesets.count(t) > 0;
+        if (bCandidate) {
+            pChosen = &tileset;
+            break;
         }
     }
     if (!pChosen)

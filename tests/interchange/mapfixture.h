@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapdata.h"
+#include "qtprint.h"
 
 #include <QImage>
 #include <QStringList>
