@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum
+    zlib1g-dev tiled
 )
 
 missing=()

@@ -78,13 +78,25 @@ std::vector<unsigned char> Inflate(const QByteArray& compressed, bool bGzip, qin
 
 } // namespace
 
-std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount) {
+namespace {
+
+char16_t CharAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+char16_t CharAt(QByteArrayView text, qsizetype i) {
+    return char16_t(uchar(text[i]));
+}
+bool IsSpace(char16_t c) {
+    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t' || (c > u' ' && QChar::isSpace(c));
+}
+
+template <typename Text> std::vector<DWORD> DecodeCsv(Text text, qint64 nCount) {
     std::vector<DWORD> gids;
     gids.reserve(std::size_t(std::min<qint64>(nCount, text.size() / 2 + 1)));
     const qsizetype nLength = text.size();
     qsizetype i = 0;
     const auto skipSpace = [&] {
-        while (i < nLength && text[i].isSpace())
+        while (i < nLength && IsSpace(CharAt(text, i)))
             ++i;
     };
     skipSpace();
@@ -97,11 +109,10 @@ std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount) {
         skipSpace();
         const qsizetype nStart = i;
         quint64 nValue = 0;
-        while (i < nLength && text[i] >= u'0' && text[i] <= u'9') {
-            nValue = nValue * 10 + quint64(text[i].unicode() - u'0');
+        for (char16_t c; i < nLength && (c = CharAt(text, i)) >= u'0' && c <= u'9'; ++i) {
+            nValue = nValue * 10 + quint64(c - u'0');
             if (nValue > 0xFFFFFFFFu)
                 Fail(QStringLiteral("its entry %1 is larger than a tile id").arg(gids.size() + 1));
-            ++i;
         }
         if (i == nStart)
             Fail(QStringLiteral("its entry %1 is not a tile id").arg(gids.size() + 1));
@@ -111,9 +122,49 @@ std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount) {
         skipSpace();
         if (i == nLength)
             break;
-        if (text[i] != u',')
+        if (CharAt(text, i) != u',')
             Fail(QStringLiteral("its entry %1 is not a tile id").arg(gids.size()));
         ++i;
+    }
+    if (qint64(gids.size()) != nCount)
+        Fail(CountMismatch(qint64(gids.size()), nCount));
+    return gids;
+}
+
+} // namespace
+
+std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount) {
+    return DecodeCsv(text, nCount);
+}
+
+std::vector<DWORD> DecodeCsvGids(QByteArrayView text, qint64 nCount) {
+    // The common case first: plain digits and commas, rows ending in a newline.
+    std::vector<DWORD> gids;
+    gids.reserve(std::size_t(std::min<qint64>(nCount, text.size() / 2 + 1)));
+    const char* p = text.data();
+    const char* const pEnd = p + text.size();
+    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    while (p < pEnd && isSpace(*p))
+        ++p;
+    while (p < pEnd) {
+        quint64 nValue = 0;
+        const char* const pStart = p;
+        while (p < pEnd && unsigned(*p - '0') < 10 && p - pStart < 11)
+            nValue = nValue * 10 + quint64(*p++ - '0');
+        if (p == pStart || nValue > 0xFFFFFFFFu || qint64(gids.size()) == nCount)
+            return DecodeCsv(text, nCount); // for the message
+        gids.push_back(DWORD(nValue));
+        while (p < pEnd && isSpace(*p))
+            ++p;
+        if (p == pEnd)
+            break;
+        if (*p != ',')
+            return DecodeCsv(text, nCount);
+        ++p;
+        while (p < pEnd && isSpace(*p))
+            ++p;
+        if (p == pEnd)
+            return DecodeCsv(text, nCount);
     }
     if (qint64(gids.size()) != nCount)
         Fail(CountMismatch(qint64(gids.size()), nCount));

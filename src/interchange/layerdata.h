@@ -14,6 +14,7 @@
 
 // Comma-separated decimal ids, white space around them allowed.
 std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount);
+std::vector<DWORD> DecodeCsvGids(QByteArrayView text, qint64 nCount);
 // Base64 of little-endian ids; strCompression is empty, "zlib" or "gzip".
 std::vector<DWORD> DecodeBase64Gids(QByteArray base64, const QString& strCompression,
                                     qint64 nCount);

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace TiledMapping;
@@ -317,13 +318,17 @@ QString OpacityText(double f) {
 void WriteLayerData(CTextSink& out, const CExportPlan& plan, const CLayerOut& layer,
                     const char* pszRowEnd, const char* pszLastRowEnd) {
     const CMapData& map = *plan.pMap;
+    std::array<std::string, 256> text;
+    for (std::size_t n = 0; n < text.size(); ++n)
+        text[n] = std::to_string(layer.gidOf[n]) + ',';
+    std::string row;
     for (int y = 0; y < map.m_nMapRows; ++y) {
-        for (int x = 0; x < map.m_nMapCols; ++x) {
-            if (x > 0)
-                out << ',';
-            out << layer.gidOf[CellByte(map.MapCell(x, y), layer.nShift)];
-        }
-        out << (y + 1 < map.m_nMapRows ? pszRowEnd : pszLastRowEnd);
+        row.clear();
+        for (int x = 0; x < map.m_nMapCols; ++x)
+            row += text[CellByte(map.MapCell(x, y), layer.nShift)];
+        if (!row.empty())
+            row.pop_back();
+        out << std::string_view(row) << (y + 1 < map.m_nMapRows ? pszRowEnd : pszLastRowEnd);
     }
 }
 

@@ -155,12 +155,16 @@ void CConverter::FindTileImage() {
             const auto it = m_layers.find(pszName);
             if (it == m_layers.end())
                 continue;
-            DWORD dwLast = 0;
-            for (const DWORD dwGid : it->second->gids)
-                if (dwGid != 0 && dwGid != dwLast) {
-                    used.insert(TilesetOf(dwGid & ~GID_FLAGS));
-                    dwLast = dwGid;
+            std::vector<char> seen(1 << 16);
+            for (const DWORD dwGid : it->second->gids) {
+                if (dwGid < seen.size()) {
+                    if (seen[dwGid])
+                        continue;
+                    seen[dwGid] = 1;
                 }
+                if (dwGid != 0)
+                    used.insert(TilesetOf(dwGid & ~GID_FLAGS));
+            }
         }
         used.erase(-1);
         return used;
@@ -324,25 +328,29 @@ void CConverter::DecodeLayer(const CTiledLayer* pLayer, int nShift, CMapData& ma
                              bool bAttribute) {
     if (!pLayer)
         return;
-    // Most maps use few ids many times over: convert each once.
-    std::map<DWORD, BYTE> converted;
-    DWORD dwLastGid = 0;
-    BYTE nLast = 0;
-    const int nWidth = m_tiled.nWidth;
-    for (qint64 i = 0; i < qint64(pLayer->gids.size()); ++i) {
-        const DWORD dwGid = pLayer->gids[std::size_t(i)];
-        if (dwGid == 0)
-            continue;
-        if (dwGid != dwLastGid) {
-            const auto it = converted.find(dwGid);
-            nLast = it != converted.end()
-                        ? it->second
-                        : converted[dwGid] = bAttribute ? AttributeOf(dwGid, *pLayer, i)
-                                                        : TileNumberOf(dwGid, *pLayer, i);
-            dwLastGid = dwGid;
+    // Most maps use few small ids many times over: convert each once.
+    constexpr DWORD nTableSize = 1 << 16;
+    std::vector<short> converted(nTableSize, -1);
+    const DWORD* pGid = pLayer->gids.data();
+    DWORD* pCells = map.m_pMapCells.get();
+    const int nRows = map.m_nMapRows;
+    for (int y = 0; y < nRows; ++y) {
+        for (int x = 0; x < map.m_nMapCols; ++x, ++pGid) {
+            const DWORD dwGid = *pGid;
+            if (dwGid == 0)
+                continue;
+            BYTE n = 0;
+            if (dwGid < nTableSize && converted[dwGid] >= 0) {
+                n = BYTE(converted[dwGid]);
+            } else {
+                const qint64 i = pGid - pLayer->gids.data();
+                n = bAttribute ? AttributeOf(dwGid, *pLayer, i) : TileNumberOf(dwGid, *pLayer, i);
+                if (dwGid < nTableSize)
+                    converted[dwGid] = n;
+            }
+            DWORD& dwCell = pCells[std::size_t(ColumnMajorIndex(x, y, nRows))];
+            dwCell = WithCellByte(dwCell, nShift, n);
         }
-        DWORD& dwCell = map.MapCell(int(i % nWidth), int(i / nWidth));
-        dwCell = WithCellByte(dwCell, nShift, nLast);
     }
 }
 

@@ -22,6 +22,10 @@ void Refuse(const QString& strWhere, const QString& strWhat) {
 }
 
 QByteArray ReadInputFile(const QString& strName, const QString& strFolder) {
+    // A device or a pipe could be endless or never answer.
+    const QFileInfo info(strFolder.isEmpty() ? strName : QDir(strFolder).filePath(strName));
+    if (info.exists() && !info.isFile())
+        Refuse(strName, QStringLiteral("it is not a file."));
     CFile file;
     file.Open(strName, CFile::modeRead, strFolder);
     QByteArray bytes;

@@ -2,6 +2,7 @@
 
 #include "interchangeexception.h"
 #include "layerdata.h"
+#include "layerpayloads.h"
 #include "tiledmap.h"
 
 #include <QJsonArray>
@@ -153,21 +154,21 @@ void ReadTilesetObject(const QJsonObject& object, const QString& strFolder,
 }
 
 void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-               const QString& strFolder);
+               const QString& strFolder, const CLayerPayloads& payloads);
 
 void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
-                std::vector<CTiledLayer>& out) {
+                const CLayerPayloads& payloads, std::vector<CTiledLayer>& out) {
     for (const QJsonValue& item : layers) {
         if (!item.isObject())
             Refuse(QStringLiteral("layer %1").arg(out.size() + 1),
                    QStringLiteral("it is not an object."));
         out.emplace_back();
-        ReadLayer(item.toObject(), map, out.back(), strFolder);
+        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads);
     }
 }
 
 void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-               const QString& strFolder) {
+               const QString& strFolder, const CLayerPayloads& payloads) {
     layer.strName = String(object, "name", QStringLiteral("a layer"));
     layer.strWhere = QStringLiteral("layer '%1'").arg(layer.strName);
     const QString strType = String(object, "type", layer.strWhere);
@@ -201,7 +202,7 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
     const QJsonValue data = object.value(QLatin1String("data"));
     try {
         if (strEncoding == QLatin1String("base64")) {
-            if (!data.isString())
+            if (!data.isString() || payloads.Find(data.toString()))
                 Refuse({}, QStringLiteral("its base64 data is not a string."));
             layer.gids = DecodeBase64Gids(data.toString().toLatin1(),
                                           String(object, "compression", layer.strWhere), nCount);
@@ -210,6 +211,11 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
         if (!strEncoding.isEmpty() && strEncoding != QLatin1String("csv"))
             Refuse({}, QStringLiteral("its data encoding \"%1\" is not one of csv and base64.")
                            .arg(strEncoding));
+        if (const QByteArray* pPayload =
+                data.isString() ? payloads.Find(data.toString()) : nullptr) {
+            layer.gids = DecodeCsvGids(QByteArrayView(*pPayload), nCount);
+            return;
+        }
         if (!data.isArray())
             Refuse({}, QStringLiteral("its data is not an array of tile ids."));
         const QJsonArray ids = data.toArray();
@@ -236,7 +242,8 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
 } // namespace
 
 void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) {
-    const QJsonObject root = ParseObject(bytes, "TMJ map");
+    CLayerPayloads payloads;
+    const QJsonObject root = ParseObject(payloads.ExtractFromTmj(bytes), "TMJ map");
     const QString strWhere = QStringLiteral("the map");
     if (const QString strType = String(root, "type", strWhere);
         !strType.isEmpty() && strType != QLatin1String("map"))
@@ -267,7 +274,7 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
             ReadTilesetObject(object, strFolder, tileset);
         }
     }
-    ReadLayers(Array(root, "layers", strWhere), map, strFolder, map.layers);
+    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, map.layers);
 }
 
 void ReadTsj(const QByteArray& bytes, const QString& strFolder, CTiledTileset& tileset) {

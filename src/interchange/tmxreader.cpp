@@ -2,6 +2,7 @@
 
 #include "interchangeexception.h"
 #include "layerdata.h"
+#include "layerpayloads.h"
 #include "tiledmap.h"
 
 #include <QXmlStreamReader>
@@ -10,8 +11,8 @@ namespace {
 
 class CTmxReader {
 public:
-    CTmxReader(const QByteArray& bytes, const QString& strFolder)
-        : m_xml(bytes), m_strFolder(strFolder) {}
+    CTmxReader(const QByteArray& bytes, const QString& strFolder, const CLayerPayloads& payloads)
+        : m_xml(bytes), m_strFolder(strFolder), m_payloads(payloads) {}
 
     void ReadMapFile(CTiledMap& map);
     void ReadTilesetFile(CTiledTileset& tileset);
@@ -45,6 +46,7 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_strFolder;
+    const CLayerPayloads& m_payloads;
 };
 
 void CTmxReader::RefuseSyntax() const {
@@ -295,6 +297,10 @@ void CTmxReader::ReadLayerData(CTiledLayer& layer, qint64 nCount) {
                                .arg(gids.size())
                                .arg(nCount));
             layer.gids = std::move(gids);
+        } else if (const QByteArray* pPayload = m_payloads.Find(strText)) {
+            layer.gids = strEncoding == QLatin1String("csv")
+                             ? DecodeCsvGids(QByteArrayView(*pPayload), nCount)
+                             : DecodeBase64Gids(*pPayload, strCompression, nCount);
         } else if (strEncoding == QLatin1String("csv")) {
             layer.gids = DecodeCsvGids(strText, nCount);
         } else {
@@ -328,9 +334,12 @@ void CTmxReader::ReadImageLayer(CTiledLayer& layer) {
 } // namespace
 
 void ReadTmx(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) {
-    CTmxReader(bytes, strFolder).ReadMapFile(map);
+    CLayerPayloads payloads;
+    const QByteArray structure = payloads.ExtractFromTmx(bytes);
+    CTmxReader(structure, strFolder, payloads).ReadMapFile(map);
 }
 
 void ReadTsx(const QByteArray& bytes, const QString& strFolder, CTiledTileset& tileset) {
-    CTmxReader(bytes, strFolder).ReadTilesetFile(tileset);
+    const CLayerPayloads none;
+    CTmxReader(bytes, strFolder, none).ReadTilesetFile(tileset);
 }

@@ -453,6 +453,45 @@ TEST_F(ImportTest, EveryLayerEncodingTiledWritesIsRead) {
     }
 }
 
+TEST_F(ImportTest, LayerDataCountsOnlyWhereTheParserFindsIt) {
+    // Layer data is read straight from the bytes where that is safe; these must read the same
+    // as the parser sees them.
+    struct Accepted {
+        const char* pszWhat;
+        bool bTmx;
+        Mutation mutate;
+    } accepted[] = {
+        {"data in a comment", true,
+         Replace(" <imagelayer",
+                 " <!-- <layer><data encoding=\"csv\">1,2</data></layer> -->\n <imagelayer")},
+        {"data in CDATA", true,
+         Replace(
+             "<property name=\"source\" value=\"../level.wok\"/>",
+             "<property name=\"source\"><![CDATA[<data encoding=\"csv\">1</data>]]></property>")},
+        {"an id written as a character reference", true,
+         Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n&#48;,")},
+        {"data in a JSON string", false,
+         Replace("\"value\":\"../level.wok\"", "\"value\":\"\\\"data\\\":[1,2]\"")},
+        {"ids written as fractions", false, Replace("\"data\":[\n0,", "\"data\":[\n0.0,")},
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(c.pszWhat);
+        QDir(folder.file("out")).removeRecursively();
+        QDir(folder.path()).mkpath("out");
+        const QString strMessage =
+            ImportText(c.mutate(c.bTmx ? tmx : tmj), c.bTmx ? "case.tmx" : "case.tmj");
+        EXPECT_EQ(strMessage, "");
+        ExpectSameTrio();
+    }
+    QDir(folder.file("out")).removeRecursively();
+    QDir(folder.path()).mkpath("out");
+    // Text that looks like what stands in for data read that way is no data.
+    ExpectRefused(tmx, "case.tmx",
+                  {"a marker",
+                   Tile1Data("<data encoding=\"csv\">@tarvel-layer-0-0</data>"),
+                   {"its entry 1 is not a tile id."}});
+}
+
 TEST_F(ImportTest, ExternalTilesetsAreReadFromTheirOwnFolder) {
     // The opaque tileset moved into its own file in a subfolder, its image named from there.
     QDir(folder.path()).mkpath("in/sets");
