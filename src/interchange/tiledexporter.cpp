@@ -78,13 +78,6 @@ struct CExportPlan {
     QStringList warnings;
 };
 
-QString KeyHex(COLORREF clr) {
-    return QStringLiteral("%1%2%3")
-        .arg(GetRValue(clr), 2, 16, QChar('0'))
-        .arg(GetGValue(clr), 2, 16, QChar('0'))
-        .arg(GetBValue(clr), 2, 16, QChar('0'));
-}
-
 QString EntryText(DWORD dwEntry) {
     return QStringLiteral("0x%1").arg(dwEntry, 8, 16, QChar('0'));
 }
@@ -338,7 +331,7 @@ void WriteTmxImage(CTextSink& out, const CImageRef& image, const char* pszIndent
     out.XmlAttribute(image.strSource);
     out << '"';
     if (pKey)
-        out << " trans=\"" << KeyHex(*pKey).toStdString() << '"';
+        out << " trans=\"" << ColorHex(*pKey).toStdString() << '"';
     if (image.size.isValid())
         out << " width=\"" << image.size.width() << "\" height=\"" << image.size.height() << '"';
     out << "/>\n";
@@ -365,7 +358,7 @@ void WriteTmx(CTextSink& out, const CExportPlan& plan) {
         << "\" infinite=\"0\" nextlayerid=\"" << nNextLayerId << "\" nextobjectid=\"1\">\n";
     out << " <properties>\n";
     WriteTmxProperty(out, "  ", szKeyColorProperty, "color",
-                     QStringLiteral("#ff") + KeyHex(plan.clrKey));
+                     QStringLiteral("#ff") + ColorHex(plan.clrKey));
     WriteTmxProperty(out, "  ", szSourceProperty, nullptr, plan.strSource);
     out << " </properties>\n";
 
@@ -453,7 +446,7 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     out << "],\n\"nextlayerid\":" << nNextLayerId << ",\n\"nextobjectid\":1,\n"
         << "\"orientation\":\"orthogonal\",\n\"properties\":[\n";
     WriteJsonProperty(out, " ", szKeyColorProperty, "color",
-                      QStringLiteral("#ff") + KeyHex(plan.clrKey), true);
+                      QStringLiteral("#ff") + ColorHex(plan.clrKey), true);
     out << ",\n";
     WriteJsonProperty(out, " ", szSourceProperty, "string", plan.strSource, true);
     out << "],\n\"renderorder\":\"right-down\",\n\"tileheight\":" << map.m_nCellHeight
@@ -504,7 +497,7 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
         }
         out << "\"tilewidth\":" << map.m_nCellWidth;
         if (tileset.bKeyed)
-            out << ",\"transparentcolor\":\"#" << KeyHex(plan.clrKey).toStdString() << '"';
+            out << ",\"transparentcolor\":\"#" << ColorHex(plan.clrKey).toStdString() << '"';
         out << '}';
     }
     out << "],\n\"tilewidth\":" << map.m_nCellWidth

@@ -2,11 +2,11 @@
 
 #include "currentfolder.h"
 #include "file.h"
+#include "fileexception.h"
 #include "interchangeexception.h"
 #include "mapdata.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
-#include "workfileheader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,10 +21,7 @@ using namespace TiledMapping;
 namespace {
 
 QString ColorText(COLORREF clr) {
-    return QStringLiteral("#%1%2%3")
-        .arg(GetRValue(clr), 2, 16, QChar('0'))
-        .arg(GetGValue(clr), 2, 16, QChar('0'))
-        .arg(GetBValue(clr), 2, 16, QChar('0'));
+    return QLatin1Char('#') + ColorHex(clr);
 }
 
 bool IsInside(const QString& strRelative) {
@@ -551,6 +548,8 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
                 Refuse({}, QStringLiteral("the work file %1 would replace it.").arg(strWokPath));
 
         const QByteArray bytes = ReadInputFile(strInPath, CCurrentFolder::Get());
+        if (!QFileInfo(wok.absolutePath()).isDir())
+            throw CFileException::OnOpen(CFileException::badPath, strWokPath);
         CTiledMap tiled;
         if (bTmx)
             ReadTmx(bytes, in.absolutePath(), tiled);
@@ -558,20 +557,6 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
             ReadTmj(bytes, in.absolutePath(), tiled);
         CTiledImport result = CConverter(tiled, wok.absolutePath()).Convert();
 
-        const CMapData& map = *result.pMap;
-        const CWorkFileHeader header{.strTilesetPath = map.m_strTilesetPath,
-                                     .nTileCols = map.m_nTileCols,
-                                     .nTileRows = map.m_nTileRows,
-                                     .nCellWidth = map.m_nCellWidth,
-                                     .nCellHeight = map.m_nCellHeight,
-                                     .nMapCols = map.m_nMapCols,
-                                     .nMapRows = map.m_nMapRows,
-                                     .strMapFile = wok.completeBaseName() + QStringLiteral(".map"),
-                                     .strWallpaperPath = map.m_strWallpaperPath,
-                                     .nWallpaperAlpha = map.m_nWallpaperAlpha,
-                                     .clrTileKey = map.m_clrTileKey};
-        if (const QString strProblem = header.Problem(wok.fileName()); !strProblem.isEmpty())
-            Refuse({}, strProblem);
         return result;
     } catch (const CInterchangeException& e) {
         throw CInterchangeException(

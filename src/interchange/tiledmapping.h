@@ -37,6 +37,14 @@ inline constexpr int nAttributeColumns = 16;
 // the editor makes, 16 MiB of ids a layer.
 inline constexpr qint64 nMaxCells = qint64(1) << 22;
 
+// A colour as Tiled writes it without alpha: "rrggbb".
+inline QString ColorHex(COLORREF clr) {
+    return QStringLiteral("%1%2%3")
+        .arg(GetRValue(clr), 2, 16, QChar('0'))
+        .arg(GetGValue(clr), 2, 16, QChar('0'))
+        .arg(GetBValue(clr), 2, 16, QChar('0'));
+}
+
 // Where our tile numbers sit among the tiles Tiled cuts from the same image. Tiled numbers
 // every whole tile of the image row by row from 0; we number the tiles of our grid column
 // by column from 1. The image may hold more tiles than the grid, or fewer.

@@ -314,14 +314,12 @@ TEST_F(ExportTest, WhatCannotBeExportedIsRefusedAndNothingIsWritten) {
             QFile::rename(folder.file("level.wok"), folder.file(c.strWok));
         const QStringList before = FilesIn(folder.path());
         const QByteArray tileset = folder.read(map.m_strTilesetPath);
-        try {
-            CurrentFolder current(folder.path());
-            CTiledExporter::Export(c.strWok.endsWith(".tmj") ? c.strWok : c.strWok + ".wok",
-                                   c.strOut);
-            ADD_FAILURE() << "exported";
-        } catch (const CException& e) {
-            EXPECT_EQ(e.GetErrorMessage(), c.strMessage);
-        }
+        CurrentFolder current(folder.path());
+        EXPECT_EQ(MapFixture::ErrorOf([&] {
+                      CTiledExporter::Export(
+                          c.strWok.endsWith(".tmj") ? c.strWok : c.strWok + ".wok", c.strOut);
+                  }),
+                  c.strMessage);
         EXPECT_EQ(FilesIn(folder.path()), before);
         EXPECT_EQ(folder.read(map.m_strTilesetPath), tileset);
         QDir(folder.path()).removeRecursively();

@@ -88,12 +88,8 @@ protected:
     // Imports strText as in/NAME into out/level.wok; the message of the refusal, or "".
     QString ImportText(const QString& strText, const QString& strName) {
         folder.write("in/" + strName, strText.toUtf8());
-        try {
-            CTiledImporter::Import("in/" + strName, "out/level.wok");
-        } catch (const CException& e) {
-            return e.GetErrorMessage();
-        }
-        return {};
+        return MapFixture::ErrorOf(
+            [&] { CTiledImporter::Import("in/" + strName, "out/level.wok"); });
     }
 
     void ExpectRefused(const QString& strBase, const QString& strName, const Case& c) {
@@ -419,22 +415,19 @@ TEST_F(ImportTest, OtherNamesAndFilesAreRefused) {
         ImportText(tmx, "case.txt"),
         "in/case.txt cannot be imported: it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map.");
     folder.write("in/case.tmx", tmx.toUtf8());
-    try {
-        CTiledImporter::Import("in/case.tmx", "in/case.tmx");
-        ADD_FAILURE() << "imported over itself";
-    } catch (const CException& e) {
-        EXPECT_EQ(e.GetErrorMessage(),
-                  "in/case.tmx cannot be imported: the work file in/case.tmx would replace it.");
-    }
+    const auto importError = [](const char* pszIn, const char* pszOut) {
+        return MapFixture::ErrorOf([=] { CTiledImporter::Import(pszIn, pszOut); });
+    };
+    EXPECT_EQ(importError("in/case.tmx", "in/case.tmx"),
+              "in/case.tmx cannot be imported: the work file in/case.tmx would replace it.");
     EXPECT_EQ(folder.read("in/case.tmx"), tmx.toUtf8());
     EXPECT_EQ(ImportText(QString(65 << 20, QChar(' ')), "big.tmx"),
               "in/big.tmx cannot be imported: in/big.tmx: the file is larger than 64 MiB.");
-    try {
-        CTiledImporter::Import("in/missing.tmx", "out/level.wok");
-        ADD_FAILURE() << "imported a missing file";
-    } catch (const CException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), "in/missing.tmx was not found.");
-    }
+    EXPECT_EQ(importError("in/case.tmx", "nowhere/level.wok"),
+              "nowhere/level.wok contains an invalid path.");
+    EXPECT_EQ(importError("in/missing.tmx", "out/level.wok"), "in/missing.tmx was not found.");
+    EXPECT_EQ(importError("in", "out/level.wok"),
+              "in cannot be imported: it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map.");
     EXPECT_EQ(FilesIn(folder.file("out")), QStringList());
 }
 

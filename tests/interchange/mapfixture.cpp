@@ -1,6 +1,7 @@
 #include "mapfixture.h"
 
 #include "dc.h"
+#include "exception.h"
 #include "mapdrawing.h"
 
 #include <QDir>
@@ -118,6 +119,32 @@ void Save(CMapData& map, const QString& strFolder, const QString& strName, const
     if (!map.m_strWallpaperPath.isEmpty() && !imgWallpaper.isNull())
         imgWallpaper.save(folder.filePath(map.m_strWallpaperPath));
     map.SaveWorkFileAs(folder.filePath(strName + QStringLiteral(".wok")));
+}
+
+QString MakeMapFiles(int nMap, const QString& strFolder, std::mt19937& rng,
+                     const QString& strName) {
+    QDir().mkpath(strFolder);
+    CMapData map;
+    QImage imgTileset;
+    if (nMap == 0) {
+        MakeExample(map, rng);
+        imgTileset = TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng);
+    } else {
+        MakeRandomMap(map, rng);
+        imgTileset = TilesetImage(map.m_nTileCols, map.m_nTileRows, map.m_nCellWidth,
+                                  map.m_nCellHeight, map.m_clrTileKey, rng, nMap % 2, nMap % 3);
+    }
+    Save(map, strFolder, strName, imgTileset, WallpaperImage(map, rng));
+    return QDir(strFolder).filePath(strName + QStringLiteral(".wok"));
+}
+
+QString ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const CException& e) {
+        return e.GetErrorMessage();
+    }
+    return {};
 }
 
 QImage DrawOverWhite(const QString& strWokPath) {

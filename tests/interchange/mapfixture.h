@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
 #include <random>
 
 // Work files for the interchange tests, written through the map core into a folder.
@@ -29,6 +30,15 @@ void MakeRandomMap(CMapData& map, std::mt19937& rng);
 // A wallpaper for map: random pixels, no image (when the map names none), smaller or
 // larger than the map, with or without an alpha channel of its own.
 QImage WallpaperImage(const CMapData& map, std::mt19937& rng);
+
+// Saves the example (nMap 0) or a random map with its images as strFolder/strName.wok
+// (the folder made if need be); odd random maps get a tileset image with tiles to spare.
+// Returns the .wok file's path.
+QString MakeMapFiles(int nMap, const QString& strFolder, std::mt19937& rng,
+                     const QString& strName = QStringLiteral("level"));
+
+// The message of the CException that call throws, or "" when it throws none.
+QString ErrorOf(const std::function<void()>& call);
 
 // Saves map as strFolder/strName.wok with its images (m_imgTileset is not used: the
 // images given are written under the map's image names).

@@ -23,23 +23,7 @@ protected:
 
     // The example first, then random maps, each saved in a folder of its own.
     QString MakeMap(int nMap) {
-        const QString strFolder = folder.file(QStringLiteral("map%1").arg(nMap));
-        QDir().mkpath(strFolder);
-        CMapData map;
-        QImage imgTileset;
-        if (nMap == 0) {
-            MapFixture::MakeExample(map, rng);
-            imgTileset = MapFixture::TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng);
-        } else {
-            MapFixture::MakeRandomMap(map, rng);
-            const bool bLarger = nMap % 3 == 0;
-            imgTileset = MapFixture::TilesetImage(
-                map.m_nTileCols, map.m_nTileRows, map.m_nCellWidth, map.m_nCellHeight,
-                map.m_clrTileKey, rng, bLarger ? 2 : 0, bLarger ? 1 : 0);
-        }
-        MapFixture::Save(map, strFolder, QStringLiteral("level"), imgTileset,
-                         MapFixture::WallpaperImage(map, rng));
-        return QDir(strFolder).filePath(QStringLiteral("level.wok"));
+        return MapFixture::MakeMapFiles(nMap, folder.file(QStringLiteral("map%1").arg(nMap)), rng);
     }
 
     TempFolder folder;

@@ -17,23 +17,8 @@ using MapFixture::ReadFile;
 
 class RoundTripTest : public testing::Test {
 protected:
-    // Saves the example (nMap 0) or a random map as strName.wok in strSubfolder.
-    QString MakeMap(int nMap, const QString& strSubfolder, const QString& strName = "level") {
-        const QString strFolder = folder.file(strSubfolder);
-        QDir().mkpath(strFolder);
-        CMapData map;
-        QImage imgTileset;
-        if (nMap == 0) {
-            MapFixture::MakeExample(map, rng);
-            imgTileset = MapFixture::TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng);
-        } else {
-            MapFixture::MakeRandomMap(map, rng);
-            imgTileset = MapFixture::TilesetImage(map.m_nTileCols, map.m_nTileRows,
-                                                  map.m_nCellWidth, map.m_nCellHeight,
-                                                  map.m_clrTileKey, rng, nMap % 2, nMap % 3);
-        }
-        MapFixture::Save(map, strFolder, strName, imgTileset, MapFixture::WallpaperImage(map, rng));
-        return QDir(strFolder).filePath(strName + QStringLiteral(".wok"));
+    QString MakeMap(int nMap, const QString& strSubfolder) {
+        return MapFixture::MakeMapFiles(nMap, folder.file(strSubfolder), rng);
     }
 
     void ExpectSameFiles(const QString& strFrom, const QString& strTo, const QStringList& names) {
@@ -119,16 +104,14 @@ TEST_F(RoundTripTest, AnotherImageOfTheSameNameBesideTheWorkFileIsNotReplaced) {
     // Other bytes under that name: refused, and nothing written.
     QDir().mkpath(folder.file("other"));
     folder.write("other/tiles.png", "not the tileset");
-    try {
-        CTiledImporter::Import(folder.file("tiled/level.tmj"), folder.file("other/level.wok"));
-        FAIL() << "imported over another tiles.png";
-    } catch (const CInterchangeException& e) {
-        EXPECT_EQ(e.GetErrorMessage(),
-                  folder.file("tiled/level.tmj") +
-                      " cannot be imported: tileset 'tiles': the work file's folder already "
-                      "holds another tiles.png, which the copy of " +
-                      folder.file("game/tiles.png") + " would replace.");
-    }
+    EXPECT_EQ(MapFixture::ErrorOf([&] {
+                  CTiledImporter::Import(folder.file("tiled/level.tmj"),
+                                         folder.file("other/level.wok"));
+              }),
+              folder.file("tiled/level.tmj") +
+                  " cannot be imported: tileset 'tiles': the work file's folder already "
+                  "holds another tiles.png, which the copy of " +
+                  folder.file("game/tiles.png") + " would replace.");
     EXPECT_EQ(FilesIn(folder.file("other")), QStringList({"tiles.png"}));
     EXPECT_EQ(folder.read("other/tiles.png"), "not the tileset");
 }
