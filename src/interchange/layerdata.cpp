@@ -138,9 +138,11 @@ std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount) {
 }
 
 std::vector<DWORD> DecodeCsvGids(QByteArrayView text, qint64 nCount) {
-    // The common case first: plain digits and commas, rows ending in a newline.
-    std::vector<DWORD> gids;
-    gids.reserve(std::size_t(std::min<qint64>(nCount, text.size() / 2 + 1)));
+    // The common case first: plain digits and commas, rows ending in a newline. The text
+    // cannot hold more ids than half its length, rounded up.
+    std::vector<DWORD> gids(std::size_t(std::min<qint64>(nCount, text.size() / 2 + 1)));
+    DWORD* pOut = gids.data();
+    DWORD* const pOutEnd = pOut + gids.size();
     const char* p = text.data();
     const char* const pEnd = p + text.size();
     const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
@@ -151,9 +153,9 @@ std::vector<DWORD> DecodeCsvGids(QByteArrayView text, qint64 nCount) {
         const char* const pStart = p;
         while (p < pEnd && unsigned(*p - '0') < 10 && p - pStart < 11)
             nValue = nValue * 10 + quint64(*p++ - '0');
-        if (p == pStart || nValue > 0xFFFFFFFFu || qint64(gids.size()) == nCount)
+        if (p == pStart || nValue > 0xFFFFFFFFu || pOut == pOutEnd)
             return DecodeCsv(text, nCount); // for the message
-        gids.push_back(DWORD(nValue));
+        *pOut++ = DWORD(nValue);
         while (p < pEnd && isSpace(*p))
             ++p;
         if (p == pEnd)
@@ -166,8 +168,9 @@ std::vector<DWORD> DecodeCsvGids(QByteArrayView text, qint64 nCount) {
         if (p == pEnd)
             return DecodeCsv(text, nCount);
     }
-    if (qint64(gids.size()) != nCount)
-        Fail(CountMismatch(qint64(gids.size()), nCount));
+    const qint64 nFound = pOut - gids.data();
+    if (nFound != nCount)
+        Fail(CountMismatch(nFound, nCount));
     return gids;
 }
 

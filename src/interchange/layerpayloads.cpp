@@ -107,7 +107,7 @@ QByteArray CLayerPayloads::ExtractFromTmx(const QByteArray& bytes) {
             (IsXmlSpace(bytes[nEnd + 6]) || bytes[nEnd + 6] == '>')) {
             out.append(bytes.constData() + nCopied, nStart - nCopied);
             out.append(Marker(m_payloads.size()));
-            m_payloads.push_back(bytes.mid(nStart, nEnd - nStart));
+            m_payloads.push_back(QByteArrayView(bytes).sliced(nStart, nEnd - nStart));
             nCopied = nEnd;
         }
         i = nEnd;
@@ -155,7 +155,7 @@ QByteArray CLayerPayloads::ExtractFromTmj(const QByteArray& bytes) {
         out.append('"');
         out.append(Marker(m_payloads.size()));
         out.append('"');
-        m_payloads.push_back(bytes.mid(k + 1, nEnd - k - 1));
+        m_payloads.push_back(QByteArrayView(bytes).sliced(k + 1, nEnd - k - 1));
         nCopied = nEnd + 1;
         i = nEnd + 1;
     }
@@ -165,7 +165,7 @@ QByteArray CLayerPayloads::ExtractFromTmj(const QByteArray& bytes) {
     return out;
 }
 
-const QByteArray* CLayerPayloads::Find(QStringView text) const {
+const QByteArrayView* CLayerPayloads::Find(QStringView text) const {
     text = text.trimmed();
     if (m_payloads.empty() || !text.startsWith(QLatin1String(m_marker)))
         return nullptr;

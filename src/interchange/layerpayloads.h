@@ -16,17 +16,18 @@ public:
     CLayerPayloads();
 
     // The text of every <data> element that holds nothing but CSV or base64 characters.
+    // The payloads are views into bytes, which must outlive them.
     QByteArray ExtractFromTmx(const QByteArray& bytes);
     // Every "data" array of nothing but digits, commas and white space, replaced by a string.
     QByteArray ExtractFromTmj(const QByteArray& bytes);
 
     // The payload that the text (a marker, white space around it allowed) stands for, or
     // nullptr when it stands for none.
-    const QByteArray* Find(QStringView text) const;
+    const QByteArrayView* Find(QStringView text) const;
 
 private:
     QByteArray Marker(std::size_t nIndex) const;
 
     QByteArray m_marker;
-    std::vector<QByteArray> m_payloads;
+    std::vector<QByteArrayView> m_payloads;
 };

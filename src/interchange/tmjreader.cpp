@@ -211,9 +211,9 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
         if (!strEncoding.isEmpty() && strEncoding != QLatin1String("csv"))
             Refuse({}, QStringLiteral("its data encoding \"%1\" is not one of csv and base64.")
                            .arg(strEncoding));
-        if (const QByteArray* pPayload =
+        if (const QByteArrayView* pPayload =
                 data.isString() ? payloads.Find(data.toString()) : nullptr) {
-            layer.gids = DecodeCsvGids(QByteArrayView(*pPayload), nCount);
+            layer.gids = DecodeCsvGids(*pPayload, nCount);
             return;
         }
         if (!data.isArray())

@@ -297,10 +297,10 @@ void CTmxReader::ReadLayerData(CTiledLayer& layer, qint64 nCount) {
                                .arg(gids.size())
                                .arg(nCount));
             layer.gids = std::move(gids);
-        } else if (const QByteArray* pPayload = m_payloads.Find(strText)) {
+        } else if (const QByteArrayView* pPayload = m_payloads.Find(strText)) {
             layer.gids = strEncoding == QLatin1String("csv")
-                             ? DecodeCsvGids(QByteArrayView(*pPayload), nCount)
-                             : DecodeBase64Gids(*pPayload, strCompression, nCount);
+                             ? DecodeCsvGids(*pPayload, nCount)
+                             : DecodeBase64Gids(pPayload->toByteArray(), strCompression, nCount);
         } else if (strEncoding == QLatin1String("csv")) {
             layer.gids = DecodeCsvGids(strText, nCount);
         } else {
