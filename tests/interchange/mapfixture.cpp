@@ -138,6 +138,17 @@ QString MakeMapFiles(int nMap, const QString& strFolder, std::mt19937& rng,
     return QDir(strFolder).filePath(strName + QStringLiteral(".wok"));
 }
 
+QString CopyExample(const QString& strFolder) {
+    const QDir examples(QStringLiteral(TARVEL_EXAMPLES));
+    if (!examples.exists(QStringLiteral("meadow.wok")))
+        return {};
+    QDir().mkpath(strFolder);
+    for (const char* pszName : {"meadow.wok", "meadow.map", "meadow.tile", "meadow-tiles.png"})
+        QFile::copy(examples.filePath(QLatin1String(pszName)),
+                    QDir(strFolder).filePath(QLatin1String(pszName)));
+    return QDir(strFolder).filePath(QStringLiteral("meadow.wok"));
+}
+
 QString ErrorOf(const std::function<void()>& call) {
     try {
         call();
@@ -176,6 +187,17 @@ void WriteFile(const QString& strPath, const QByteArray& bytes) {
     QFile file(strPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write a test file");
+}
+
+QImage DrawOnWhite(const QString& strWokPath) {
+    CMapData map;
+    map.OpenWorkFile(strWokPath);
+    const CSize size = map.MapPixelSize();
+    QImage image(size.cx, size.cy, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc(&image);
+    CMapDrawing::Draw(dc, map, OVERLAY_NONE, false, CRect(0, 0, size.cx, size.cy));
+    return image;
 }
 
 QStringList FilesIn(const QString& strFolder) {

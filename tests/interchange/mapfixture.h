@@ -37,6 +37,10 @@ QImage WallpaperImage(const CMapData& map, std::mt19937& rng);
 QString MakeMapFiles(int nMap, const QString& strFolder, std::mt19937& rng,
                      const QString& strName = QStringLiteral("level"));
 
+// The example work file of the source tree (meadow.wok and its files) copied into
+// strFolder, or "" when the tree holds none.
+QString CopyExample(const QString& strFolder);
+
 // The message of the CException that call throws, or "" when it throws none.
 QString ErrorOf(const std::function<void()>& call);
 
@@ -48,6 +52,8 @@ void Save(CMapData& map, const QString& strFolder, const QString& strName, const
 // Opens the work file as the editor does, draws it whole into a transparent picture and
 // lays that over white: tarvel-tool render's picture, made as tmxrasterizer makes its own.
 QImage DrawOverWhite(const QString& strWokPath);
+// The same drawn straight onto white, as tarvel-tool render draws it.
+QImage DrawOnWhite(const QString& strWokPath);
 
 QByteArray ReadFile(const QString& strPath);
 void WriteFile(const QString& strPath, const QByteArray& bytes);

@@ -10,6 +10,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,9 +24,12 @@ protected:
             GTEST_SKIP() << "Debian's tiled (tmxrasterizer) is not installed";
     }
 
-    // The example first, then random maps, each saved in a folder of its own.
+    // The source tree's example (when there is one) as map -1, the worked example's shape
+    // as map 0, then random maps, each in a folder of its own.
     QString MakeMap(int nMap) {
-        return MapFixture::MakeMapFiles(nMap, folder.file(QStringLiteral("map%1").arg(nMap)), rng);
+        const QString strFolder = folder.file(QStringLiteral("map%1").arg(nMap));
+        return nMap < 0 ? MapFixture::CopyExample(strFolder)
+                        : MapFixture::MakeMapFiles(nMap, strFolder, rng);
     }
 
     TempFolder folder;
@@ -54,34 +60,69 @@ std::string Difference(const QImage& expected, const QImage& actual) {
                : QStringLiteral("%1 pixels differ, %2").arg(nDiffering).arg(strFirst).toStdString();
 }
 
+// The largest difference of a colour channel between two pictures of one size.
+int MaxChannelDifference(const QImage& a, const QImage& b) {
+    int nMax = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            nMax = std::max({nMax, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return nMax;
+}
+
+// Whether the map's wallpaper is drawn translucent somewhere.
+bool HasTranslucentWallpaper(const QString& strWok) {
+    CMapData map;
+    map.OpenWorkFile(strWok);
+    if (map.m_imgWallpaper.IsNull() || BYTE(map.m_nWallpaperAlpha) == 0)
+        return false;
+    const QString strPath = QFileInfo(strWok).absoluteDir().filePath(map.m_strWallpaperPath);
+    return BYTE(map.m_nWallpaperAlpha) != 255 || QImage(strPath).hasAlphaChannel();
+}
+
 TEST_F(PeerTest, TiledDrawsTheExportPixelForPixelAsTarvelDoes) {
-    for (int nMap = 0; nMap < 16; ++nMap) {
+    for (int nMap = -1; nMap < 16; ++nMap) {
         const QString strWok = MakeMap(nMap);
+        if (strWok.isEmpty())
+            continue; // no example in this tree
         const QImage ours = MapFixture::DrawOverWhite(strWok);
+        const QImage rendered = MapFixture::DrawOnWhite(strWok);
         for (const char* pszExtension : {"tmx", "tmj"}) {
             SCOPED_TRACE(QStringLiteral("map %1 as %2").arg(nMap).arg(pszExtension).toStdString());
             const QString strOut = QFileInfo(strWok).absoluteDir().filePath(
-                QStringLiteral("tiled/level.") + pszExtension);
+                QStringLiteral("tiled/map.") + pszExtension);
             QDir().mkpath(QFileInfo(strOut).absolutePath());
             EXPECT_EQ(CTiledExporter::Export(strWok, strOut), QStringList());
             QString strError;
             const QImage tiled = Peer::Rasterize(strOut, &strError);
             ASSERT_FALSE(tiled.isNull()) << strError.toStdString();
-            EXPECT_EQ(Difference(ours, Peer::OverWhite(tiled)), "");
+            const QImage tiledOverWhite = Peer::OverWhite(tiled);
+            EXPECT_EQ(Difference(ours, tiledOverWhite), "");
+            // tmxrasterizer keeps its picture with straight alpha, which rounds a translucent
+            // wallpaper once more than drawing straight onto white does.
+            ASSERT_EQ(rendered.size(), tiledOverWhite.size());
+            EXPECT_LE(MaxChannelDifference(rendered, tiledOverWhite),
+                      HasTranslucentWallpaper(strWok) ? 1 : 0);
         }
     }
 }
 
 TEST_F(PeerTest, WhatTiledWritesOfTheExportImportsBackToTheSameTrio) {
     using namespace LayerEncoding;
-    for (int nMap = 0; nMap < 3; ++nMap) {
+    for (int nMap = -1; nMap < 3; ++nMap) {
         const QString strWok = MakeMap(nMap);
+        if (strWok.isEmpty())
+            continue;
+        const QString strName = QFileInfo(strWok).completeBaseName();
         const QDir dir = QFileInfo(strWok).absoluteDir();
+        const QStringList original = MapFixture::FilesIn(dir.path());
         dir.mkpath(QStringLiteral("ours"));
         dir.mkpath(QStringLiteral("tiled"));
         for (const bool bTmx : {true, false}) {
             const QString strExtension = bTmx ? QStringLiteral(".tmx") : QStringLiteral(".tmj");
-            const QString strOurs = dir.filePath(QStringLiteral("ours/level") + strExtension);
+            const QString strOurs = dir.filePath(QStringLiteral("ours/map") + strExtension);
             ASSERT_EQ(CTiledExporter::Export(strWok, strOurs), QStringList());
             const QString strText = QString::fromUtf8(MapFixture::ReadFile(strOurs));
             for (const Encoding encoding : {csv, base64, zlib, gzip, xmlTiles}) {
@@ -94,11 +135,11 @@ TEST_F(PeerTest, WhatTiledWritesOfTheExportImportsBackToTheSameTrio) {
                 // Our file in that encoding, then Tiled's copy of it in the other format (XML
                 // tiles exist in TMX only).
                 const QString strIn = dir.filePath(
-                    QStringLiteral("ours/level-%1%2").arg(int(encoding)).arg(strExtension));
+                    QStringLiteral("ours/map-%1%2").arg(int(encoding)).arg(strExtension));
                 MapFixture::WriteFile(strIn, Reencode(strText, bTmx, encoding).toUtf8());
                 const bool bTiledTmx = encoding == xmlTiles || !bTmx;
                 const QString strTiled = dir.filePath(
-                    QStringLiteral("tiled/level-%1-%2%3")
+                    QStringLiteral("tiled/map-%1-%2%3")
                         .arg(int(encoding))
                         .arg(int(bTmx))
                         .arg(bTiledTmx ? QStringLiteral(".tmx") : QStringLiteral(".tmj")));
@@ -113,15 +154,16 @@ TEST_F(PeerTest, WhatTiledWritesOfTheExportImportsBackToTheSameTrio) {
                 EXPECT_TRUE(strTiledText.contains(QLatin1String(pszMark)))
                     << "Tiled did not keep the encoding";
 
+                // Back into a folder of its own: the trio and its images, byte for byte.
                 const QString strBack =
                     dir.filePath(QStringLiteral("back-%1-%2").arg(int(encoding)).arg(int(bTmx)));
                 dir.mkpath(strBack);
-                CTiledImporter::Import(strTiled,
-                                       QDir(strBack).filePath(QStringLiteral("level.wok")));
-                for (const char* pszFile : {"level.wok", "level.map", "level.tile", "tiles.png"})
-                    EXPECT_EQ(MapFixture::ReadFile(QDir(strBack).filePath(pszFile)),
-                              MapFixture::ReadFile(dir.filePath(pszFile)))
-                        << pszFile;
+                CTiledImporter::Import(strTiled, QDir(strBack).filePath(strName + ".wok"));
+                EXPECT_EQ(MapFixture::FilesIn(strBack), original);
+                for (const QString& strFile : original)
+                    EXPECT_EQ(MapFixture::ReadFile(QDir(strBack).filePath(strFile)),
+                              MapFixture::ReadFile(dir.filePath(strFile)))
+                        << strFile.toStdString();
             }
         }
     }
