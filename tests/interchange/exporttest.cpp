@@ -271,9 +271,9 @@ TEST_F(ExportTest, WhatCannotBeExportedIsRefusedAndNothingIsWritten) {
          "out/level.tmx",
          "level.wok cannot be exported: its tileset image \"../tiles.png\" is absolute or lies "
          "outside the work file's folder."},
-        {"a wallpaper outside the folder", [](CMapData& m) { m.m_strWallpaperPath = "/tmp/w.png"; },
-         "out/level.tmx",
-         "level.wok cannot be exported: its wallpaper \"/tmp/w.png\" is absolute or lies "
+        {"a wallpaper outside the folder",
+         [](CMapData& m) { m.m_strWallpaperPath = "/images/w.png"; }, "out/level.tmx",
+         "level.wok cannot be exported: its wallpaper \"/images/w.png\" is absolute or lies "
          "outside the work file's folder."},
         {"huge cells",
          [](CMapData& m) {
