@@ -1,6 +1,8 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
 #include "exception.h"
+#include "exportcommand.h"
+#include "importcommand.h"
 #include "mapdata.h"
 #include "rendercommand.h"
 #include "workfilereader.h"
@@ -34,6 +36,15 @@ const char* const pszUsage =
     "      extension names (.png, .bmp, .jpg, ...): the wallpaper and the three tile\n"
     "      layers on white and, when asked, the cell grid and each cell's number of one\n"
     "      kind. Needs no display.\n"
+    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj\n"
+    "      Writes the work file as a Tiled map (TMX or TMJ, by OUT's extension) with the\n"
+    "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
+    "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
+    "      show as the editor does is left out and printed as a warning.\n"
+    "  tarvel-tool import IN.tmx|IN.tmj OUT.wok\n"
+    "      Reads a Tiled map of that shape into OUT.wok, OUT.map and OUT.tile, copying\n"
+    "      its tileset image and wallpaper beside OUT. A map with anything the work file\n"
+    "      cannot hold is refused and nothing is written.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
@@ -108,6 +119,14 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 3 && args[0] == "copy") {
             Copy(args[1], args[2]);
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "export") {
+            ExportCommand(args[1], args[2]);
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "import") {
+            ImportCommand(args[1], args[2]);
             return 0;
         }
     } catch (const CException& e) {

@@ -1,0 +1,181 @@
+// Export to and import from Tiled's formats of the largest map (512 x 512 cells, a 255-tile
+// table) against moving the same bytes with plain file I/O: the export reads the trio and
+// writes the map and the attribute tileset's image, the import reads the map and the
+// tileset image and writes the trio. Prints each operation as a ratio to its plain
+// counterpart after the usual benchmark table.
+
+#include "currentfolder.h"
+#include "mapdata.h"
+#include "tiledexporter.h"
+#include "tiledimporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+std::string PathOf(const QString& strName) {
+    return Folder().filePath(strName).toStdString();
+}
+
+void MakeLargestMap() {
+    CMapData map;
+    map.m_nMapCols = map.m_nMapRows = 512;
+    map.m_nTileCols = 15;
+    map.m_nTileRows = 17;
+    map.m_pMapCells = AllocateCellArray(512, 512);
+    map.m_pTileCells = AllocateCellArray(15, 17);
+    for (int i = 0; i < 512 * 512; ++i)
+        map.m_pMapCells[std::size_t(i)] = DWORD(i) * 2654435761u;
+    for (int i = 0; i < 255; ++i)
+        map.m_pTileCells[std::size_t(i)] = i % 3 ? DWORD(i) * 40503u : 0;
+    map.m_strTilesetPath = "tiles.png";
+    QImage tiles(15 * 16, 17 * 16, QImage::Format_RGB32);
+    for (int y = 0; y < tiles.height(); ++y)
+        for (int x = 0; x < tiles.width(); ++x)
+            tiles.setPixel(x, y, qRgb(x, y, x ^ y));
+    tiles.save(Folder().filePath("tiles.png"));
+    map.SaveWorkFileAs(Folder().filePath("largest.wok"));
+    QDir(Folder().path()).mkdir("tiled");
+    QDir(Folder().path()).mkdir("back");
+    CTiledExporter::Export("largest.wok", "tiled/largest.tmx");
+    CTiledExporter::Export("largest.wok", "tiled/largest.tmj");
+}
+
+std::vector<char> Buffer(const QString& strName) {
+    return std::vector<char>(std::size_t(QFileInfo(Folder().filePath(strName)).size()));
+}
+
+void ReadWhole(const std::string& path, std::vector<char>& buffer) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+    benchmark::DoNotOptimize(n);
+    std::fclose(f);
+}
+
+void WriteWhole(const std::string& path, const std::vector<char>& buffer, bool bSync) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, buffer.data(), buffer.size()));
+    if (bSync)
+        ::fsync(fd);
+    ::close(fd);
+}
+
+// Reads the files named in from and writes as many bytes as the files named in to hold.
+void Plain(benchmark::State& state, const QStringList& from, const QStringList& to, bool bSync) {
+    std::vector<std::vector<char>> in, out;
+    for (const QString& strName : from)
+        in.push_back(Buffer(strName));
+    for (const QString& strName : to)
+        out.push_back(Buffer(strName));
+    for (auto _ : state) {
+        for (int i = 0; i < from.size(); ++i)
+            ReadWhole(PathOf(from[i]), in[std::size_t(i)]);
+        for (int i = 0; i < to.size(); ++i)
+            WriteWhole(PathOf("plain-" + QFileInfo(to[i]).fileName()), out[std::size_t(i)], bSync);
+    }
+}
+
+const QStringList trio = {"largest.wok", "largest.map", "largest.tile"};
+const QStringList backTrio = {"back/largest.wok", "back/largest.map", "back/largest.tile"};
+
+void BM_ExportTmx(benchmark::State& state) {
+    for (auto _ : state)
+        CTiledExporter::Export("largest.wok", "tiled/largest.tmx");
+}
+void BM_ExportTmj(benchmark::State& state) {
+    for (auto _ : state)
+        CTiledExporter::Export("largest.wok", "tiled/largest.tmj");
+}
+void BM_ImportTmx(benchmark::State& state) {
+    for (auto _ : state)
+        CTiledImporter::Import("tiled/largest.tmx", "back/largest.wok");
+}
+void BM_ImportTmj(benchmark::State& state) {
+    for (auto _ : state)
+        CTiledImporter::Import("tiled/largest.tmj", "back/largest.wok");
+}
+void BM_PlainExportTmx(benchmark::State& state, bool bSync) {
+    Plain(state, trio, {"tiled/largest.tmx", "tiled/largest-attributes.png"}, bSync);
+}
+void BM_PlainExportTmj(benchmark::State& state, bool bSync) {
+    Plain(state, trio, {"tiled/largest.tmj", "tiled/largest-attributes.png"}, bSync);
+}
+void BM_PlainImportTmx(benchmark::State& state, bool bSync) {
+    Plain(state, QStringList{"tiled/largest.tmx", "tiles.png"}, backTrio, bSync);
+}
+void BM_PlainImportTmj(benchmark::State& state, bool bSync) {
+    Plain(state, QStringList{"tiled/largest.tmj", "tiles.png"}, backTrio, bSync);
+}
+
+BENCHMARK(BM_ExportTmx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTmj)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTmx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTmj)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainExportTmx, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainExportTmx, synced, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainExportTmj, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainExportTmj, synced, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainImportTmx, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainImportTmx, synced, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainImportTmj, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainImportTmj, synced, true)->Unit(benchmark::kMillisecond);
+
+// Collects the real time of each benchmark so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio(const char* pszWhat, const char* pszOurs, const char* pszPlain) {
+        if (m_times.count(pszOurs) && m_times.count(pszPlain))
+            std::printf("%-44s %6.2f\n", pszWhat, m_times[pszOurs] / m_times[pszPlain]);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    CCurrentFolder::Set(Folder().path());
+    MakeLargestMap();
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatio to plain file I/O of the same bytes:\n");
+    for (const char* pszFormat : {"Tmx", "Tmj"}) {
+        for (const char* pszWay : {"Export", "Import"}) {
+            const std::string strOurs = std::string("BM_") + pszWay + pszFormat;
+            const std::string strPlain = std::string("BM_Plain") + pszWay + pszFormat;
+            const std::string strWhat = std::string(pszWay) + " " + pszFormat;
+            reporter.PrintRatio((strWhat + " / plain").c_str(), strOurs.c_str(),
+                                (strPlain + "/plain").c_str());
+            reporter.PrintRatio((strWhat + " / plain with fsync").c_str(), strOurs.c_str(),
+                                (strPlain + "/synced").c_str());
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

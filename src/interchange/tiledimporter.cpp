@@ -1,0 +1,579 @@
+#include "tiledimporter.h"
+
+#include "currentfolder.h"
+#include "file.h"
+#include "fileexception.h"
+#include "interchangeexception.h"
+#include "mapdata.h"
+#include "tiledmap.h"
+#include "tiledmapping.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace TiledMapping;
+
+namespace {
+
+QString ColorText(COLORREF clr) {
+    return QLatin1Char('#') + ColorHex(clr);
+}
+
+bool IsInside(const QString& strRelative) {
+    return !strRelative.isEmpty() && strRelative != QLatin1String("..") &&
+           !strRelative.startsWith(QLatin1String("../")) && !QDir::isAbsolutePath(strRelative);
+}
+
+// The attribute number a property gives, or -1 when it gives none.
+int AttributeValue(const CTiledProperty& property) {
+    bool bOk = false;
+    const int n = property.strValue.trimmed().toInt(&bOk);
+    return bOk && n >= 0 && n <= 255 ? n : -1;
+}
+
+// A tile-table entry: "0x" and up to eight hex digits, or a decimal number (negative ones
+// as Tiled's 32-bit int properties hold the upper half).
+std::optional<DWORD> EntryValue(const CTiledProperty& property) {
+    const QString strValue = property.strValue.trimmed();
+    bool bOk = false;
+    if (strValue.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const uint nValue = strValue.mid(2).toUInt(&bOk, 16);
+        return bOk && strValue.size() <= 10 ? std::optional<DWORD>(nValue) : std::nullopt;
+    }
+    const qint64 nValue = strValue.toLongLong(&bOk);
+    if (!bOk || nValue < -2147483648LL || nValue > 4294967295LL)
+        return std::nullopt;
+    return DWORD(quint32(nValue));
+}
+
+class CConverter {
+public:
+    CConverter(CTiledMap& tiled, const QString& strOutFolder)
+        : m_tiled(tiled), m_strOutFolder(strOutFolder) {}
+
+    CTiledImport Convert();
+
+private:
+    void ClassifyLayers();
+    void SortTilesets();
+    void FindTileImage();
+    int TilesetOf(DWORD dwGid) const;
+    QSize ImageSize(const QString& strPath, const QString& strSource, const QString& strWhere);
+    QString CellWhere(const CTiledLayer& layer, qint64 nIndex) const;
+    BYTE TileNumberOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const;
+    BYTE AttributeOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const;
+    void DecodeLayer(const CTiledLayer* pLayer, int nShift, CMapData& map, bool bAttribute);
+    void ReadTileTable(CMapData& map);
+    void ReadKeyColor(CMapData& map);
+    void ReadWallpaper(CMapData& map);
+    QString StoredName(const QString& strPath, const QString& strWhere);
+    void WarnAboutProperties();
+
+    CTiledMap& m_tiled;
+    QString m_strOutFolder;
+    CTiledImport m_result;
+    std::map<QString, const CTiledLayer*> m_layers;
+    std::vector<const CTiledTileset*> m_byFirstGid;
+    std::map<QString, QSize> m_imageSizes;
+    QString m_strTileImage;
+    std::vector<const CTiledTileset*> m_tileTilesets;
+    CTileGrid m_grid;
+};
+
+void CConverter::ClassifyLayers() {
+    const QString tileLayers[] = {szTile1Layer, szTile2Layer, szObjectLayer, szAttributeLayer};
+    for (const CTiledLayer& layer : m_tiled.layers) {
+        switch (layer.nKind) {
+        case CTiledLayer::tileLayer:
+            if (std::find(std::begin(tileLayers), std::end(tileLayers), layer.strName) ==
+                std::end(tileLayers))
+                Refuse(layer.strWhere, QStringLiteral("a work file has the tile layers Tile1, "
+                                                      "Tile2, Object and Attribute only."));
+            break;
+        case CTiledLayer::imageLayer:
+            if (layer.strName != QLatin1String(szWallpaperLayer))
+                Refuse(layer.strWhere, QStringLiteral("a work file has one image layer only, "
+                                                      "named Wallpaper."));
+            break;
+        case CTiledLayer::objectLayer:
+            Refuse(layer.strWhere, QStringLiteral("a work file holds no object layers."));
+        case CTiledLayer::groupLayer:
+            Refuse(layer.strWhere, QStringLiteral("a work file holds no group layers."));
+        }
+        if (!m_layers.emplace(layer.strName, &layer).second)
+            Refuse(layer.strWhere, QStringLiteral("it is the second layer of that name."));
+    }
+}
+
+void CConverter::SortTilesets() {
+    for (const CTiledTileset& tileset : m_tiled.tilesets)
+        m_byFirstGid.push_back(&tileset);
+    std::stable_sort(m_byFirstGid.begin(), m_byFirstGid.end(),
+                     [](auto* a, auto* b) { return a->nFirstGid < b->nFirstGid; });
+    for (std::size_t i = 1; i < m_byFirstGid.size(); ++i)
+        if (m_byFirstGid[i]->nFirstGid == m_byFirstGid[i - 1]->nFirstGid)
+            Refuse(m_byFirstGid[i]->strWhere,
+                   QStringLiteral("its firstgid %1 is that of %2 as well.")
+                       .arg(m_byFirstGid[i]->nFirstGid)
+                       .arg(m_byFirstGid[i - 1]->strWhere));
+}
+
+int CConverter::TilesetOf(DWORD dwGid) const {
+    const auto it = std::upper_bound(m_byFirstGid.begin(), m_byFirstGid.end(), dwGid,
+                                     [](DWORD g, auto* p) { return g < p->nFirstGid; });
+    return it == m_byFirstGid.begin() ? -1 : int(it - m_byFirstGid.begin()) - 1;
+}
+
+QSize CConverter::ImageSize(const QString& strPath, const QString& strSource,
+                            const QString& strWhere) {
+    if (const auto it = m_imageSizes.find(strPath); it != m_imageSizes.end())
+        return it->second;
+    if (!QFileInfo(strPath).isFile())
+        Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
+    QImageReader reader(strPath);
+    const QImage image = reader.read();
+    if (image.isNull())
+        Refuse(strWhere, QStringLiteral("its image %1 cannot be read: %2.")
+                             .arg(strSource, reader.errorString()));
+    return m_imageSizes[strPath] = image.size();
+}
+
+void CConverter::FindTileImage() {
+    // The first tileset listed of those the tile layers draw from; failing that, the first
+    // one with an image that the attribute layer does not draw from.
+    const auto usedBy = [&](std::initializer_list<const char*> names) {
+        std::set<int> used;
+        for (const char* pszName : names) {
+            const auto it = m_layers.find(pszName);
+            if (it == m_layers.end())
+                continue;
+            std::vector<char> seen(1 << 16);
+            for (const DWORD dwGid : it->second->gids) {
+                if (dwGid < seen.size()) {
+                    if (seen[dwGid])
+                        continue;
+                    seen[dwGid] = 1;
+                }
+                if (dwGid != 0)
+                    used.insert(TilesetOf(dwGid & ~GID_FLAGS));
+            }
+        }
+        used.erase(-1);
+        return used;
+    };
+    const std::set<int> tileTilesets = usedBy({szTile1Layer, szTile2Layer, szObjectLayer});
+    const std::set<int> attributeTilesets = usedBy({szAttributeLayer});
+    const CTiledTileset* pChosen = nullptr;
+    for (const CTiledTileset& tileset : m_tiled.tilesets) {
+        const int t = int(std::find(m_byFirstGid.begin(), m_byFirstGid.end(), &tileset) -
+                          m_byFirstGid.begin());
+        const bool bCandidate =
+            tileTilesets.empty() ? !attributeTilesets.count(t) &&
+                                       (!tileset.strImagePath.isEmpty() || tileset.bEmbeddedImage)
+                                 : tileTilesets.count(t) > 0;
+        if (bCandidate) {
+            pChosen = &tileset;
+            break;
+        }
+    }
+    if (!pChosen)
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("no tileset with an image is left for its tile layers; a work file "
+                              "needs a tileset image."));
+    if (pChosen->bEmbeddedImage)
+        Refuse(pChosen->strWhere,
+               QStringLiteral("its image is embedded in the map; Tarvel needs an image file."));
+    if (pChosen->strImagePath.isEmpty())
+        Refuse(pChosen->strWhere, QStringLiteral("its tiles have images of their own; Tarvel cuts "
+                                                 "its tiles from one image."));
+    m_strTileImage = pChosen->strImagePath;
+    const QSize size = ImageSize(m_strTileImage, pChosen->strImageSource, pChosen->strWhere);
+
+    std::optional<int> tileCols, tileRows;
+    const CTiledTileset* pGridFrom = nullptr;
+    for (const CTiledTileset* pTileset : m_byFirstGid) {
+        if (pTileset->strImagePath != m_strTileImage)
+            continue;
+        m_tileTilesets.push_back(pTileset);
+        if (pTileset->nTileWidth != m_tiled.nTileWidth ||
+            pTileset->nTileHeight != m_tiled.nTileHeight)
+            Refuse(pTileset->strWhere,
+                   QStringLiteral(
+                       "its tiles of %1 x %2 pixels do not match the map's cells of %3 x %4.")
+                       .arg(pTileset->nTileWidth)
+                       .arg(pTileset->nTileHeight)
+                       .arg(m_tiled.nTileWidth)
+                       .arg(m_tiled.nTileHeight));
+        if (pTileset->nMargin != 0 || pTileset->nSpacing != 0)
+            Refuse(pTileset->strWhere,
+                   QStringLiteral("its image has a margin of %1 and a spacing of %2 pixels; "
+                                  "Tarvel's tiles lie edge to edge.")
+                       .arg(pTileset->nMargin)
+                       .arg(pTileset->nSpacing));
+        for (auto [pszName, pValue] :
+             {std::pair{szTileColsProperty, &tileCols}, std::pair{szTileRowsProperty, &tileRows}}) {
+            const CTiledProperty* pProperty = FindProperty(pTileset->properties, pszName);
+            if (!pProperty)
+                continue;
+            bool bOk = false;
+            const int n = pProperty->strValue.trimmed().toInt(&bOk);
+            if (!bOk || n < 0 || n > 255)
+                Refuse(pTileset->strWhere, QStringLiteral("its %1 \"%2\" is not a count of tiles.")
+                                               .arg(QLatin1String(pszName), pProperty->strValue));
+            if (*pValue && **pValue != n)
+                Refuse(pTileset->strWhere, QStringLiteral("its %1 %2 differs from the %3 of %4.")
+                                               .arg(QLatin1String(pszName))
+                                               .arg(n)
+                                               .arg(**pValue)
+                                               .arg(pGridFrom->strWhere));
+            *pValue = n;
+            pGridFrom = pTileset;
+        }
+    }
+    m_grid.nImageCols = size.width() / m_tiled.nTileWidth;
+    m_grid.nImageRows = size.height() / m_tiled.nTileHeight;
+    m_grid.nTileCols = tileCols.value_or(m_grid.nImageCols);
+    m_grid.nTileRows = tileRows.value_or(m_grid.nImageRows);
+    if (qint64(m_grid.nTileCols) * m_grid.nTileRows > 255)
+        Refuse(pChosen->strWhere,
+               QStringLiteral("its %1 x %2 = %3 tiles are more than the 255 of a work file's "
+                              "tileset.")
+                   .arg(m_grid.nTileCols)
+                   .arg(m_grid.nTileRows)
+                   .arg(qint64(m_grid.nTileCols) * m_grid.nTileRows));
+}
+
+QString CConverter::CellWhere(const CTiledLayer& layer, qint64 nIndex) const {
+    const int nWidth = std::max(m_tiled.nWidth, 1);
+    return QStringLiteral("%1, cell (%2, %3)")
+        .arg(layer.strWhere)
+        .arg(nIndex % nWidth)
+        .arg(nIndex / nWidth);
+}
+
+BYTE CConverter::TileNumberOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const {
+    if (dwGid & GID_FLAGS)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile is flipped or rotated (gid %1); Tarvel draws tiles as "
+                              "they are.")
+                   .arg(dwGid));
+    const int t = TilesetOf(dwGid);
+    if (t < 0)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile id %1 belongs to no tileset.").arg(dwGid));
+    const CTiledTileset& tileset = *m_byFirstGid[std::size_t(t)];
+    if (tileset.strImagePath != m_strTileImage)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("it draws from %1 (%2) where the tile layers draw from %3; a work "
+                              "file's tiles come from one image.")
+                   .arg(tileset.strImageSource.isEmpty() ? QStringLiteral("tiles of their own")
+                                                         : tileset.strImageSource,
+                        tileset.strWhere, QFileInfo(m_strTileImage).fileName()));
+    const DWORD nId = dwGid - tileset.nFirstGid;
+    if (nId >= DWORD(m_grid.ImageTileCount()))
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile id %1 is past the %2 tiles of %3.")
+                   .arg(dwGid)
+                   .arg(m_grid.ImageTileCount())
+                   .arg(tileset.strWhere));
+    const int n = m_grid.TileNumber(int(nId));
+    if (n == 0)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile %1 of %2 lies outside the %3 x %4 tiles the work file "
+                              "uses.")
+                   .arg(nId)
+                   .arg(tileset.strWhere)
+                   .arg(m_grid.nTileCols)
+                   .arg(m_grid.nTileRows));
+    return BYTE(n);
+}
+
+BYTE CConverter::AttributeOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const {
+    if (dwGid & GID_FLAGS)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile is flipped or rotated (gid %1).").arg(dwGid));
+    const int t = TilesetOf(dwGid);
+    if (t < 0)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile id %1 belongs to no tileset.").arg(dwGid));
+    const CTiledTileset& tileset = *m_byFirstGid[std::size_t(t)];
+    const int nId = int(dwGid - tileset.nFirstGid);
+    const auto it = tileset.tiles.find(nId);
+    const CTiledProperty* pProperty =
+        it == tileset.tiles.end() ? nullptr : FindProperty(it->second, szAttributeProperty);
+    if (!pProperty)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile %1 of %2 carries no attribute property.")
+                   .arg(nId)
+                   .arg(tileset.strWhere));
+    const int nAttr = AttributeValue(*pProperty);
+    if (nAttr < 0)
+        Refuse(CellWhere(layer, nIndex),
+               QStringLiteral("its tile %1 of %2 has the attribute \"%3\", not a number from 0 "
+                              "to 255.")
+                   .arg(nId)
+                   .arg(tileset.strWhere, pProperty->strValue));
+    return BYTE(nAttr);
+}
+
+void CConverter::DecodeLayer(const CTiledLayer* pLayer, int nShift, CMapData& map,
+                             bool bAttribute) {
+    if (!pLayer)
+        return;
+    // Most maps use few small ids many times over: convert each once.
+    constexpr DWORD nTableSize = 1 << 16;
+    std::vector<short> converted(nTableSize, -1);
+    const DWORD* pGid = pLayer->gids.data();
+    DWORD* pCells = map.m_pMapCells.get();
+    const int nRows = map.m_nMapRows;
+    for (int y = 0; y < nRows; ++y) {
+        for (int x = 0; x < map.m_nMapCols; ++x, ++pGid) {
+            const DWORD dwGid = *pGid;
+            if (dwGid == 0)
+                continue;
+            BYTE n = 0;
+            if (dwGid < nTableSize && converted[dwGid] >= 0) {
+                n = BYTE(converted[dwGid]);
+            } else {
+                const qint64 i = pGid - pLayer->gids.data();
+                n = bAttribute ? AttributeOf(dwGid, *pLayer, i) : TileNumberOf(dwGid, *pLayer, i);
+                if (dwGid < nTableSize)
+                    converted[dwGid] = n;
+            }
+            DWORD& dwCell = pCells[std::size_t(ColumnMajorIndex(x, y, nRows))];
+            dwCell = WithCellByte(dwCell, nShift, n);
+        }
+    }
+}
+
+void CConverter::ReadTileTable(CMapData& map) {
+    std::map<int, std::pair<DWORD, const CTiledTileset*>> entries;
+    for (const CTiledTileset* pTileset : m_tileTilesets) {
+        for (const auto& [nId, properties] : pTileset->tiles) {
+            const CTiledProperty* pAttr = FindProperty(properties, szAttributeProperty);
+            const CTiledProperty* pEntry = FindProperty(properties, szEntryProperty);
+            if (!pAttr && !pEntry)
+                continue;
+            const QString strWhere =
+                QStringLiteral("tile %1 of %2").arg(nId).arg(pTileset->strWhere);
+            const int n = nId < m_grid.ImageTileCount() ? m_grid.TileNumber(nId) : 0;
+            if (n == 0)
+                Refuse(strWhere, QStringLiteral("it lies outside the %1 x %2 tiles the work file "
+                                                "uses, so its tile-table entry has no place.")
+                                     .arg(m_grid.nTileCols)
+                                     .arg(m_grid.nTileRows));
+            DWORD dwEntry = 0;
+            if (pEntry) {
+                const std::optional<DWORD> entry = EntryValue(*pEntry);
+                if (!entry)
+                    Refuse(strWhere, QStringLiteral("its entry \"%1\" is not a 32-bit cell word.")
+                                         .arg(pEntry->strValue));
+                dwEntry = *entry;
+            }
+            if (pAttr) {
+                const int nAttr = AttributeValue(*pAttr);
+                if (nAttr < 0)
+                    Refuse(strWhere, QStringLiteral("its attribute \"%1\" is not a number from 0 "
+                                                    "to 255.")
+                                         .arg(pAttr->strValue));
+                if (pEntry && nAttr != AttrOf(dwEntry))
+                    Refuse(strWhere, QStringLiteral("its attribute %1 differs from the %2 in its "
+                                                    "entry %3.")
+                                         .arg(nAttr)
+                                         .arg(AttrOf(dwEntry))
+                                         .arg(pEntry->strValue));
+                dwEntry = WithCellByte(dwEntry, ATTR_SHIFT, BYTE(nAttr));
+            }
+            const auto [it, bNew] = entries.emplace(n, std::pair{dwEntry, pTileset});
+            if (!bNew && it->second.first != dwEntry)
+                Refuse(strWhere, QStringLiteral("its tile-table entry differs from the one "
+                                                "%1 gives the same tile.")
+                                     .arg(it->second.second->strWhere));
+        }
+    }
+    for (const auto& [n, entry] : entries)
+        map.m_pTileCells[std::size_t(n - 1)] = entry.first;
+}
+
+void CConverter::ReadKeyColor(CMapData& map) {
+    const CTiledTileset* pTrans = nullptr;
+    for (const CTiledTileset* pTileset : m_tileTilesets) {
+        if (!pTileset->trans)
+            continue;
+        if (pTrans && *pTrans->trans != *pTileset->trans)
+            Refuse(
+                pTileset->strWhere,
+                QStringLiteral("its transparent colour %1 differs from %2 of %3; a work file "
+                               "has one key colour.")
+                    .arg(ColorText(*pTileset->trans), ColorText(*pTrans->trans), pTrans->strWhere));
+        pTrans = pTileset;
+    }
+    std::optional<COLORREF> keyColor;
+    if (const CTiledProperty* pKey = FindProperty(m_tiled.properties, szKeyColorProperty)) {
+        keyColor = ParseColor(pKey->strValue);
+        if (!keyColor)
+            Refuse(QStringLiteral("the map"),
+                   QStringLiteral("its key_color \"%1\" is not a colour.").arg(pKey->strValue));
+    }
+    if (pTrans && keyColor && *keyColor != *pTrans->trans)
+        m_result.warnings << QStringLiteral("The map's key_color %1 gives way to the "
+                                            "transparent colour %2 of %3.")
+                                 .arg(ColorText(*keyColor), ColorText(*pTrans->trans),
+                                      pTrans->strWhere);
+    map.m_clrTileKey = pTrans ? *pTrans->trans : keyColor.value_or(RGB(255, 0, 255));
+}
+
+void CConverter::ReadWallpaper(CMapData& map) {
+    const auto it = m_layers.find(szWallpaperLayer);
+    if (it == m_layers.end())
+        return; // the editor's own defaults: no wallpaper, alpha 128
+    const CTiledLayer& layer = *it->second;
+    if (!(layer.fOpacity >= 0 && layer.fOpacity <= 1))
+        Refuse(layer.strWhere,
+               QStringLiteral("its opacity %1 lies outside 0 to 1.").arg(layer.fOpacity));
+    map.m_nWallpaperAlpha = qRound(layer.fOpacity * 255);
+    if (layer.strImageSource.isEmpty())
+        return;
+    ImageSize(layer.strImagePath, layer.strImageSource, layer.strWhere);
+    map.m_strWallpaperPath = StoredName(layer.strImagePath, layer.strWhere);
+}
+
+QString CConverter::StoredName(const QString& strPath, const QString& strWhere) {
+    const QString strRelative = QDir(m_strOutFolder).relativeFilePath(strPath);
+    if (IsInside(strRelative))
+        return strRelative;
+    const QString strName = QFileInfo(strPath).fileName();
+    const QString strTarget = QDir(m_strOutFolder).filePath(strName);
+    for (const CTiledImport::CImageCopy& copy : m_result.copies)
+        if (copy.strTo == strTarget) {
+            if (copy.strFrom == strPath)
+                return strName;
+            Refuse(strWhere, QStringLiteral("its image %1 and %2 would both be copied as %3.")
+                                 .arg(strPath, copy.strFrom, strName));
+        }
+    if (QFileInfo::exists(strTarget)) {
+        if (ReadInputFile(strTarget, {}) != ReadInputFile(strPath, {}))
+            Refuse(strWhere, QStringLiteral("the work file's folder already holds another %1, "
+                                            "which the copy of %2 would replace.")
+                                 .arg(strName, strPath));
+        return strName;
+    }
+    m_result.copies.push_back({strPath, strTarget});
+    return strName;
+}
+
+void CConverter::WarnAboutProperties() {
+    const auto warn = [&](const CTiledProperties& properties, std::set<QString> known,
+                          const QString& strOwner) {
+        QStringList unknown;
+        for (const CTiledProperty& property : properties)
+            if (!known.count(property.strName) && !unknown.contains(property.strName))
+                unknown << property.strName;
+        if (!unknown.isEmpty())
+            m_result.warnings << QStringLiteral("The properties %1 of %2 are not kept.")
+                                     .arg(unknown.join(QStringLiteral(", ")), strOwner);
+    };
+    warn(m_tiled.properties, {szKeyColorProperty, szSourceProperty}, QStringLiteral("the map"));
+    for (const CTiledLayer& layer : m_tiled.layers)
+        warn(layer.properties, {}, layer.strWhere);
+    for (const CTiledTileset& tileset : m_tiled.tilesets) {
+        const bool bTiles = tileset.strImagePath == m_strTileImage;
+        warn(tileset.properties,
+             bTiles ? std::set<QString>{szTileColsProperty, szTileRowsProperty}
+                    : std::set<QString>{},
+             tileset.strWhere);
+        CTiledProperties tileProperties;
+        for (const auto& [nId, properties] : tileset.tiles)
+            tileProperties.insert(tileProperties.end(), properties.begin(), properties.end());
+        warn(tileProperties,
+             bTiles ? std::set<QString>{szAttributeProperty, szEntryProperty}
+                    : std::set<QString>{szAttributeProperty, szNameProperty},
+             QStringLiteral("the tiles of %1").arg(tileset.strWhere));
+    }
+}
+
+CTiledImport CConverter::Convert() {
+    ClassifyLayers();
+    SortTilesets();
+    FindTileImage();
+
+    m_result.pMap = std::make_unique<CMapData>();
+    CMapData& map = *m_result.pMap;
+    map.m_nCellWidth = m_tiled.nTileWidth;
+    map.m_nCellHeight = m_tiled.nTileHeight;
+    map.m_nMapCols = m_tiled.nWidth;
+    map.m_nMapRows = m_tiled.nHeight;
+    map.m_nTileCols = m_grid.nTileCols;
+    map.m_nTileRows = m_grid.nTileRows;
+    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
+    map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
+
+    const auto layer = [&](const char* pszName) -> const CTiledLayer* {
+        const auto it = m_layers.find(pszName);
+        return it == m_layers.end() ? nullptr : it->second;
+    };
+    DecodeLayer(layer(szTile1Layer), TILE1_SHIFT, map, false);
+    DecodeLayer(layer(szTile2Layer), TILE2_SHIFT, map, false);
+    DecodeLayer(layer(szObjectLayer), OBJECT_SHIFT, map, false);
+    DecodeLayer(layer(szAttributeLayer), ATTR_SHIFT, map, true);
+    ReadTileTable(map);
+    ReadKeyColor(map);
+
+    const CTiledTileset* pTiles = m_tileTilesets.front();
+    map.m_strTilesetPath = StoredName(m_strTileImage, pTiles->strWhere);
+    ReadWallpaper(map);
+    WarnAboutProperties();
+    return std::move(m_result);
+}
+
+} // namespace
+
+CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWokPath) {
+    const QFileInfo in(CCurrentFolder::Resolve(strInPath));
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    try {
+        const QString strSuffix = in.suffix().toLower();
+        const bool bTmx = strSuffix == QLatin1String("tmx");
+        if (!bTmx && strSuffix != QLatin1String("tmj") && strSuffix != QLatin1String("json"))
+            Refuse({}, QStringLiteral("it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map."));
+        for (const QString& strName :
+             {wok.fileName(), wok.completeBaseName() + QStringLiteral(".map"),
+              wok.completeBaseName() + QStringLiteral(".tile")})
+            if (QDir(wok.absolutePath()).filePath(strName) == in.absoluteFilePath())
+                Refuse({}, QStringLiteral("the work file %1 would replace it.").arg(strWokPath));
+
+        const QByteArray bytes = ReadInputFile(strInPath, CCurrentFolder::Get());
+        if (!QFileInfo(wok.absolutePath()).isDir())
+            throw CFileException::OnOpen(CFileException::badPath, strWokPath);
+        CTiledMap tiled;
+        if (bTmx)
+            ReadTmx(bytes, in.absolutePath(), tiled);
+        else
+            ReadTmj(bytes, in.absolutePath(), tiled);
+        CTiledImport result = CConverter(tiled, wok.absolutePath()).Convert();
+
+        return result;
+    } catch (const CInterchangeException& e) {
+        throw CInterchangeException(
+            QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
+    }
+}
+
+QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath) {
+    CTiledImport plan = Plan(strInPath, strWokPath);
+    for (const CTiledImport::CImageCopy& copy : plan.copies) {
+        const QByteArray bytes = ReadInputFile(copy.strFrom, {});
+        const QFileInfo target(copy.strTo);
+        CFile file;
+        file.Open(target.fileName(), CFile::modeWrite, target.absolutePath());
+        file.Write(bytes.constData(), std::size_t(bytes.size()));
+        file.Close();
+    }
+    plan.pMap->SaveWorkFileAs(CCurrentFolder::Resolve(strWokPath));
+    return plan.warnings;
+}

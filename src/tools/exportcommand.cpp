@@ -1,0 +1,10 @@
+#include "exportcommand.h"
+
+#include "tiledexporter.h"
+
+#include <cstdio>
+
+void ExportCommand(const CString& strWokPath, const CString& strOutPath) {
+    for (const QString& strWarning : CTiledExporter::Export(strWokPath, strOutPath))
+        std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
+}

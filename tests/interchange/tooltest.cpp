@@ -1,0 +1,93 @@
+// tarvel-tool export and import on the command line.
+
+#include "mapfixture.h"
+#include "tempfolder.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int nExit;
+    QByteArray out, err;
+};
+
+ToolRun Tool(const QStringList& args, const QString& strWorkDir) {
+    QProcess process;
+    process.setWorkingDirectory(strWorkDir);
+    process.start(TARVEL_TOOL, args);
+    process.waitForFinished(20000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+class ToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CMapData map;
+        MapFixture::MakeExample(map, rng);
+        map.MapCell(2, 3) = MakeCellWord(0, 0, 0, 180);
+        MapFixture::Save(map, folder.path(), "level",
+                         MapFixture::TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng));
+        QDir(folder.path()).mkdir("tiled");
+        QDir(folder.path()).mkdir("back");
+    }
+    TempFolder folder;
+    std::mt19937 rng{5};
+};
+
+TEST_F(ToolTest, ExportAndImportPrintWarningsAndWriteTheFiles) {
+    const ToolRun exported = Tool({"export", "level.wok", "tiled/level.tmx"}, folder.path());
+    EXPECT_EQ(exported.nExit, 0);
+    EXPECT_EQ(exported.out, "");
+    EXPECT_EQ(exported.err, "warning: 1 cells of layer Object hold tile numbers past the "
+                            "tileset's 100 tiles; they are left empty.\n");
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("tiled")),
+              QStringList({"level-attributes.png", "level.tmx"}));
+
+    const ToolRun imported = Tool({"import", "tiled/level.tmx", "back/level.wok"}, folder.path());
+    EXPECT_EQ(imported.nExit, 0);
+    EXPECT_EQ(imported.out + imported.err, "");
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("back")),
+              QStringList({"level.map", "level.tile", "level.wok", "tiles.png"}));
+    EXPECT_EQ(folder.read("back/level.wok"), folder.read("level.wok"));
+}
+
+TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
+    folder.write("tiled/bad.tmj", "{\"orientation\":\"hexagonal\"}");
+    struct Case {
+        QStringList args;
+        QByteArray err; // empty: the usage text
+    } cases[] = {
+        {{"export", "missing.wok", "tiled/x.tmx"}, "missing.wok was not found.\n"},
+        {{"export", "level.wok", "tiled/x.png"},
+         "tiled/x.png is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map.\n"},
+        {{"import", "tiled/bad.tmj", "back/x.wok"},
+         "tiled/bad.tmj cannot be imported: the map: its orientation is \"hexagonal\"; Tarvel's "
+         "maps are orthogonal.\n"},
+        {{"import", "tiled/missing.tmx", "back/x.wok"}, "tiled/missing.tmx was not found.\n"},
+        {{"export", "level.wok"}, ""},
+        {{"import", "a.tmx", "b.wok", "c"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = Tool(c.args, folder.path());
+        if (c.err.isEmpty()) {
+            // A command line that is none: whatever status the tool gives those, not success.
+            EXPECT_NE(run.nExit, 0);
+            EXPECT_TRUE(run.err.startsWith("Usage:")) << run.err.toStdString();
+        } else {
+            EXPECT_EQ(run.nExit, 1);
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("back")), QStringList());
+
+    const ToolRun help = Tool({"--help"}, folder.path());
+    EXPECT_TRUE(help.out.contains("tarvel-tool export FILE.wok OUT.tmx|OUT.tmj"));
+    EXPECT_TRUE(help.out.contains("tarvel-tool import IN.tmx|IN.tmj OUT.wok"));
+}
+
+} // namespace
