@@ -6,6 +6,7 @@
 
 #include "currentfolder.h"
 #include "mapdata.h"
+#include "ratioreporter.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
 
@@ -138,22 +139,6 @@ BENCHMARK_CAPTURE(BM_PlainImportTmj, plain, false)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_PlainImportTmj, synced, true)->Unit(benchmark::kMillisecond);
 
 // Collects the real time of each benchmark so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char* pszWhat, const char* pszOurs, const char* pszPlain) {
-        if (m_times.count(pszOurs) && m_times.count(pszPlain))
-            std::printf("%-44s %6.2f\n", pszWhat, m_times[pszOurs] / m_times[pszPlain]);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 // is drawn, so each ratio should stay near 1 however large the map.
 
 #include "createcontext.h"
+#include "ratioreporter.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
 
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -162,23 +162,6 @@ BENCHMARK(BM_StampOnASmallMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnTheLargestMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnAMapThatFillsTheView)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time of each benchmark for the ratios printed after the table.
-class TimesReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& strName) const {
-        const auto it = m_times.find(strName);
-        return it != m_times.end() ? it->second : 0.0;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,18 +169,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TimesReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* pszWhat, const char* pszLarge, const char* pszSmall) {
-        const double dSmall = reporter.Time(pszSmall);
-        if (dSmall > 0 && reporter.Time(pszLarge) > 0)
-            std::printf("%-52s %6.2f\n", pszWhat, reporter.Time(pszLarge) / dSmall);
-    };
     std::printf("\nRatio of the largest map (512 x 512 cells) to a small one:\n");
-    ratio("stamp and its repaint, 512 x 512 / 30 x 30", "BM_StampOnTheLargestMap",
-          "BM_StampOnASmallMap");
-    ratio("whole repaint, 512 x 512 / 95 x 82 (8-pixel cells)", "BM_RepaintOnTheLargestMap",
-          "BM_RepaintOnAMapThatFillsTheView");
+    reporter.PrintRatio("stamp and its repaint, 512 x 512 / 30 x 30", "BM_StampOnTheLargestMap",
+                        "BM_StampOnASmallMap");
+    reporter.PrintRatio("whole repaint, 512 x 512 / 95 x 82 (8-pixel cells)",
+                        "BM_RepaintOnTheLargestMap", "BM_RepaintOnAMapThatFillsTheView");
     benchmark::Shutdown();
     return 0;
 }
