@@ -125,10 +125,12 @@ void CTarvelDoc::OnFileNew() {
     m_imgTileset.Load(dialog.GetPathName());
     m_strTilesetPath = dialog.GetFileName();
 
-    // Cancelled, the new tileset stays with the old map.
+    // Cancelled, the new tileset stays with the old map, and the panes show it.
     CMapSetting setting;
-    if (setting.DoModal() != IDOK)
+    if (setting.DoModal() != IDOK) {
+        RepaintMainWindow();
         return;
+    }
 
     // Both arrays before anything changes, so that a failed allocation leaves the old map
     // whole and its dimensions matching its arrays.
@@ -155,6 +157,10 @@ void CTarvelDoc::OnFileNew() {
 
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);
+    RepaintMainWindow();
+}
+
+void CTarvelDoc::RepaintMainWindow() {
     if (CWnd* pMainWnd = AfxGetMainWnd())
         pMainWnd->Invalidate(TRUE);
 }

@@ -87,6 +87,8 @@ protected:
 private:
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
+    // Every pane repaints, erased first.
+    void RepaintMainWindow();
     // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
     void OpenSucceeded(const CString& strWokPath);
 };

@@ -494,10 +494,11 @@ TEST_F(NewMapTest, ThePanesHearOfTheNewMapAndTheWholeWindowRepaints) {
     m_doc.m_pTileView = pView;
     const Snapshot before = Snapshot::Of(m_doc);
 
-    // Cancelled: nothing to hear.
+    // Cancelled: nothing to hear, as the map stays; but the tileset is the new one, and the
+    // panes must not go on showing the old one.
     pView->m_nDraws = 0;
     New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), CancelSettings()});
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }, 1000));
     EXPECT_EQ(pView->m_nUpdates, 0);
 
     New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), InSettings()});
