@@ -53,6 +53,13 @@ TEST_F(ToolTest, ExportAndImportPrintWarningsAndWriteTheFiles) {
     EXPECT_EQ(MapFixture::FilesIn(folder.file("back")),
               QStringList({"level.map", "level.tile", "level.wok", "tiles.png"}));
     EXPECT_EQ(folder.read("back/level.wok"), folder.read("level.wok"));
+
+    // A work file named without extension gets ".wok", as copy and the save dialog give it.
+    QDir(folder.path()).mkdir("bare");
+    const ToolRun bare = Tool({"import", "tiled/level.tmx", "bare/level"}, folder.path());
+    EXPECT_EQ(bare.nExit, 0);
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("bare")),
+              QStringList({"level.map", "level.tile", "level.wok", "tiles.png"}));
 }
 
 TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
@@ -75,8 +82,8 @@ TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun run = Tool(c.args, folder.path());
         if (c.err.isEmpty()) {
-            // A command line that is none: whatever status the tool gives those, not success.
-            EXPECT_NE(run.nExit, 0);
+            // A command line that is none: the usage text, status 2.
+            EXPECT_EQ(run.nExit, 2);
             EXPECT_TRUE(run.err.startsWith("Usage:")) << run.err.toStdString();
         } else {
             EXPECT_EQ(run.nExit, 1);
