@@ -10,6 +10,7 @@
 #include "file.h"
 #include "mapdata.h"
 #include "workfileheader.h"
+#include "workfilereader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,6 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     CheckSizes(map);
     if (nCells > nMaxSavedCells)
         return 0;
+    // A map whose image bears the name of a file of the copy is not saved over its image.
+    for (const CString& strImage : {map.m_strTilesetPath, map.m_strWallpaperPath}) {
+        const CString strPath = CWorkFileReader::ResolveStoredName(Folder().path(), strImage);
+        for (const char* pszName : {"g.wok", "g.map", "g.tile"})
+            if (!strPath.isEmpty() && QFileInfo(strPath).absoluteFilePath() ==
+                                          QFileInfo(Folder().filePath(pszName)).absoluteFilePath())
+                return 0;
+    }
 
     try {
         (void)map.SaveWorkFileAs(Folder().filePath(QStringLiteral("g.wok")));

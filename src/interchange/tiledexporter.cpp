@@ -504,14 +504,6 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
         << ",\n\"type\":\"map\",\n\"version\":\"1.8\",\n\"width\":" << map.m_nMapCols << "\n}\n";
 }
 
-void WriteWholeFile(const QString& strPath, const QByteArray& bytes) {
-    const QFileInfo info(strPath);
-    CFile file;
-    file.Open(info.fileName(), CFile::modeWrite, info.absolutePath());
-    file.Write(bytes.constData(), std::size_t(bytes.size()));
-    file.Close();
-}
-
 Format FormatOf(const QString& strOutPath) {
     const QString strSuffix = QFileInfo(strOutPath).suffix().toLower();
     if (strSuffix == QLatin1String("tmx"))
@@ -553,7 +545,10 @@ QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath
         if (imgAttributes.isNull() || !QImageWriter(&buffer, "png").write(imgAttributes))
             throw CInterchangeException(
                 QStringLiteral("the attribute tileset's image cannot be drawn."));
-        WriteWholeFile(strAttributeImage, png);
+        const QFileInfo image(strAttributeImage);
+        CFile imageFile;
+        imageFile.Open(image.fileName(), CFile::modeWrite, image.absolutePath());
+        imageFile.Write(png.constData(), std::size_t(png.size()));
 
         CTextSink sink(file);
         if (format == Format::tmx)
@@ -561,7 +556,9 @@ QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath
         else
             WriteTmj(sink, plan);
         sink.Flush();
-        file.Close();
+        // Both or neither, the image first: a new map never comes with an old image of
+        // another cell size.
+        CFile::CommitTogether({&imageFile, &file});
         return plan.warnings;
     } catch (const CInterchangeException& e) {
         throw CInterchangeException(

@@ -1,7 +1,6 @@
 #include "tiledimporter.h"
 
 #include "currentfolder.h"
-#include "file.h"
 #include "fileexception.h"
 #include "interchangeexception.h"
 #include "mapdata.h"
@@ -566,14 +565,18 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
 
 QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath) {
     CTiledImport plan = Plan(strInPath, strWokPath);
+    // The images to copy are loaded into the map, so that the work file's writer takes them
+    // along as every save does: new files only, committed with the trio or not at all.
+    CMapData& map = *plan.pMap;
     for (const CTiledImport::CImageCopy& copy : plan.copies) {
-        const QByteArray bytes = ReadInputFile(copy.strFrom, {});
-        const QFileInfo target(copy.strTo);
-        CFile file;
-        file.Open(target.fileName(), CFile::modeWrite, target.absolutePath());
-        file.Write(bytes.constData(), std::size_t(bytes.size()));
-        file.Close();
+        const QString strName = QFileInfo(copy.strTo).fileName();
+        for (const auto& [pImage, pstrStored] :
+             {std::pair{&map.m_imgTileset, &map.m_strTilesetPath},
+              std::pair{&map.m_imgWallpaper, &map.m_strWallpaperPath}})
+            if (*pstrStored == strName && !pImage->Load(copy.strFrom))
+                throw CInterchangeException(
+                    QStringLiteral("%1 cannot be imported: %2 cannot be read as an image.")
+                        .arg(strInPath, copy.strFrom));
     }
-    plan.pMap->SaveWorkFileAs(CCurrentFolder::Resolve(strWokPath));
-    return plan.warnings;
+    return plan.warnings + map.SaveWorkFileAs(CCurrentFolder::Resolve(strWokPath));
 }

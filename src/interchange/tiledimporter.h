@@ -29,6 +29,7 @@ class CTiledImporter {
 public:
     // Reads and checks strInPath for the work file strWokPath, writing nothing.
     static CTiledImport Plan(const CString& strInPath, const CString& strWokPath);
-    // Plan, then copies the images and saves the trio. Returns the warnings.
+    // Plan, then saves the trio with the images to copy, all committed together. Returns
+    // the warnings and what the save has to say about the images.
     static QStringList Import(const CString& strInPath, const CString& strWokPath);
 };

@@ -4,6 +4,7 @@
 #include "exception.h"
 #include "file.h"
 #include "fileexception.h"
+#include "invalidworkfileexception.h"
 #include "mapdata.h"
 #include "workfileheader.h"
 #include "workfilereader.h"
@@ -50,6 +51,20 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
                                    const CString& strWokName, const CString& strSaveName) {
     const CString strMapName = strSaveName + QStringLiteral(".map");
     const CString strTileName = strSaveName + QStringLiteral(".tile");
+
+    // A file of the trio in the place of one of the map's images would destroy the image and
+    // leave a work file that opens without it.
+    for (const CString& strName : {strWokName, strMapName, strTileName}) {
+        const QString strPath = QFileInfo(QDir(strFolder).filePath(strName)).absoluteFilePath();
+        for (const auto& [pszWhat, pstrImage] : {std::pair{"tileset", &map.m_strTilesetPath},
+                                                 std::pair{"wallpaper", &map.m_strWallpaperPath}}) {
+            const CString strImage = CWorkFileReader::ResolveStoredName(strFolder, *pstrImage);
+            if (!strImage.isEmpty() && QFileInfo(strImage).absoluteFilePath() == strPath)
+                throw CInvalidWorkFileException(
+                    QStringLiteral("%1 is the %2 this map uses; it is not saved over.")
+                        .arg(ReadableFileName(strName), QLatin1String(pszWhat)));
+        }
+    }
 
     CFile wokFile;
     wokFile.Open(strWokName, CFile::modeWrite, strFolder);

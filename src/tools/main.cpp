@@ -44,7 +44,8 @@ const char* const pszUsage =
     "  tarvel-tool import IN.tmx|IN.tmj OUT.wok\n"
     "      Reads a Tiled map of that shape into OUT.wok, OUT.map and OUT.tile, copying\n"
     "      its tileset image and wallpaper beside OUT. A map with anything the work file\n"
-    "      cannot hold is refused and nothing is written.\n"
+    "      cannot hold is refused and nothing is written. An OUT without extension gets\n"
+    "      \".wok\".\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
@@ -82,13 +83,16 @@ void Info(const QString& strWokPath) {
     std::fputs(QJsonDocument(info).toJson().constData(), stdout);
 }
 
+// A work file's name without extension gets ".wok", as in the editor's save dialog.
+QString WithWokExtension(const QString& strWokPath) {
+    const bool bBare = !QFileInfo(strWokPath).fileName().contains(QLatin1Char('.'));
+    return bBare ? strWokPath + QStringLiteral(".wok") : strWokPath;
+}
+
 void Copy(const QString& strSource, const QString& strDest) {
     CMapData map;
     map.OpenWorkFile(strSource);
-    // A name without extension gets ".wok", as in the editor's save dialog.
-    const bool bBare = !QFileInfo(strDest).fileName().contains(QLatin1Char('.'));
-    for (const QString& strNotice :
-         map.SaveWorkFileAs(bBare ? strDest + QStringLiteral(".wok") : strDest))
+    for (const QString& strNotice : map.SaveWorkFileAs(WithWokExtension(strDest)))
         std::fprintf(stderr, "%s\n", qPrintable(strNotice));
 }
 
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (args.size() == 3 && args[0] == "import") {
-            ImportCommand(args[1], args[2]);
+            ImportCommand(args[1], WithWokExtension(args[2]));
             return 0;
         }
     } catch (const CException& e) {

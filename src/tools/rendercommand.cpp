@@ -5,6 +5,7 @@
 #include "mapdata.h"
 #include "mapdrawing.h"
 #include "picturewriter.h"
+#include "workfilereader.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -165,6 +166,26 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         throw failed(file.errorString());
 }
 
+// The picture never takes the place of an image the map is drawn from: one mistyped name
+// would otherwise lose the tileset for good.
+void RefuseToReplaceTheMapsImages(const CMapData& map, const RenderRequest& request) {
+    const QFileInfo out(request.strOutPath);
+    if (!out.exists())
+        return;
+    const QString strFolder = QFileInfo(request.strWokPath).absolutePath();
+    const struct {
+        const CString& strName;
+        const char* pszWhat;
+    } images[] = {{map.m_strTilesetPath, "tileset"}, {map.m_strWallpaperPath, "wallpaper"}};
+    for (const auto& image : images) {
+        const CString strPath = CWorkFileReader::ResolveStoredName(strFolder, image.strName);
+        if (!strPath.isEmpty() && QFileInfo(strPath).canonicalFilePath() == out.canonicalFilePath())
+            throw RenderFailure{QStringLiteral("%1 cannot be written: it is the %2 of %3.")
+                                    .arg(request.strOutPath, QLatin1String(image.pszWhat),
+                                         QFileInfo(request.strWokPath).fileName())};
+    }
+}
+
 void WarnIfNotLoaded(const CImage& image, const CString& strName, const char* pszWhat) {
     if (image.IsNull() && !strName.isEmpty())
         std::fprintf(stderr, "warning: the %s %s could not be loaded and is not drawn.\n", pszWhat,
@@ -194,6 +215,7 @@ int RenderCommand(int argc, char** argv) {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
         map.OpenWorkFile(request->strWokPath);
+        RefuseToReplaceTheMapsImages(map, *request);
         WarnIfNotLoaded(map.m_imgTileset, map.m_strTilesetPath, "tileset");
         WarnIfNotLoaded(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");
         RenderAndSave(map, *request, format);

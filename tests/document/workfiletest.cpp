@@ -580,6 +580,55 @@ TEST_F(WorkFileTest, ASavedWorkFileTakesItsImagesAlong) {
     EXPECT_FALSE(fourth.exists("tiles.png"));
 }
 
+// A work file saved under its own image's name would replace the image with one of its
+// files and open without it: such a save writes nothing.
+TEST_F(WorkFileTest, ASaveOverTheMapsOwnImageWritesNothing) {
+    QImage tiles(16, 16, QImage::Format_RGB32);
+    tiles.fill(Qt::red);
+    const struct {
+        const char* pszTileset;
+        const char* pszWallpaper;
+        const char* pszSaveAs;
+        const char* pszError;
+    } cases[] = {
+        {"tiles.png", "", "tiles.png",
+         "tiles.png is the tileset this map uses; it is not saved over."},
+        {"level.map", "", "level.wok",
+         "level.map is the tileset this map uses; it is not saved over."},
+        {"tiles.png", "wall.tile", "wall.wok",
+         "wall.tile is the wallpaper this map uses; it is not saved over."},
+        // Not loaded, the image is still the one the work file names.
+        {"gone.png", "", "gone.png",
+         "gone.png is the tileset this map uses; it is not saved over."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszSaveAs);
+        TempFolder other;
+        for (const char* pszImage : {c.pszTileset, c.pszWallpaper}) {
+            if (*pszImage && QLatin1String(pszImage) != QLatin1String("gone.png")) {
+                ASSERT_TRUE(tiles.save(other.file(pszImage), "PNG"));
+            }
+        }
+        CTarvelDoc fresh;
+        fresh.m_strTilesetPath = c.pszTileset;
+        fresh.m_imgTileset.Load(other.file(c.pszTileset));
+        fresh.m_strWallpaperPath = c.pszWallpaper;
+        if (*c.pszWallpaper)
+            fresh.m_imgWallpaper.Load(other.file(c.pszWallpaper));
+        const QStringList before = QDir(other.path()).entryList(QDir::Files | QDir::Hidden);
+        QByteArray images;
+        for (const QString& strName : before)
+            images += other.read(strName);
+
+        EXPECT_EQ(SaveErrorAs(fresh, other.file(c.pszSaveAs)), c.pszError);
+        EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QByteArray after;
+        for (const QString& strName : before)
+            after += other.read(strName);
+        EXPECT_EQ(after, images);
+    }
+}
+
 // Saving through the dialog tells the user which image the work file will open; the
 // autosave, which runs unasked, tells nothing.
 TEST_F(WorkFileTest, SaveSaysWhichImageTheWorkFileWillOpen) {

@@ -117,3 +117,20 @@ TEST_F(RoundTripTest, AnotherImageOfTheSameNameBesideTheWorkFileIsNotReplaced) {
 }
 
 } // namespace
+
+TEST_F(RoundTripTest, AnImportWhoseTrioCannotBeWrittenLeavesNoImageBehind) {
+    // The images go with the trio or not at all, as in every save: here the .tile file
+    // cannot be written, since a folder holds its name.
+    const QString strWok = MakeMap(1, "game");
+    QDir().mkpath(folder.file("tiled"));
+    ASSERT_EQ(CTiledExporter::Export(strWok, folder.file("tiled/level.tmx")), QStringList());
+    QDir().mkpath(folder.file("out/level.tile"));
+    folder.write("out/level.tile/keep", "x");
+
+    EXPECT_NE(MapFixture::ErrorOf([&] {
+                  CTiledImporter::Import(folder.file("tiled/level.tmx"),
+                                         folder.file("out/level.wok"));
+              }),
+              "");
+    EXPECT_EQ(FilesIn(folder.file("out")), QStringList({"level.tile/keep"}));
+}

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct ToolRun {
@@ -15,9 +18,18 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun Tool(const QStringList& args, const QString& strWorkDir) {
+// nFileSizeLimit > 0: writing past that many bytes into any one file fails (EFBIG), as on a
+// full disk.
+ToolRun Tool(const QStringList& args, const QString& strWorkDir, rlim_t nFileSizeLimit = 0) {
     QProcess process;
     process.setWorkingDirectory(strWorkDir);
+    if (nFileSizeLimit > 0)
+        process.setChildProcessModifier([nFileSizeLimit] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{nFileSizeLimit, nFileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(99);
+        });
     process.start(TARVEL_TOOL, args);
     process.waitForFinished(20000);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -53,6 +65,36 @@ TEST_F(ToolTest, ExportAndImportPrintWarningsAndWriteTheFiles) {
     EXPECT_EQ(MapFixture::FilesIn(folder.file("back")),
               QStringList({"level.map", "level.tile", "level.wok", "tiles.png"}));
     EXPECT_EQ(folder.read("back/level.wok"), folder.read("level.wok"));
+
+    // A work file named without extension gets ".wok", as copy and the save dialog give it.
+    QDir(folder.path()).mkdir("bare");
+    const ToolRun bare = Tool({"import", "tiled/level.tmx", "bare/level"}, folder.path());
+    EXPECT_EQ(bare.nExit, 0);
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("bare")),
+              QStringList({"level.map", "level.tile", "level.wok", "tiles.png"}));
+}
+
+TEST_F(ToolTest, AnExportThatFailsWritingTheMapKeepsTheOldMapAndItsAttributeImage) {
+    ASSERT_EQ(Tool({"export", "level.wok", "tiled/level.tmx"}, folder.path()).nExit, 0);
+    const QByteArray oldMap = folder.read("tiled/level.tmx");
+    const QByteArray oldImage = folder.read("tiled/level-attributes.png");
+
+    // Smaller cells give another attribute image, which fits under the limit; the map does
+    // not.
+    CMapData map;
+    MapFixture::MakeExample(map, rng);
+    map.m_nCellWidth = map.m_nCellHeight = 8;
+    MapFixture::Save(map, folder.path(), "small",
+                     MapFixture::TilesetImage(10, 10, 8, 8, map.m_clrTileKey, rng));
+    const rlim_t nLimit = 12000;
+    ASSERT_GT(oldMap.size(), qsizetype(nLimit));
+    ASSERT_LT(oldImage.size(), qsizetype(nLimit));
+    const ToolRun run = Tool({"export", "small.wok", "tiled/level.tmx"}, folder.path(), nLimit);
+    EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+    EXPECT_EQ(folder.read("tiled/level.tmx"), oldMap);
+    EXPECT_EQ(folder.read("tiled/level-attributes.png"), oldImage);
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("tiled")),
+              QStringList({"level-attributes.png", "level.tmx"}));
 }
 
 TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
@@ -75,8 +117,8 @@ TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun run = Tool(c.args, folder.path());
         if (c.err.isEmpty()) {
-            // A command line that is none: whatever status the tool gives those, not success.
-            EXPECT_NE(run.nExit, 0);
+            // A command line that is none: the usage text, status 2.
+            EXPECT_EQ(run.nExit, 2);
             EXPECT_TRUE(run.err.startsWith("Usage:")) << run.err.toStdString();
         } else {
             EXPECT_EQ(run.nExit, 1);

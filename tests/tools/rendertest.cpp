@@ -199,6 +199,12 @@ TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
          "too "
          "large to hold in memory.\n",
          "old.png"},
+        {{"level.wok", "level-tiles.png"},
+         "level-tiles.png cannot be written: it is the tileset of level.wok.\n",
+         "level-tiles.png"},
+        {{"level.wok", "./level-tiles.png"},
+         "./level-tiles.png cannot be written: it is the tileset of level.wok.\n",
+         "level-tiles.png"},
         {{"level.wok"}, usage, nullptr},
         {{"level.wok", "a.png", "b.png"}, usage, nullptr},
         {{"level.wok", "a.png", "--numbers"}, usage, "a.png"},
