@@ -4,6 +4,7 @@
 // tileset image and writes the trio. Prints each operation as a ratio to its plain
 // counterpart after the usual benchmark table.
 
+#include "benchfiles.h"
 #include "currentfolder.h"
 #include "mapdata.h"
 #include "ratioreporter.h"
@@ -14,26 +15,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-QTemporaryDir& Folder() {
-    static QTemporaryDir folder;
-    return folder;
-}
-
-std::string PathOf(const QString& strName) {
-    return Folder().filePath(strName).toStdString();
-}
 
 void MakeLargestMap() {
     CMapData map;
@@ -61,21 +49,6 @@ void MakeLargestMap() {
 
 std::vector<char> Buffer(const QString& strName) {
     return std::vector<char>(std::size_t(QFileInfo(Folder().filePath(strName)).size()));
-}
-
-void ReadWhole(const std::string& path, std::vector<char>& buffer) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    benchmark::DoNotOptimize(n);
-    std::fclose(f);
-}
-
-void WriteWhole(const std::string& path, const std::vector<char>& buffer, bool bSync) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    benchmark::DoNotOptimize(::write(fd, buffer.data(), buffer.size()));
-    if (bSync)
-        ::fsync(fd);
-    ::close(fd);
 }
 
 // Reads the files named in from and writes as many bytes as the files named in to hold.
@@ -138,7 +111,6 @@ BENCHMARK_CAPTURE(BM_PlainImportTmx, synced, true)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_PlainImportTmj, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainImportTmj, synced, true)->Unit(benchmark::kMillisecond);
 
-// Collects the real time of each benchmark so that the ratios can be printed at the end.
 } // namespace
 
 int main(int argc, char** argv) {

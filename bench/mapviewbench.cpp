@@ -2,6 +2,7 @@
 // with the repaint it causes, and a repaint of the whole client area. Only what is in view
 // is drawn, so each ratio should stay near 1 however large the map.
 
+#include "benchfiles.h"
 #include "createcontext.h"
 #include "ratioreporter.h"
 #include "tarveldoc.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -22,11 +22,6 @@ namespace {
 
 constexpr int nViewWidth = 760;
 constexpr int nViewHeight = 650;
-
-QTemporaryDir& Folder() {
-    static QTemporaryDir folder;
-    return folder;
-}
 
 // A tileset of 15 x 17 tiles of the given size, each a colour of its own.
 QString TilesetFile(int nCellSize) {

@@ -8,6 +8,7 @@
 // render_bench --write-map FOLDER writes the 256 x 256 map (bench.wok, .map, .tile and
 // bench-tiles.png) into FOLDER and ends, for comparisons with other programs.
 
+#include "benchfiles.h"
 #include "dc.h"
 #include "mapdata.h"
 #include "mapdrawing.h"
@@ -18,24 +19,17 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
 
 constexpr int nCell = 16;
 constexpr int nTileCols = 15, nTileRows = 17;
-
-QTemporaryDir& Folder() {
-    static QTemporaryDir folder;
-    return folder;
-}
 
 // Tiles of flat colours with a diagonal band and a frame of the key colour, so that the
 // keyed layers show what lies under them.

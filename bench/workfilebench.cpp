@@ -2,27 +2,19 @@
 // the same bytes with plain file I/O. Prints each editor operation as a ratio to its
 // plain counterpart after the usual benchmark table.
 
+#include "benchfiles.h"
 #include "currentfolder.h"
 #include "ratioreporter.h"
 #include "tarveldoc.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-QTemporaryDir& Folder() {
-    static QTemporaryDir folder;
-    return folder;
-}
 
 CTarvelDoc& LargestMap() {
     static CTarvelDoc doc;
@@ -40,25 +32,6 @@ CTarvelDoc& LargestMap() {
 }
 
 const char* const files[] = {"largest.wok", "largest.map", "largest.tile"};
-
-std::string PathOf(const char* pszName) {
-    return Folder().filePath(pszName).toStdString();
-}
-
-void ReadWhole(const std::string& path, std::vector<char>& buffer) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    benchmark::DoNotOptimize(n);
-    std::fclose(f);
-}
-
-void WriteWhole(const std::string& path, const std::vector<char>& buffer, bool bSync) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    benchmark::DoNotOptimize(::write(fd, buffer.data(), buffer.size()));
-    if (bSync)
-        ::fsync(fd);
-    ::close(fd);
-}
 
 void BM_EditorOpen(benchmark::State& state) {
     CTarvelDoc doc;

@@ -9,7 +9,8 @@ class CMapData;
 // Writes a work file as a Tiled map: TMX (XML) for a name ending in .tmx, TMJ (JSON) for
 // .tmj or .json. The layers, tilesets and properties are described in
 // docs/tiled-mapping.md. Beside the map goes the attribute tileset's image, NAME-attributes.png
-// for OUT = NAME.tmx; each file replaces its old version only once it is complete.
+// for OUT = NAME.tmx. The two are committed together: neither replaces its old version
+// unless both are complete.
 class CTiledExporter {
 public:
     // Opens the work file strWokPath and writes it as strOutPath. Returns the warnings:

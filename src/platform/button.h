@@ -22,8 +22,6 @@ public:
     int GetCheck() const;
     void SetCheck(int nCheck);
 
-    DWORD GetButtonStyle() const { return m_dwStyle; }
-
 protected:
     QWidget* CreateWidget(QWidget* pParent) override;
 

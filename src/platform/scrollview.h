@@ -23,7 +23,6 @@ public:
     // The sizes in force, defaults resolved.
     void GetDeviceScrollSizes(int& nMapMode, CSize& sizeTotal, CSize& sizePage,
                               CSize& sizeLine) const;
-    CSize GetTotalSize() const { return m_totalDev; }
 
     // The logical point shown at the client area's top-left corner.
     CPoint GetScrollPosition() const;

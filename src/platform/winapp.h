@@ -60,7 +60,6 @@ public:
     CString m_pszAppName;
     CString m_pszRegistryKey;
     CWnd* m_pMainWnd = nullptr;
-    int m_nCmdShow = SW_SHOWNORMAL;
     UINT m_nNumPreviewPages = 0;
     // The command-line arguments after the program name.
     std::vector<CString> m_arguments;

@@ -5,6 +5,7 @@
 #include "importcommand.h"
 #include "mapdata.h"
 #include "rendercommand.h"
+#include "tiledmapping.h"
 #include "workfilereader.h"
 
 #include <QCoreApplication>
@@ -51,13 +52,6 @@ const char* const pszUsage =
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
     "is none of the above shows this text with exit status 2.\n";
 
-QString KeyColor(COLORREF clr) {
-    return QStringLiteral("#%1%2%3")
-        .arg(GetRValue(clr), 2, 16, QChar('0'))
-        .arg(GetGValue(clr), 2, 16, QChar('0'))
-        .arg(GetBValue(clr), 2, 16, QChar('0'));
-}
-
 void Info(const QString& strWokPath) {
     const CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
     const CWorkFileHeader& h = contents.header;
@@ -77,7 +71,7 @@ void Info(const QString& strWokPath) {
         {"map_file", h.strMapFile},
         {"wallpaper", h.strWallpaperPath},
         {"wallpaper_alpha", h.nWallpaperAlpha},
-        {"key_color", KeyColor(h.clrTileKey)},
+        {"key_color", QLatin1Char('#') + TiledMapping::ColorHex(h.clrTileKey)},
         {"nonempty_cells", nNonEmpty},
     };
     std::fputs(QJsonDocument(info).toJson().constData(), stdout);

@@ -2,38 +2,13 @@
 
 #include "mapfixture.h"
 #include "tempfolder.h"
+#include "toolrun.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-struct ToolRun {
-    int nExit;
-    QByteArray out, err;
-};
-
-// nFileSizeLimit > 0: writing past that many bytes into any one file fails (EFBIG), as on a
-// full disk.
-ToolRun Tool(const QStringList& args, const QString& strWorkDir, rlim_t nFileSizeLimit = 0) {
-    QProcess process;
-    process.setWorkingDirectory(strWorkDir);
-    if (nFileSizeLimit > 0)
-        process.setChildProcessModifier([nFileSizeLimit] {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{nFileSizeLimit, nFileSizeLimit};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(99);
-        });
-    process.start(TARVEL_TOOL, args);
-    process.waitForFinished(20000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 class ToolTest : public testing::Test {
 protected:
@@ -89,7 +64,8 @@ TEST_F(ToolTest, AnExportThatFailsWritingTheMapKeepsTheOldMapAndItsAttributeImag
     const rlim_t nLimit = 12000;
     ASSERT_GT(oldMap.size(), qsizetype(nLimit));
     ASSERT_LT(oldImage.size(), qsizetype(nLimit));
-    const ToolRun run = Tool({"export", "small.wok", "tiled/level.tmx"}, folder.path(), nLimit);
+    const ToolRun run = Tool({"export", "small.wok", "tiled/level.tmx"}, folder.path(),
+                             QProcessEnvironment::systemEnvironment(), FileSizeLimit(nLimit));
     EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
     EXPECT_EQ(folder.read("tiled/level.tmx"), oldMap);
     EXPECT_EQ(folder.read("tiled/level-attributes.png"), oldImage);

@@ -1,6 +1,7 @@
 #include "mapdata.h"
 #include "mappicture.h"
 #include "tempfolder.h"
+#include "toolrun.h"
 #include "workfilefixture.h"
 
 #include <QDir>
@@ -8,46 +9,23 @@
 #include <QImage>
 #include <QProcess>
 
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace WorkFileBytes;
 
 namespace {
 
-struct ToolRun {
-    int nExit;
-    QByteArray out, err;
-};
-
-// childSetup runs in the tool's process before it starts.
 ToolRun Render(const QStringList& args, const QString& strWorkDir,
                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                const std::function<void()>& childSetup = {}) {
-    QProcess process;
-    process.setWorkingDirectory(strWorkDir);
-    process.setProcessEnvironment(env);
-    if (childSetup)
-        process.setChildProcessModifier(childSetup);
-    process.start(TARVEL_TOOL, QStringList{"render"} + args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return Tool(QStringList{"render"} + args, strWorkDir, env, childSetup);
 }
 
 void BecomeNobody() {
     if (setgid(65534) != 0 || setuid(65534) != 0)
-        _exit(99);
-}
-
-// Writing past 100 bytes fails (EFBIG), as on a full disk.
-void LimitFileSize() {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         _exit(99);
 }
 
@@ -241,7 +219,7 @@ TEST_F(RenderTest, AWriteThatFailsHalfwayLeavesTheOldOutputAndNoTemporaryFile) {
     WriteWorkFile(RandomScene(rng, 2, 2, 8, 8, 40, 8), "wide");
     m_folder.write("old.png", "the old picture");
     const ToolRun run = Render({"wide.wok", "old.png"}, m_folder.path(),
-                               QProcessEnvironment::systemEnvironment(), LimitFileSize);
+                               QProcessEnvironment::systemEnvironment(), FileSizeLimit(100));
     EXPECT_EQ(run.nExit, 1);
     EXPECT_TRUE(run.err.endsWith("old.png cannot be written: File too large.\n"))
         << run.err.toStdString();

@@ -1,11 +1,11 @@
 #include "tempfolder.h"
+#include "toolrun.h"
 #include "workfilefixture.h"
 
 #include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,19 +13,6 @@
 using namespace WorkFileBytes;
 
 namespace {
-
-struct ToolRun {
-    int nExit;
-    QByteArray out, err;
-};
-
-ToolRun Tool(const QStringList& args, const QString& strWorkDir) {
-    QProcess process;
-    process.setWorkingDirectory(strWorkDir);
-    process.start(TARVEL_TOOL, args);
-    process.waitForFinished(20000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 class TarvelToolTest : public testing::Test {
 protected:

@@ -53,7 +53,6 @@ public:
     // every target as it was; a failure names its file. Afterwards the files are closed.
     static void CommitTogether(const std::vector<CFile*>& files);
 
-    bool IsOpen() const { return m_fd >= 0; }
     // The full path of the file or of the written file's target.
     const CString& GetFilePath() const { return m_strPath; }
     // The name as it was passed to Open.

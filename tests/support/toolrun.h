@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <functional>
+#include <sys/resource.h>
+
+// How a run of tarvel-tool ended: its exit status and what it printed.
+struct ToolRun {
+    int nExit;
+    QByteArray out, err;
+};
+
+// Runs this build's tarvel-tool with args in strWorkDir; childSetup runs in the tool's
+// process before it starts.
+ToolRun Tool(const QStringList& args, const QString& strWorkDir,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+             const std::function<void()>& childSetup = {});
+
+// A childSetup under which writing past nBytes into any one file fails (EFBIG), as on a
+// full disk.
+std::function<void()> FileSizeLimit(rlim_t nBytes);
