@@ -3,7 +3,7 @@
 
 #include "tempfolder.h"
 
-#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -147,19 +147,16 @@ public:
         return p;
     }
 
-    // Starts openbox and waits until it manages the screen.
-    bool StartWindowManager() {
+    // Starts openbox and waits until it has finished starting. Its supporting-window
+    // property appears earlier, while a window mapped then is taken as already placed.
+    bool StartWindowManager(const TempFolder& folder) {
+        const QString strReady = folder.file(QStringLiteral("openbox-ready"));
         m_manager->setProcessEnvironment(Environment());
-        m_manager->start(QStringLiteral("openbox"), {"--sm-disable"});
+        m_manager->start(QStringLiteral("openbox"),
+                         {"--sm-disable", "--startup", QStringLiteral("touch '%1'").arg(strReady)});
         if (!m_manager->waitForStarted(5000))
             return false;
-        return WaitFor(
-            [&] {
-                const auto root =
-                    Query(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-                return root && root->contains(QStringLiteral("window id"));
-            },
-            std::chrono::seconds(10));
+        return WaitFor([&] { return QFile::exists(strReady); }, std::chrono::seconds(10));
     }
 
     // Starts the editor in folder, with its settings there too.
@@ -208,8 +205,8 @@ TEST(PlacementTest, UnderAWindowManagerTheFrameAndCaptionStandAtTheCorner) {
     VirtualScreen screen;
     if (!screen.Start())
         GTEST_SKIP() << "no X server can be started here";
-    ASSERT_TRUE(screen.StartWindowManager()) << "openbox did not start";
     TempFolder folder;
+    ASSERT_TRUE(screen.StartWindowManager(folder)) << "openbox did not start";
     ASSERT_TRUE(screen.StartEditor(folder));
     const std::optional<Placement> placed = screen.SettledMainWindow();
     ASSERT_TRUE(placed.has_value()) << "the main window was not shown";
