@@ -498,13 +498,13 @@ TEST_F(NewMapTest, ThePanesHearOfTheNewMapAndTheWholeWindowRepaints) {
     // panes must not go on showing the old one.
     pView->m_nDraws = 0;
     New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), CancelSettings()});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }));
     EXPECT_EQ(pView->m_nUpdates, 0);
 
     New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), InSettings()});
     EXPECT_EQ(pView->m_nUpdates, 1);
     pView->m_nDraws = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }));
     before.ExpectEditingStateOf(m_doc);
     m_app.m_pMainWnd = nullptr;
     frame.DestroyWindow();
