@@ -21,12 +21,11 @@ bool CImage::Load(const CString& strFileName) {
     } catch (const CException&) {
         return false;
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The name's extension picks the decoder first, as for a file; the content decides
-    // when that fails.
-    QImageReader reader(&buffer, QFileInfo(strFileName).suffix().toLatin1());
-    const QImage imgDecoded = reader.read();
+    // The content picks the decoder, so that a file whose extension does not match its
+    // format still loads; the extension is tried for formats without a signature.
+    QImage imgDecoded = Decode(bytes, {});
+    if (imgDecoded.isNull())
+        imgDecoded = Decode(bytes, QFileInfo(strFileName).suffix().toLatin1());
     if (imgDecoded.isNull())
         return false;
     if (imgDecoded.hasAlphaChannel()) {
@@ -47,6 +46,18 @@ bool CImage::Load(const CString& strFileName) {
     }
     m_fileBytes = bytes;
     return true;
+}
+
+QImage CImage::Decode(const QByteArray& bytes, const QByteArray& format) {
+    // A tileset or wallpaper may be as large as the largest map, 65536 pixels square at
+    // four bytes a pixel: 16384 MiB, far above Qt's own limit.
+    QImageReader::setAllocationLimit(16384);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Without a format the reader goes by the content.
+    QImageReader reader(&buffer, format);
+    return reader.read();
 }
 
 void CImage::Destroy() {

@@ -11,8 +11,9 @@ class CDC;
 // either.
 class CImage {
 public:
-    // Decodes any format Qt reads (BMP, GIF, JPEG, PNG, ...); a bare name is found in the
-    // current folder. Only a regular file is read (a FIFO or device would block or never
+    // Decodes any format Qt reads (BMP, GIF, JPEG, PNG, ...), known by its content whatever
+    // the name's extension, of any size memory allows; a bare name is found in the current
+    // folder. Only a regular file is read (a FIFO or device would block or never
     // end). On failure the surface is left empty and false is returned.
     bool Load(const CString& strFileName);
     void Destroy();
@@ -41,6 +42,9 @@ public:
     void AlphaBlend(CDC& dc, int nAlpha) const;
 
 private:
+    // The image in bytes, decoded by the reader of format, or of the content when format is
+    // empty; a null image when it cannot be.
+    static QImage Decode(const QByteArray& bytes, const QByteArray& format);
     // Draws the part of rectSrc inside the image, unscaled, with its top-left corner at
     // (xDest, yDest), in the painter's source-over mode.
     static void DrawPart(CDC& dc, int xDest, int yDest, const QImage& image, const CRect& rectSrc);

@@ -4,6 +4,7 @@
 #include "dc.h"
 #include "tempfolder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
@@ -81,6 +82,14 @@ QRgb Blend(QRgb rgbSource, QRgb rgbDest, int nAlpha) {
     return qRgb(Blend(qRed(rgbSource), qRed(rgbDest), nAlpha),
                 Blend(qGreen(rgbSource), qGreen(rgbDest), nAlpha),
                 Blend(qBlue(rgbSource), qBlue(rgbDest), nAlpha));
+}
+
+QByteArray Encode(const QImage& image, const char* pszFormat) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, pszFormat);
+    return bytes;
 }
 
 // Qt reads GIF but does not write it. This encodes an image of up to four palette
@@ -172,13 +181,17 @@ TEST_F(ImageTest, LoadsEachFormatWithItsPixels) {
             quadrants.setPixel(x, y,
                                y < 8 ? (x < 8 ? rgbRed : rgbGreen) : (x < 8 ? rgbBlue : rgbWhite));
     m_temp.write("quadrants.gif", EncodeGif(quadrants, {rgbRed, rgbGreen, rgbBlue, rgbWhite}));
+    // The content, not the name, tells the format.
+    m_temp.write("png-named.jpg", Encode(quadrants, "PNG"));
+    m_temp.write("bmp-named.png", Encode(quadrants, "BMP"));
+    m_temp.write("png-without-extension", Encode(quadrants, "PNG"));
     const struct {
         QString strPath;
         int nTolerance;
-    } cases[] = {{Save(quadrants, "quadrants.png"), 0},
-                 {Save(quadrants, "quadrants.bmp"), 0},
-                 {Save(quadrants, "quadrants.jpg", 100), 12},
-                 {m_temp.file("quadrants.gif"), 0}};
+    } cases[] = {{Save(quadrants, "quadrants.png"), 0},       {Save(quadrants, "quadrants.bmp"), 0},
+                 {Save(quadrants, "quadrants.jpg", 100), 12}, {m_temp.file("quadrants.gif"), 0},
+                 {m_temp.file("png-named.jpg"), 0},           {m_temp.file("bmp-named.png"), 0},
+                 {m_temp.file("png-without-extension"), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strPath.toStdString());
         CImage img;
@@ -198,6 +211,23 @@ TEST_F(ImageTest, LoadsEachFormatWithItsPixels) {
                 << probe.pt.x() << ", " << probe.pt.y() << ": " << std::hex
                 << canvas.pixel(probe.pt);
     }
+}
+
+TEST_F(ImageTest, LoadsAnImageLargerThanQtsDefaultLimit) {
+    // 6000 x 6000 at four bytes a pixel is above the 128 MiB Qt refuses by default.
+    QImage large(6000, 6000, QImage::Format_RGB32);
+    large.fill(qRgb(10, 20, 30));
+    large.setPixel(5999, 5999, qRgb(200, 100, 50));
+    const QString strPath = Save(large, "large.png");
+    large = QImage();
+    CImage img;
+    ASSERT_TRUE(img.Load(strPath));
+    EXPECT_EQ(img.GetWidth(), 6000);
+    EXPECT_EQ(img.GetHeight(), 6000);
+    const QImage canvas =
+        Draw([&](CDC& dc) { img.BitBlt(dc, 0, 0, CRect(5990, 5990, 6000, 6000)); });
+    EXPECT_EQ(canvas.pixel(9, 9), qRgb(200, 100, 50));
+    EXPECT_EQ(canvas.pixel(0, 0), qRgb(10, 20, 30));
 }
 
 TEST_F(ImageTest, LoadFindsABareNameInTheCurrentFolder) {
