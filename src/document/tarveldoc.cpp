@@ -8,6 +8,7 @@
 #include "view.h"
 #include "winapp.h"
 #include "workfilereader.h"
+#include "workfilesavedialog.h"
 #include "workfilewriter.h"
 
 #include <QFileInfo>
@@ -181,8 +182,7 @@ void CTarvelDoc::OnFileSave() {
 
 BOOL CTarvelDoc::SaveWithDialog() {
     // One mistyped name would otherwise replace another map's trio for good.
-    CFileDialog dialog(FALSE, strWorkFileExt, strWorkFileName,
-                       dwWorkFileFlags | OFN_OVERWRITEPROMPT, strWorkFileFilter);
+    CWorkFileSaveDialog dialog(strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
     // The work file is saved; a tileset or wallpaper it will open other than this map's own

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -23,8 +25,11 @@ bool IsPattern(const QString& strName) {
 // file when told to.
 class CFileDialogWidget : public QFileDialog {
 public:
-    CFileDialogWidget(QWidget* pParent, const QString& strFolder, bool bAskToReplace)
-        : QFileDialog(pParent, {}, strFolder), m_bAskToReplace(bAskToReplace) {}
+    // refuse: whether the owner keeps the dialog open for a chosen path.
+    CFileDialogWidget(QWidget* pParent, const QString& strFolder, bool bAskToReplace,
+                      std::function<bool(const QString&)> refuse)
+        : QFileDialog(pParent, {}, strFolder), m_bAskToReplace(bAskToReplace),
+          m_refuse(std::move(refuse)) {}
 
     void accept() override {
         const QStringList files = selectedFiles();
@@ -35,9 +40,9 @@ public:
                 return;
             }
             if (m_bAskToReplace && acceptMode() == AcceptSave && chosen.isFile() &&
-                AfxMessageBox(QStringLiteral("%1 already exists. Do you want to replace it?")
-                                  .arg(chosen.fileName()),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                !CFileDialog::ConfirmReplace(chosen.fileName()))
+                return;
+            if (m_refuse(chosen.absoluteFilePath()))
                 return;
         }
         QFileDialog::accept();
@@ -65,6 +70,7 @@ private:
     }
 
     bool m_bAskToReplace;
+    std::function<bool(const QString&)> m_refuse;
 };
 
 } // namespace
@@ -98,7 +104,11 @@ int CFileDialog::DoModal() {
         pParent = AfxGetMainWnd()->GetSafeHwnd();
 
     CFileDialogWidget dialog(pParent, CCurrentFolder::Get(),
-                             !m_bOpenFileDialog && (m_dwFlags & OFN_OVERWRITEPROMPT));
+                             !m_bOpenFileDialog && (m_dwFlags & OFN_OVERWRITEPROMPT),
+                             [this](const QString& strPath) {
+                                 m_strPathName = strPath;
+                                 return OnFileNameOK() != FALSE;
+                             });
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (m_bOpenFileDialog) {
@@ -118,11 +128,19 @@ int CFileDialog::DoModal() {
         dialog.selectFile(m_strFileName);
     dialog.setWindowModality(Qt::ApplicationModal);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        m_strPathName.clear();
         return IDCANCEL;
+    }
     m_strPathName = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     CCurrentFolder::Set(QFileInfo(m_strPathName).absolutePath());
     return IDOK;
+}
+
+BOOL CFileDialog::ConfirmReplace(const CString& strFileName) {
+    return AfxMessageBox(
+               QStringLiteral("%1 already exists. Do you want to replace it?").arg(strFileName),
+               MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
 CString CFileDialog::GetFileName() const {

@@ -15,14 +15,15 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 // with patterns separated by ';'. An open dialog with OFN_FILEMUSTEXIST takes existing
 // files only; a save dialog takes any name, and asks before replacing a file only with
 // OFN_OVERWRITEPROMPT ("%1 already exists. Do you want to replace it?", Yes or No; No
-// returns to the dialog). A name with wildcards, the initial one too, stands in the name
-// field and, confirmed, filters the list.
+// returns to the dialog), then lets OnFileNameOK refuse the name. A name with wildcards, the
+// initial one too, stands in the name field and, confirmed, filters the list.
 class CFileDialog {
 public:
     CFileDialog(BOOL bOpenFileDialog, const CString& strDefExt = {},
                 const CString& strFileName = {},
                 DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                 const CString& strFilter = {}, CWnd* pParentWnd = nullptr);
+    virtual ~CFileDialog() = default;
 
     // IDOK or IDCANCEL.
     int DoModal();
@@ -35,12 +36,19 @@ public:
 
     // The Qt name filters of a filter string.
     static QStringList NameFilters(const CString& strFilter);
+    // Asks whether the file of that name may be replaced; TRUE for Yes.
+    static BOOL ConfirmReplace(const CString& strFileName);
 
     BOOL m_bOpenFileDialog;
     CString m_strDefExt;
     CString m_strFileName;
     DWORD m_dwFlags;
     CString m_strFilter;
+
+protected:
+    // Called for a confirmed name, with GetPathName() the chosen file; TRUE keeps the
+    // dialog open.
+    virtual BOOL OnFileNameOK() { return FALSE; }
 
 private:
     CWnd* m_pParentWnd;

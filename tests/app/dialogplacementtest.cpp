@@ -6,6 +6,7 @@
 #include "tarveldoc.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -96,4 +97,54 @@ TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirstButTheAutosaveDoesNot) {
     Doc()->SaveWorkFile(CTarvelDoc::strAutosaveName);
     EXPECT_EQ(none.Unexpected(), 0);
     EXPECT_NE(m_folder.read(QStringLiteral("temp.wok")), "old");
+}
+
+TEST_F(ShellTest, SavingANewWorkFileOverAnotherOnesMapOrTileTableAsksFirst) {
+    // "level.v2" names its map level.map and its table level.tile: level.wok's own.
+    WriteWorkFile(QStringLiteral("level"));
+    ASSERT_TRUE(Start());
+    struct Case {
+        const char* pszRemoved; // before the save, so that only the other one is there
+        QMessageBox::StandardButton answer;
+        const char* pszAsked;
+    } cases[] = {
+        {nullptr, QMessageBox::No, "level.map"},
+        {"level.map", QMessageBox::No, "level.tile"},
+        {nullptr, QMessageBox::Yes, "level.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszAsked);
+        m_folder.write(QStringLiteral("level.map"), "old");
+        m_folder.write(QStringLiteral("level.tile"), "old");
+        if (c.pszRemoved != nullptr) {
+            ASSERT_TRUE(QFile::remove(m_folder.file(QString::fromLatin1(c.pszRemoved))));
+        }
+        ShownMessage shown;
+        std::vector<ModalAnswers::Answer> steps{
+            ChooseFile(m_folder.file(QStringLiteral("level.v2"))), ClickButton(c.answer, &shown)};
+        // No goes back to the save dialog.
+        if (c.answer == QMessageBox::No)
+            steps.push_back(PressEscape());
+        const int nSteps = int(steps.size());
+        ModalAnswers answers(std::move(steps));
+        MenuItem(ID_FILE_SAVE)->trigger();
+        EXPECT_EQ(answers.Answered(), nSteps);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(shown.strText, QString::fromLatin1(c.pszAsked) +
+                                     QStringLiteral(" already exists. Do you want to replace it?"));
+        EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+        const bool bSaved = c.answer == QMessageBox::Yes;
+        EXPECT_EQ(m_folder.exists(QStringLiteral("level.v2")), bSaved);
+        if (c.pszRemoved == nullptr) {
+            EXPECT_EQ(m_folder.read(QStringLiteral("level.map")) != "old", bSaved);
+        }
+        EXPECT_EQ(m_folder.read(QStringLiteral("level.tile")) != "old", bSaved);
+    }
+    // Once level.v2 exists, replacing it is the one question: its map and table go with it.
+    ShownMessage shown;
+    ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("level.v2"))),
+                          ClickButton(QMessageBox::Yes, &shown)});
+    MenuItem(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(shown.strText, QStringLiteral("level.v2 already exists. Do you want to replace it?"));
 }
