@@ -106,7 +106,9 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
 }
 
 CString CRecentFileList::EntryText(int nIndex) const {
+    // An ampersand of the name is shown, not taken as the entry's access key.
     return QStringLiteral("&%1 %2")
         .arg(nIndex + 1)
-        .arg(GetDisplayName(nIndex, CCurrentFolder::Get()));
+        .arg(GetDisplayName(nIndex, CCurrentFolder::Get())
+                 .replace(QLatin1Char('&'), QStringLiteral("&&")));
 }

@@ -380,7 +380,8 @@ TEST_F(ShellTest, TheRecentFileListSurvivesARestartAndOpensItsEntry) {
 }
 
 TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
-    const QString names[] = {QStringLiteral("first"), QStringLiteral("second"),
+    // An ampersand is doubled, so that it shows instead of marking an access key.
+    const QString names[] = {QStringLiteral("first"), QStringLiteral("fish&chips"),
                              QStringLiteral("third")};
     for (const QString& strName : names)
         WriteWorkFile(strName);
@@ -397,7 +398,7 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
         }
         // Idle time updates the entries while it walks the menus.
         Idle();
-        expected.prepend(strName + QStringLiteral(".wok"));
+        expected.prepend(QString(strName).replace("&", "&&") + QStringLiteral(".wok"));
         QStringList shown;
         for (int i = 0; i < 4; ++i) {
             QAction* pEntry = MenuItem(ID_FILE_MRU_FILE1 + UINT(i));
@@ -426,7 +427,7 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
     }
     EXPECT_EQ(order,
               (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-",
-                           "&1 third.wok", "&2 second.wok", "&3 first.wok", "-", "E&xit"}));
+                           "&1 third.wok", "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
 
 TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
