@@ -26,6 +26,23 @@ ModalAnswers::Answer Record(Shown* pShown) {
     };
 }
 
+// Saves as strPath through pSave, answering the question about replacing a file; No goes
+// back to the save dialog, where Escape cancels. Returns what the question showed.
+ShownMessage SaveAnswering(QAction* pSave, const QString& strPath,
+                           QMessageBox::StandardButton answer) {
+    ShownMessage shown;
+    std::vector<ModalAnswers::Answer> steps{ChooseFile(strPath), ClickButton(answer, &shown)};
+    if (answer == QMessageBox::No)
+        steps.push_back(PressEscape());
+    const int nSteps = int(steps.size());
+    ModalAnswers answers(std::move(steps));
+    pSave->trigger();
+    EXPECT_EQ(answers.Answered(), nSteps);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+    return shown;
+}
+
 } // namespace
 
 TEST_F(ShellTest, EveryDialogOpensCentredOverTheMainWindow) {
@@ -67,21 +84,11 @@ TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirstButTheAutosaveDoesNot) {
     } cases[] = {{QMessageBox::No, false}, {QMessageBox::Yes, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
-        ShownMessage shown;
-        std::vector<ModalAnswers::Answer> steps{ChooseFile(m_folder.file(QStringLiteral("level1"))),
-                                                ClickButton(c.answer, &shown)};
-        // No goes back to the save dialog.
-        if (c.answer == QMessageBox::No)
-            steps.push_back(PressEscape());
-        const int nSteps = int(steps.size());
-        ModalAnswers answers(std::move(steps));
-        MenuItem(ID_FILE_SAVE)->trigger();
-        EXPECT_EQ(answers.Answered(), nSteps);
-        EXPECT_EQ(answers.Unexpected(), 0);
+        const ShownMessage shown = SaveAnswering(MenuItem(ID_FILE_SAVE),
+                                                 m_folder.file(QStringLiteral("level1")), c.answer);
         EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
         EXPECT_EQ(shown.strText,
                   QStringLiteral("level1.wok already exists. Do you want to replace it?"));
-        EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(m_folder.read(QStringLiteral("level1.map")) != before, c.bReplaced);
     }
     // A new name is not asked about.
@@ -119,20 +126,10 @@ TEST_F(ShellTest, SavingANewWorkFileOverAnotherOnesMapOrTileTableAsksFirst) {
         if (c.pszRemoved != nullptr) {
             ASSERT_TRUE(QFile::remove(m_folder.file(QString::fromLatin1(c.pszRemoved))));
         }
-        ShownMessage shown;
-        std::vector<ModalAnswers::Answer> steps{
-            ChooseFile(m_folder.file(QStringLiteral("level.v2"))), ClickButton(c.answer, &shown)};
-        // No goes back to the save dialog.
-        if (c.answer == QMessageBox::No)
-            steps.push_back(PressEscape());
-        const int nSteps = int(steps.size());
-        ModalAnswers answers(std::move(steps));
-        MenuItem(ID_FILE_SAVE)->trigger();
-        EXPECT_EQ(answers.Answered(), nSteps);
-        EXPECT_EQ(answers.Unexpected(), 0);
+        const ShownMessage shown = SaveAnswering(
+            MenuItem(ID_FILE_SAVE), m_folder.file(QStringLiteral("level.v2")), c.answer);
         EXPECT_EQ(shown.strText, QString::fromLatin1(c.pszAsked) +
                                      QStringLiteral(" already exists. Do you want to replace it?"));
-        EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
         const bool bSaved = c.answer == QMessageBox::Yes;
         EXPECT_EQ(m_folder.exists(QStringLiteral("level.v2")), bSaved);
         if (c.pszRemoved == nullptr) {
@@ -141,10 +138,8 @@ TEST_F(ShellTest, SavingANewWorkFileOverAnotherOnesMapOrTileTableAsksFirst) {
         EXPECT_EQ(m_folder.read(QStringLiteral("level.tile")) != "old", bSaved);
     }
     // Once level.v2 exists, replacing it is the one question: its map and table go with it.
-    ShownMessage shown;
-    ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("level.v2"))),
-                          ClickButton(QMessageBox::Yes, &shown)});
-    MenuItem(ID_FILE_SAVE)->trigger();
-    EXPECT_EQ(answers.Unexpected(), 0);
-    EXPECT_EQ(shown.strText, QStringLiteral("level.v2 already exists. Do you want to replace it?"));
+    EXPECT_EQ(SaveAnswering(MenuItem(ID_FILE_SAVE), m_folder.file(QStringLiteral("level.v2")),
+                            QMessageBox::Yes)
+                  .strText,
+              QStringLiteral("level.v2 already exists. Do you want to replace it?"));
 }
