@@ -163,11 +163,14 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     QString strWallpaperPath;
     if (!map.m_strWallpaperPath.isEmpty())
         strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
+    const QString strMapPath = CWorkFileReader::ResolveStoredName(
+        strWokFolder, CWorkFileReader::ReadHeader(wok.absoluteFilePath()).strMapFile);
     const QString strTilePath =
         QDir(strWokFolder).filePath(wok.completeBaseName() + QStringLiteral(".tile"));
     const std::pair<QString, const char*> ours[] = {{strTilesetPath, "tileset image"},
                                                     {strWallpaperPath, "wallpaper"},
                                                     {wok.absoluteFilePath(), "work file"},
+                                                    {strMapPath, ".map file"},
                                                     {strTilePath, ".tile file"}};
     for (const auto& [strPath, pszWhat] : ours) {
         const QString strAbsolute =

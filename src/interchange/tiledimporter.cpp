@@ -530,6 +530,33 @@ CTiledImport CConverter::Convert() {
     return std::move(m_result);
 }
 
+// The three files a save as wok writes.
+QStringList TrioPaths(const QFileInfo& wok) {
+    const QDir folder(wok.absolutePath());
+    return {wok.absoluteFilePath(),
+            folder.filePath(wok.completeBaseName() + QStringLiteral(".map")),
+            folder.filePath(wok.completeBaseName() + QStringLiteral(".tile"))};
+}
+
+// Whether two paths name one file, through symbolic links too where it exists.
+bool SameFile(const QString& strA, const QString& strB) {
+    const QFileInfo a(strA), b(strB);
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return a.absoluteFilePath() == b.absoluteFilePath();
+}
+
+// Refuses a work file that would replace a file the map reads: the map itself, an external
+// tileset, a tileset's image or the wallpaper.
+void RefuseReplacingInputs(const QStringList& inputs, const QFileInfo& wok,
+                           const QString& strWokPath) {
+    for (const QString& strOutput : TrioPaths(wok))
+        for (const QString& strInput : inputs)
+            if (!strInput.isEmpty() && SameFile(strOutput, strInput))
+                Refuse({}, QStringLiteral("the work file %1 would replace %2.")
+                               .arg(strWokPath, QFileInfo(strInput).fileName()));
+}
+
 } // namespace
 
 CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWokPath) {
@@ -540,11 +567,7 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
         const bool bTmx = strSuffix == QLatin1String("tmx");
         if (!bTmx && strSuffix != QLatin1String("tmj") && strSuffix != QLatin1String("json"))
             Refuse({}, QStringLiteral("it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map."));
-        for (const QString& strName :
-             {wok.fileName(), wok.completeBaseName() + QStringLiteral(".map"),
-              wok.completeBaseName() + QStringLiteral(".tile")})
-            if (QDir(wok.absolutePath()).filePath(strName) == in.absoluteFilePath())
-                Refuse({}, QStringLiteral("the work file %1 would replace it.").arg(strWokPath));
+        RefuseReplacingInputs({in.absoluteFilePath()}, wok, strWokPath);
 
         const QByteArray bytes = ReadInputFile(strInPath, CCurrentFolder::Get());
         if (!QFileInfo(wok.absolutePath()).isDir())
@@ -554,6 +577,12 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
             ReadTmx(bytes, in.absolutePath(), tiled);
         else
             ReadTmj(bytes, in.absolutePath(), tiled);
+        QStringList inputs;
+        for (const CTiledTileset& tileset : tiled.tilesets)
+            inputs << tileset.strFilePath << tileset.strImagePath;
+        for (const CTiledLayer& layer : tiled.layers)
+            inputs << layer.strImagePath;
+        RefuseReplacingInputs(inputs, wok, strWokPath);
         CTiledImport result = CConverter(tiled, wok.absolutePath()).Convert();
 
         return result;

@@ -107,8 +107,8 @@ void ReadExternalTileset(const QString& strSource, const QString& strFolder,
                          CTiledTileset& tileset) {
     const QString strWhere = QStringLiteral("tileset %1").arg(strSource);
     const QByteArray bytes = ReadInputFile(strSource, strFolder);
-    const QString strTilesetFolder =
-        QFileInfo(ResolveReference(strSource, strFolder)).absolutePath();
+    tileset.strFilePath = ResolveReference(strSource, strFolder);
+    const QString strTilesetFolder = QFileInfo(tileset.strFilePath).absolutePath();
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < bytes.size() && QChar::isSpace(uchar(bytes[i])))
         ++i;

@@ -25,7 +25,8 @@ const CTiledProperty* FindProperty(const CTiledProperties& properties, const cha
 struct CTiledTileset {
     unsigned nFirstGid = 0;
     QString strName;
-    QString strWhere; // "tileset 'name'", with its file for an external one
+    QString strWhere;    // "tileset 'name'", with its file for an external one
+    QString strFilePath; // an external tileset's file, resolved; empty for one in the map
     int nTileWidth = 0;
     int nTileHeight = 0;
     int nMargin = 0;

@@ -14,12 +14,7 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
 
     CWorkFileContents contents;
     CWorkFileHeader& header = contents.header;
-    {
-        CFile file;
-        file.Open(wok.fileName(), CFile::modeRead, strFolder);
-        CArchive ar(&file, CArchive::load);
-        header.Read(ar);
-    }
+    header = ReadHeader(strWokPath);
     for (const CString* pName :
          {&header.strTilesetPath, &header.strMapFile, &header.strWallpaperPath}) {
         if (HasControlCharacter(*pName))
@@ -44,6 +39,16 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
     contents.nMapWordsRead =
         ReadCellWords(mapFile, contents.pMapCells.get(), header.nMapCols * header.nMapRows);
     return contents;
+}
+
+CWorkFileHeader CWorkFileReader::ReadHeader(const CString& strWokPath) {
+    const QFileInfo wok(strWokPath);
+    CFile file;
+    file.Open(wok.fileName(), CFile::modeRead, wok.absolutePath());
+    CArchive ar(&file, CArchive::load);
+    CWorkFileHeader header;
+    header.Read(ar);
+    return header;
 }
 
 void CWorkFileReader::ReadTileTable(const CString& strWokPath, DWORD* pCells, int nCount) {

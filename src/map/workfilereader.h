@@ -19,6 +19,9 @@ public:
     // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
 
+    // Reads the .wok header alone, unchecked.
+    static CWorkFileHeader ReadHeader(const CString& strWokPath);
+
     // Fills the tile table from the .tile file named after the .wok file's title.
     static void ReadTileTable(const CString& strWokPath, DWORD* pCells, int nCount);
 

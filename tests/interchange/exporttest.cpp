@@ -1,12 +1,16 @@
 // What the export writes for game programmers, what it warns about, and what it refuses.
 
+#include "archive.h"
 #include "attributenames.h"
 #include "currentfolder.h"
+#include "file.h"
 #include "interchangeexception.h"
 #include "mapfixture.h"
 #include "tempfolder.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
+#include "workfileheader.h"
+#include "workfilereader.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -342,3 +346,40 @@ TEST_F(ExportTest, AFailedExportLeavesTheOldFileAsItWas) {
 }
 
 } // namespace
+
+TEST_F(ExportTest, AnOutputInThePlaceOfTheWorkFilesMapFileIsRefused) {
+    // The .map file a work file names may be called anything, an export's name too.
+    struct Case {
+        const char* pszMapFile;
+        const char* pszOut;
+        const char* pszMessage;
+    } cases[] = {
+        {"level.tmx", "level.tmx",
+         "level.wok cannot be exported: level.tmx would replace its .map file."},
+        {"z-attributes.png", "z.tmx",
+         "level.wok cannot be exported: the attribute tileset's image z-attributes.png would "
+         "replace its .map file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszMapFile);
+        SaveExample();
+        CWorkFileHeader header = CWorkFileReader::ReadHeader(folder.file("level.wok"));
+        header.strMapFile = c.pszMapFile;
+        {
+            CFile file;
+            file.Open("level.wok", CFile::modeWrite, folder.path());
+            CArchive ar(&file, CArchive::store);
+            header.Write(ar);
+            ar.Close();
+            file.Close();
+        }
+        ASSERT_TRUE(QFile::rename(folder.file("level.map"), folder.file(c.pszMapFile)));
+        const QByteArray cells = folder.read(c.pszMapFile);
+        CurrentFolder current(folder.path());
+        EXPECT_EQ(MapFixture::ErrorOf([&] { CTiledExporter::Export("level.wok", c.pszOut); }),
+                  c.pszMessage);
+        EXPECT_EQ(folder.read(c.pszMapFile), cells);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+    }
+}

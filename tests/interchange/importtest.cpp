@@ -10,6 +10,7 @@
 #include "tiledimporter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -418,9 +419,16 @@ TEST_F(ImportTest, OtherNamesAndFilesAreRefused) {
     const auto importError = [](const char* pszIn, const char* pszOut) {
         return MapFixture::ErrorOf([=] { CTiledImporter::Import(pszIn, pszOut); });
     };
-    EXPECT_EQ(importError("in/case.tmx", "in/case.tmx"),
-              "in/case.tmx cannot be imported: the work file in/case.tmx would replace it.");
-    EXPECT_EQ(folder.read("in/case.tmx"), tmx.toUtf8());
+    // Nothing the map reads is replaced: the map itself, the attribute tileset's image.
+    for (const char* pszOut : {"in/case.tmx", "in/level-attributes.png"}) {
+        SCOPED_TRACE(pszOut);
+        const QByteArray before = folder.read(pszOut);
+        EXPECT_EQ(
+            importError("in/case.tmx", pszOut),
+            QStringLiteral("in/case.tmx cannot be imported: the work file %1 would replace %2.")
+                .arg(pszOut, QFileInfo(pszOut).fileName()));
+        EXPECT_EQ(folder.read(pszOut), before);
+    }
     EXPECT_EQ(ImportText(QString(65 << 20, QChar(' ')), "big.tmx"),
               "in/big.tmx cannot be imported: in/big.tmx: the file is larger than 64 MiB.");
     EXPECT_EQ(importError("in/case.tmx", "nowhere/level.wok"),
@@ -500,6 +508,12 @@ TEST_F(ImportTest, ExternalTilesetsAreReadFromTheirOwnFolder) {
                    "<tileset firstgid=\"1\" source=\"sets/tiles.tsx\"/>");
     EXPECT_EQ(ImportText(strMap, "case.tmx"), "");
     ExpectSameTrio();
+    // A work file in the tileset file's place would replace it.
+    EXPECT_EQ(
+        MapFixture::ErrorOf([] { CTiledImporter::Import("in/case.tmx", "in/sets/tiles.tsx"); }),
+        "in/case.tmx cannot be imported: the work file in/sets/tiles.tsx would replace "
+        "tiles.tsx.");
+    EXPECT_EQ(folder.read("in/sets/tiles.tsx"), strTsx.toUtf8());
 
     // The same in JSON.
     QDir(folder.file("out")).removeRecursively();
