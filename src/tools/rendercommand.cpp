@@ -154,11 +154,12 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
     // QSaveFile commits even when the last flush of its buffer fails, so flush first.
     bOk = bOk && (!pWriter || pWriter->Finish()) && file.flush();
     if (!bOk) {
-        // A failed flush leaves the file's own text at "Unknown error"; the system's says why.
+        // QSaveFile keeps a failed write's error to itself, and a failed flush leaves its
+        // text at "Unknown error": the system's error says why.
         const int nError = errno;
-        const QString strWhy = file.error() == QFileDevice::NoError ? imageWriter.errorString()
-                               : nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
-                                             : file.errorString();
+        const QString strWhy = nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
+                               : pWriter   ? file.errorString()
+                                           : imageWriter.errorString();
         file.cancelWriting();
         throw failed(strWhy);
     }

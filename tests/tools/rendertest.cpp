@@ -216,16 +216,21 @@ TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
 
 TEST_F(RenderTest, AWriteThatFailsHalfwayLeavesTheOldOutputAndNoTemporaryFile) {
     std::mt19937 rng(4);
-    WriteWorkFile(RandomScene(rng, 2, 2, 8, 8, 40, 8), "wide");
-    m_folder.write("old.png", "the old picture");
-    const ToolRun run = Render({"wide.wok", "old.png"}, m_folder.path(),
-                               QProcessEnvironment::systemEnvironment(), FileSizeLimit(100));
-    EXPECT_EQ(run.nExit, 1);
-    EXPECT_TRUE(run.err.endsWith("old.png cannot be written: File too large.\n"))
-        << run.err.toStdString();
-    EXPECT_EQ(m_folder.read("old.png"), "the old picture");
+    // 6400 pixels wide, so that the writers' blocks go past the file's buffer, where a failed
+    // write leaves the file's own error unset. Each format says why it failed.
+    WriteWorkFile(RandomScene(rng, 2, 2, 16, 16, 400, 1), "wide");
+    for (const char* pszOut : {"old.png", "old.bmp", "old.jpg"}) {
+        SCOPED_TRACE(pszOut);
+        m_folder.write(pszOut, "the old picture");
+        const ToolRun run = Render({"wide.wok", pszOut}, m_folder.path(),
+                                   QProcessEnvironment::systemEnvironment(), FileSizeLimit(100));
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_TRUE(run.err.endsWith(QByteArray(pszOut) + " cannot be written: File too large.\n"))
+            << run.err.toStdString();
+        EXPECT_EQ(m_folder.read(pszOut), "the old picture");
+    }
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).join(' ').toStdString(),
-              "old.png wide-tiles.png wide.map wide.tile wide.wok");
+              "old.bmp old.jpg old.png wide-tiles.png wide.map wide.tile wide.wok");
 }
 
 TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
