@@ -50,8 +50,12 @@ private:
 };
 
 void CTmxReader::RefuseSyntax() const {
+    // Most of Qt's texts end in a full stop; some do not.
+    QString strWhy = m_xml.errorString();
+    if (!strWhy.endsWith(QLatin1Char('.')))
+        strWhy += QLatin1Char('.');
     Refuse(QStringLiteral("line %1, column %2").arg(m_xml.lineNumber()).arg(m_xml.columnNumber()),
-           m_xml.errorString() + QLatin1Char('.'));
+           strWhy);
 }
 
 void CTmxReader::ReadRoot(const char* pszName, const char* pszWhat) {
@@ -293,7 +297,7 @@ void CTmxReader::ReadLayerData(CTiledLayer& layer, qint64 nCount) {
     try {
         if (strEncoding.isEmpty()) {
             if (qint64(gids.size()) != nCount)
-                Refuse({}, QStringLiteral("it has %1 <tile> elements for its %2 cells.")
+                Refuse({}, QStringLiteral("it has %1 <tile> elements for its %2 cells")
                                .arg(gids.size())
                                .arg(nCount));
             layer.gids = std::move(gids);

@@ -103,6 +103,8 @@ protected:
         for (const QString& strPart : c.expected)
             EXPECT_TRUE(strMessage.contains(strPart))
                 << strMessage.toStdString() << "\nlacks: " << strPart.toStdString();
+        EXPECT_TRUE(strMessage.endsWith('.') && !strMessage.endsWith(".."))
+            << strMessage.toStdString();
         EXPECT_EQ(FilesIn(folder.file("out")), QStringList());
     }
 
