@@ -20,6 +20,8 @@ public:
 private:
     QString Line() const { return QStringLiteral("line %1").arg(m_xml.lineNumber()); }
     [[noreturn]] void RefuseSyntax() const;
+    // Reads past the root element's end to the end of the file.
+    void ReadToEnd();
     void CheckSyntax() const {
         if (m_xml.hasError())
             RefuseSyntax();
@@ -96,12 +98,19 @@ double CTmxReader::Double(const char* pszName, double fDefault, const QString& s
 void CTmxReader::ReadMapFile(CTiledMap& map) {
     ReadRoot("map", "TMX map");
     ReadMap(map);
-    CheckSyntax();
+    ReadToEnd();
 }
 
 void CTmxReader::ReadTilesetFile(CTiledTileset& tileset) {
     ReadRoot("tileset", "TSX tileset");
     ReadTileset(tileset, false);
+    ReadToEnd();
+}
+
+void CTmxReader::ReadToEnd() {
+    // What follows the root element must be well-formed too: comments at the most.
+    while (!m_xml.atEnd())
+        m_xml.readNext();
     CheckSyntax();
 }
 
