@@ -2,6 +2,7 @@
 
 #include "currentfolder.h"
 #include "fileexception.h"
+#include "image.h"
 #include "interchangeexception.h"
 #include "mapdata.h"
 #include "tiledmap.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <map>
@@ -132,14 +132,13 @@ QSize CConverter::ImageSize(const QString& strPath, const QString& strSource,
                             const QString& strWhere) {
     if (const auto it = m_imageSizes.find(strPath); it != m_imageSizes.end())
         return it->second;
-    if (!QFileInfo(strPath).isFile())
+    if (!QFileInfo::exists(strPath))
         Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
-    QImageReader reader(strPath);
-    const QImage image = reader.read();
-    if (image.isNull())
-        Refuse(strWhere, QStringLiteral("its image %1 cannot be read: %2.")
-                             .arg(strSource, reader.errorString()));
-    return m_imageSizes[strPath] = image.size();
+    // Decoded as the editor will decode it.
+    CImage image;
+    if (!image.Load(strPath))
+        Refuse(strWhere, QStringLiteral("its image %1 cannot be read as an image.").arg(strSource));
+    return m_imageSizes[strPath] = QSize(image.GetWidth(), image.GetHeight());
 }
 
 void CConverter::FindTileImage() {

@@ -274,7 +274,10 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
          {"tileset 'tiles' (line 7): its image ../gone.png is missing."}},
         {"a tileset image that is none",
          ReplaceAll("source=\"../tiles.png\"", "source=\"../level.wok\""),
-         {"tileset 'tiles' (line 7): its image ../level.wok cannot be read: "}},
+         {"tileset 'tiles' (line 7): its image ../level.wok cannot be read as an image."}},
+        {"a tileset image that is a folder",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../out\""),
+         {"tileset 'tiles' (line 7): its image ../out cannot be read as an image."}},
         {"an embedded tileset image",
          Replace("<image source=\"../tiles.png\" width=\"160\" height=\"160\"/>",
                  "<image format=\"png\" width=\"160\" height=\"160\"><data "
