@@ -60,6 +60,17 @@ QImage CImage::Decode(const QByteArray& bytes, const QByteArray& format) {
     return reader.read();
 }
 
+bool CImage::HasTranslucentPixels() const {
+    // Only an image with an alpha channel keeps the straight-alpha copy.
+    for (int y = 0; y < m_imgAlpha.height(); ++y) {
+        const QRgb* pLine = reinterpret_cast<const QRgb*>(m_imgAlpha.constScanLine(y));
+        for (int x = 0; x < m_imgAlpha.width(); ++x)
+            if (qAlpha(pLine[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
 void CImage::Destroy() {
     m_fileBytes.clear();
     m_imgOpaque = QImage();

@@ -24,6 +24,8 @@ public:
     // The bytes of the file the image was decoded from, so that a work file saved elsewhere
     // can take the very same image along; empty while no image is held.
     const QByteArray& GetFileBytes() const { return m_fileBytes; }
+    // Whether a pixel of the image is less than opaque.
+    bool HasTranslucentPixels() const;
 
     // Opaque, unscaled copy of the source rectangle to (xDest, yDest); the image's alpha
     // channel, if any, is ignored.

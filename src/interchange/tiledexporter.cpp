@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <array>
@@ -82,20 +81,6 @@ QString EntryText(DWORD dwEntry) {
     return QStringLiteral("0x%1").arg(dwEntry, 8, 16, QChar('0'));
 }
 
-bool HasTranslucentPixels(const QString& strPath) {
-    QImage image = QImageReader(strPath).read();
-    if (image.isNull() || !image.hasAlphaChannel())
-        return false;
-    image.convertTo(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* pLine = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(pLine[x]) != 255)
-                return true;
-    }
-    return false;
-}
-
 // The absolute path of an image name stored in the work file; refuses names that the
 // editor would not load either.
 QString ImagePath(const QString& strWokFolder, const QString& strName, const char* pszWhat) {
@@ -153,7 +138,7 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
         tileset.size = QSize(map.m_imgTileset.GetWidth(), map.m_imgTileset.GetHeight());
         plan.grid.nImageCols = tileset.size.width() / cw;
         plan.grid.nImageRows = tileset.size.height() / ch;
-        if (HasTranslucentPixels(strTilesetPath))
+        if (map.m_imgTileset.HasTranslucentPixels())
             plan.warnings << QStringLiteral("The tileset image %1 has translucent pixels, which "
                                             "Tiled blends and Tarvel draws opaque.")
                                  .arg(map.m_strTilesetPath);

@@ -357,6 +357,19 @@ TEST_F(AlphaImageTest, OpaqueCopiesIgnoreTheAlphaChannel) {
                           expected));
 }
 
+TEST_F(AlphaImageTest, OnlyAPixelBelowFullAlphaMakesTheImageTranslucent) {
+    EXPECT_TRUE(m_img.HasTranslucentPixels());
+    QImage opaqueWithAlpha(4, 2, QImage::Format_ARGB32);
+    opaqueWithAlpha.fill(qRgba(1, 2, 3, 255));
+    CImage img;
+    ASSERT_TRUE(img.Load(Save(opaqueWithAlpha, "opaque-with-alpha.png")));
+    EXPECT_FALSE(img.HasTranslucentPixels());
+    ASSERT_TRUE(img.Load(Save(Gradient(4, 2), "opaque.bmp")));
+    EXPECT_FALSE(img.HasTranslucentPixels());
+    img.Destroy();
+    EXPECT_FALSE(img.HasTranslucentPixels());
+}
+
 TEST_F(AlphaImageTest, AlphaBlendCombinesPixelAndConstantAlpha) {
     for (int nAlpha : {255, 128, 77, 0}) {
         SCOPED_TRACE(nAlpha);
