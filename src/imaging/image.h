@@ -24,6 +24,8 @@ public:
     // The bytes of the file the image was decoded from, so that a work file saved elsewhere
     // can take the very same image along; empty while no image is held.
     const QByteArray& GetFileBytes() const { return m_fileBytes; }
+    // Keeps the pixels but no longer stands for a file: GetFileBytes is empty from now on.
+    void ForgetFileBytes() { m_fileBytes.clear(); }
     // Whether a pixel of the image is less than opaque.
     bool HasTranslucentPixels() const;
 

@@ -43,7 +43,15 @@ void CMapData::OpenWorkFile(const CString& strWokPath) {
     m_pMapCells = std::move(contents.pMapCells);
     m_pTileCells = std::move(contents.pTileCells);
 
-    CWorkFileReader::ReadTileTable(strWokPath, m_pTileCells.get(), TileCellCount());
+    try {
+        CWorkFileReader::ReadTileTable(strWokPath, m_pTileCells.get(), TileCellCount());
+    } catch (...) {
+        // The images stay the previous map's, under this map's names: a save elsewhere must
+        // not copy them along as this map's tileset and wallpaper.
+        m_imgTileset.ForgetFileBytes();
+        m_imgWallpaper.ForgetFileBytes();
+        throw;
+    }
 
     const CString strFolder = QFileInfo(strWokPath).absolutePath();
     const auto reload = [&](CImage& image, const CString& strName) {

@@ -347,6 +347,12 @@ TEST_F(WorkFileTest, MissingTileTableKeepsTheNewMapWithAnEmptyTable) {
     QFile::remove(folder.file("level1.tile"));
     Paint(doc);
     doc.m_nSelCol = -1;
+    // The map before had a tileset of its own.
+    TempFolder before;
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(before.file("old.png")));
+    ASSERT_TRUE(doc.m_imgTileset.Load(before.file("old.png")));
 
     EXPECT_EQ(OpenError(doc, folder.file("level1.wok")), "level1.tile was not found.");
     EXPECT_EQ(doc.TileCellCount(), 15);
@@ -354,6 +360,14 @@ TEST_F(WorkFileTest, MissingTileTableKeepsTheNewMapWithAnEmptyTable) {
         ASSERT_EQ(doc.m_pTileCells[i], 0u);
     EXPECT_EQ(doc.m_pMapCells[5], ExampleCell(5));
     EXPECT_EQ(doc.m_nSelCol, -1);
+    // The images are not reloaded; saved elsewhere, the old one is not passed off as the new
+    // map's tiles.png.
+    EXPECT_EQ(doc.m_strTilesetPath, "tiles.png");
+    EXPECT_EQ(doc.m_imgTileset.GetWidth(), 4);
+    TempFolder elsewhere;
+    doc.SaveWorkFileAs(elsewhere.file("copy.wok"));
+    EXPECT_TRUE(elsewhere.exists("copy.wok"));
+    EXPECT_FALSE(elsewhere.exists("tiles.png"));
 }
 
 TEST_F(WorkFileTest, ImagesAreLoadedOnlyFromTheWorkFilesFolder) {
