@@ -51,6 +51,13 @@ BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
     return TRUE;
 }
 
+std::array<CString, 4> CTarvelDoc::ReadoutTexts(DWORD dwWord) {
+    return {QStringLiteral("타일1번호 %1").arg(int(Tile1Of(dwWord))),
+            QStringLiteral("타일2번호 %1").arg(int(Tile2Of(dwWord))),
+            QStringLiteral("타일속성 %1").arg(int(AttrOf(dwWord))),
+            QStringLiteral("Object번호 %1").arg(int(ObjectOf(dwWord)))};
+}
+
 BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
     m_pTileView = pPalette;
     m_nTileClickX = point.x;

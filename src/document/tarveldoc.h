@@ -4,6 +4,8 @@
 #include "mapdata.h"
 #include "wintypes.h"
 
+#include <array>
+
 class CView;
 
 inline constexpr UINT ID_ERASER = 32786;
@@ -56,6 +58,10 @@ public:
     // right of and below a tile belong to it. FALSE for a point off the grid, left of or
     // above the palette included, and for a tile without a tile number (past the 255th).
     BOOL PaletteHitTest(CPoint point, int* pCol, int* pRow) const;
+
+    // The status bar's readout of a cell word or tile-table entry: the texts of panes 0 to 3
+    // (Tile1, Tile2, attribute and object), which the map view and the palette show.
+    static std::array<CString, 4> ReadoutTexts(DWORD dwWord);
 
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();

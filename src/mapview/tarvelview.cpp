@@ -219,11 +219,10 @@ void CTarvelView::ShowCellReadout(CPoint point) {
             pBar->SetPaneText(nPane, strUnknownCell);
         return;
     }
-    const DWORD dwCell = m_pDoc->MapCell(cell->x, cell->y);
-    pBar->SetPaneText(0, QStringLiteral("타일1번호 %1").arg(int(Tile1Of(dwCell))));
-    pBar->SetPaneText(1, QStringLiteral("타일2번호 %1").arg(int(Tile2Of(dwCell))));
-    pBar->SetPaneText(2, QStringLiteral("타일속성 %1").arg(int(AttrOf(dwCell))));
-    pBar->SetPaneText(3, QStringLiteral("Object번호 %1").arg(int(ObjectOf(dwCell))));
+    const std::array<CString, 4> texts =
+        CTarvelDoc::ReadoutTexts(m_pDoc->MapCell(cell->x, cell->y));
+    for (int nPane = 0; nPane < 4; ++nPane)
+        pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
 }
 
 void CTarvelView::OnTimer(UINT_PTR nIDEvent) {

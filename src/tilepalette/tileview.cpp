@@ -71,12 +71,10 @@ void CTileView::OnMouseMove(UINT nFlags, CPoint point) {
     CFrameWnd* pFrame = GetParentFrame();
     CStatusBar* pBar = pFrame != nullptr ? pFrame->GetMessageBar() : nullptr;
     if (pBar != nullptr && m_pDoc->PaletteHitTest(point, &nCol, &nRow)) {
-        const DWORD dwEntry =
-            m_pDoc->m_pTileCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_pDoc->m_nTileRows))];
-        pBar->SetPaneText(0, QStringLiteral("타일1번호 %1").arg(int(Tile1Of(dwEntry))), TRUE);
-        pBar->SetPaneText(1, QStringLiteral("타일2번호 %1").arg(int(Tile2Of(dwEntry))), TRUE);
-        pBar->SetPaneText(2, QStringLiteral("타일속성 %1").arg(int(AttrOf(dwEntry))), TRUE);
-        pBar->SetPaneText(3, QStringLiteral("Object번호 %1").arg(int(ObjectOf(dwEntry))), TRUE);
+        const std::array<CString, 4> texts = CTarvelDoc::ReadoutTexts(
+            m_pDoc->m_pTileCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_pDoc->m_nTileRows))]);
+        for (int nPane = 0; nPane < 4; ++nPane)
+            pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
     }
     CView::OnMouseMove(nFlags, point);
 }
