@@ -1,7 +1,6 @@
 #include "tarvelapp.h"
 
 #include "aboutdlg.h"
-#include "attributeview.h"
 #include "commandlineinfo.h"
 #include "mainframe.h"
 #include "resource.h"

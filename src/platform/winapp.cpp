@@ -2,7 +2,6 @@
 
 #include "cmdui.h"
 #include "commandlineinfo.h"
-#include "currentfolder.h"
 #include "exception.h"
 #include "framewnd.h"
 #include "memoryexception.h"

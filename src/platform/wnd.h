@@ -3,7 +3,6 @@
 #include "cmdtarget.h"
 #include "frameworkids.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 
