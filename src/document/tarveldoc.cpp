@@ -34,8 +34,9 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
 }
 
 BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
-    const int nPitchX = m_nCellWidth + 2;
-    const int nPitchY = m_nCellHeight + 2;
+    const CSize pitch = PalettePitch();
+    const int nPitchX = pitch.cx;
+    const int nPitchY = pitch.cy;
     if (point.x < 0 || point.y < 0 || nPitchX <= 0 || nPitchY <= 0)
         return FALSE;
     const int nCol = point.x / nPitchX;

@@ -54,6 +54,8 @@ public:
     // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
     // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
+    // How far apart the palette's tiles stand: the cell size and a gap of 2 pixels.
+    CSize PalettePitch() const { return CSize(m_nCellWidth + 2, m_nCellHeight + 2); }
     // The tile under a palette point: tiles stand cell size + 2 pixels apart, and the gaps
     // right of and below a tile belong to it. FALSE for a point off the grid, left of or
     // above the palette included, and for a tile without a tile number (past the 255th).

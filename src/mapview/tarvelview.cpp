@@ -109,8 +109,9 @@ void CTarvelView::StampBlock(CPoint cell) {
     // is no palette, and nothing is stamped.
     if (doc.m_pTileView == nullptr)
         return;
-    const int nPitchX = doc.m_nCellWidth + 2;
-    const int nPitchY = doc.m_nCellHeight + 2;
+    const CSize pitch = doc.PalettePitch();
+    const int nPitchX = pitch.cx;
+    const int nPitchY = pitch.cy;
     for (int i = 0; i < doc.m_nStampCols; ++i) {
         for (int j = 0; j < doc.m_nStampRows; ++j) {
             const int nClickX = doc.m_nTileClickX;

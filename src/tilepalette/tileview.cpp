@@ -26,8 +26,9 @@ void CTileView::OnDraw(CDC* pDC) {
         return;
     const int w = doc.m_nCellWidth;
     const int h = doc.m_nCellHeight;
-    const int nPitchX = w + 2;
-    const int nPitchY = h + 2;
+    const CSize pitch = doc.PalettePitch();
+    const int nPitchX = pitch.cx;
+    const int nPitchY = pitch.cy;
 
     // The frame goes down first, with the context's white brush inside it: the tiles cover
     // the inside, so it shows in the gaps around the selected tile or block.
