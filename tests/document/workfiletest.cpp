@@ -499,6 +499,23 @@ TEST_F(SaveFailureTest, AFileThatCannotBeWrittenLeavesTheOldTrioWhole) {
     });
 }
 
+TEST_F(SaveFailureTest, AStickyFolderWhereAnotherUsersFileCannotBeReplacedChangesNothing) {
+    // As in /tmp: anyone may write in the folder, and every file is writable, but only a
+    // file's owner may replace it. The .tile file stays another user's.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 01777), 0);
+    for (const char* pszFile : {"level1.wok", "level1.map", "level1.tile"})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.file(pszFile)).constData(), 0666), 0);
+    for (const char* pszFile : {"level1.wok", "level1.map"})
+        ASSERT_EQ(::chown(QFile::encodeName(folder.file(pszFile)).constData(), 65534, 65534), 0);
+    RunUnprivileged({}, [&] {
+        EXPECT_EQ(SaveError(doc, "level1"), "Access to level1.tile was denied.");
+        ExpectOldTrio();
+        EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
+    });
+}
+
 TEST_F(SaveFailureTest, AFolderThatCannotTakeNewFilesChangesNothing) {
     RunUnprivileged({folder.path()}, [&] {
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);

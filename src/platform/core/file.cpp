@@ -96,6 +96,19 @@ void SyncFolder(const QString& strFolder) {
         throw CFileException(CFileException::CauseFromErrno(err), strFolder);
 }
 
+// In a folder with the sticky bit (as /tmp), only the file's owner, the folder's owner or a
+// privileged user may replace a file. Found out by the rename, the refusal would come after
+// the files before it in a commit had been replaced.
+bool StickyFolderForbids(const QByteArray& target, const struct stat& file) {
+    struct stat folder {};
+    const QByteArray folderPath =
+        QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    if (::stat(folderPath.constData(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+        return false;
+    const uid_t uid = ::geteuid();
+    return uid != 0 && uid != file.st_uid && uid != folder.st_uid;
+}
+
 } // namespace
 
 CFile::~CFile() {
@@ -160,7 +173,8 @@ void CFile::OpenForWriting(const QByteArray& target) {
             throw CFileException::OnOpen(CFileException::accessDenied, m_strFileName);
         if (!S_ISREG(st.st_mode))
             throw CFileException::OnOpen(CFileException::notRegularFile, m_strFileName);
-        if (m_nFlags == modeWrite && ::access(target.constData(), W_OK) != 0)
+        if (m_nFlags == modeWrite &&
+            (::access(target.constData(), W_OK) != 0 || StickyFolderForbids(target, st)))
             throw CFileException::OnOpen(CFileException::accessDenied, m_strFileName);
     }
     const QFileInfo info(m_strPath);
