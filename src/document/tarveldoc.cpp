@@ -35,12 +35,10 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
 
 BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
     const CSize pitch = PalettePitch();
-    const int nPitchX = pitch.cx;
-    const int nPitchY = pitch.cy;
-    if (point.x < 0 || point.y < 0 || nPitchX <= 0 || nPitchY <= 0)
+    if (point.x < 0 || point.y < 0 || pitch.cx <= 0 || pitch.cy <= 0)
         return FALSE;
-    const int nCol = point.x / nPitchX;
-    const int nRow = point.y / nPitchY;
+    const int nCol = point.x / pitch.cx;
+    const int nRow = point.y / pitch.cy;
     if (nCol >= m_nTileCols || nRow >= m_nTileRows)
         return FALSE;
     // Tile numbers are one byte and 0 is no tile.

@@ -1,6 +1,7 @@
 #include "workfilesavedialog.h"
 
-#include <QDir>
+#include "workfilewriter.h"
+
 #include <QFileInfo>
 
 CWorkFileSaveDialog::CWorkFileSaveDialog(const CString& strDefExt, const CString& strFileName,
@@ -8,14 +9,12 @@ CWorkFileSaveDialog::CWorkFileSaveDialog(const CString& strDefExt, const CString
     : CFileDialog(FALSE, strDefExt, strFileName, dwFlags | OFN_OVERWRITEPROMPT, strFilter) {}
 
 BOOL CWorkFileSaveDialog::OnFileNameOK() {
-    const QFileInfo wok(GetPathName());
     // Replacing the work file was asked about already; its map and tile table go with it.
-    if (wok.exists())
+    const QStringList trio = CWorkFileWriter::TrioPaths(GetPathName());
+    if (QFileInfo::exists(trio[0]))
         return FALSE;
-    for (const char* pszExtension : {".map", ".tile"}) {
-        const CString strName = GetFileTitle() + QLatin1String(pszExtension);
-        if (QFileInfo::exists(wok.absoluteDir().filePath(strName)))
-            return !ConfirmReplace(strName);
-    }
+    for (const QString& strPath : {trio[1], trio[2]})
+        if (QFileInfo::exists(strPath))
+            return !ConfirmReplace(QFileInfo(strPath).fileName());
     return FALSE;
 }

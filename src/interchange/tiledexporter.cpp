@@ -9,6 +9,7 @@
 #include "textsink.h"
 #include "tiledmapping.h"
 #include "workfilereader.h"
+#include "workfilewriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -150,8 +151,7 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
         strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
     const QString strMapPath = CWorkFileReader::ResolveStoredName(
         strWokFolder, CWorkFileReader::ReadHeader(wok.absoluteFilePath()).strMapFile);
-    const QString strTilePath =
-        QDir(strWokFolder).filePath(wok.completeBaseName() + QStringLiteral(".tile"));
+    const QString strTilePath = CWorkFileWriter::TrioPaths(wok.absoluteFilePath())[2];
     const std::pair<QString, const char*> ours[] = {{strTilesetPath, "tileset image"},
                                                     {strWallpaperPath, "wallpaper"},
                                                     {wok.absoluteFilePath(), "work file"},

@@ -7,6 +7,7 @@
 #include "mapdata.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
+#include "workfilewriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -529,14 +530,6 @@ CTiledImport CConverter::Convert() {
     return std::move(m_result);
 }
 
-// The three files a save as wok writes.
-QStringList TrioPaths(const QFileInfo& wok) {
-    const QDir folder(wok.absolutePath());
-    return {wok.absoluteFilePath(),
-            folder.filePath(wok.completeBaseName() + QStringLiteral(".map")),
-            folder.filePath(wok.completeBaseName() + QStringLiteral(".tile"))};
-}
-
 // Whether two paths name one file, through symbolic links too where it exists.
 bool SameFile(const QString& strA, const QString& strB) {
     const QFileInfo a(strA), b(strB);
@@ -549,7 +542,7 @@ bool SameFile(const QString& strA, const QString& strB) {
 // tileset, a tileset's image or the wallpaper.
 void RefuseReplacingInputs(const QStringList& inputs, const QFileInfo& wok,
                            const QString& strWokPath) {
-    for (const QString& strOutput : TrioPaths(wok))
+    for (const QString& strOutput : CWorkFileWriter::TrioPaths(wok.absoluteFilePath()))
         for (const QString& strInput : inputs)
             if (!strInput.isEmpty() && SameFile(strOutput, strInput))
                 Refuse({}, QStringLiteral("the work file %1 would replace %2.")

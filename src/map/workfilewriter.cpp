@@ -47,6 +47,14 @@ struct ImageCopy {
 
 } // namespace
 
+QStringList CWorkFileWriter::TrioPaths(const CString& strWokPath) {
+    const QFileInfo wok(strWokPath);
+    const QDir folder(wok.absolutePath());
+    return {wok.absoluteFilePath(),
+            folder.filePath(wok.completeBaseName() + QStringLiteral(".map")),
+            folder.filePath(wok.completeBaseName() + QStringLiteral(".tile"))};
+}
+
 QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
                                    const CString& strWokName, const CString& strSaveName) {
     const CString strMapName = strSaveName + QStringLiteral(".map");

@@ -20,4 +20,8 @@ public:
     // open other than the map's own (a different file of that name is in the folder).
     static QStringList Write(const CMapData& map, const CString& strFolder,
                              const CString& strWokName, const CString& strSaveName);
+
+    // The files a save as strWokPath writes, as absolute paths: the work file, then its
+    // title + ".map" and + ".tile" beside it.
+    static QStringList TrioPaths(const CString& strWokPath);
 };

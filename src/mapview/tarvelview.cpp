@@ -110,8 +110,6 @@ void CTarvelView::StampBlock(CPoint cell) {
     if (doc.m_pTileView == nullptr)
         return;
     const CSize pitch = doc.PalettePitch();
-    const int nPitchX = pitch.cx;
-    const int nPitchY = pitch.cy;
     for (int i = 0; i < doc.m_nStampCols; ++i) {
         for (int j = 0; j < doc.m_nStampRows; ++j) {
             const int nClickX = doc.m_nTileClickX;
@@ -119,7 +117,7 @@ void CTarvelView::StampBlock(CPoint cell) {
             const int nSelCol = doc.m_nSelCol;
             const int nSelRow = doc.m_nSelRow;
             doc.PickTile(doc.m_pTileView,
-                         CPoint(Offset(nClickX, i, nPitchX), Offset(nClickY, j, nPitchY)));
+                         CPoint(Offset(nClickX, i, pitch.cx), Offset(nClickY, j, pitch.cy)));
             StampCell(cell.x + i, cell.y + j);
             doc.m_nTileClickX = nClickX;
             doc.m_nTileClickY = nClickY;

@@ -27,8 +27,6 @@ void CTileView::OnDraw(CDC* pDC) {
     const int w = doc.m_nCellWidth;
     const int h = doc.m_nCellHeight;
     const CSize pitch = doc.PalettePitch();
-    const int nPitchX = pitch.cx;
-    const int nPitchY = pitch.cy;
 
     // The frame goes down first, with the context's white brush inside it: the tiles cover
     // the inside, so it shows in the gaps around the selected tile or block.
@@ -36,13 +34,14 @@ void CTileView::OnDraw(CDC* pDC) {
     CPen* pOldPen = pDC->SelectObject(&penFrame);
     const int nStampCols = doc.m_bMultiStamp ? doc.m_nStampCols : 1;
     const int nStampRows = doc.m_bMultiStamp ? doc.m_nStampRows : 1;
-    pDC->Rectangle(doc.m_nSelCol * nPitchX - 2, doc.m_nSelRow * nPitchY - 2,
-                   (doc.m_nSelCol + nStampCols) * nPitchX, (doc.m_nSelRow + nStampRows) * nPitchY);
+    pDC->Rectangle(doc.m_nSelCol * pitch.cx - 2, doc.m_nSelRow * pitch.cy - 2,
+                   (doc.m_nSelCol + nStampCols) * pitch.cx,
+                   (doc.m_nSelRow + nStampRows) * pitch.cy);
 
     for (int i = 0; i < doc.m_nTileCols; ++i) {
         for (int j = 0; j < doc.m_nTileRows; ++j) {
-            const int x = i * nPitchX;
-            const int y = j * nPitchY;
+            const int x = i * pitch.cx;
+            const int y = j * pitch.cy;
             doc.m_imgTileset.BitBlt(*pDC, x, y, CRect(CPoint(i * w, j * h), CSize(w, h)));
             const int nEntry = ColumnMajorIndex(i, j, doc.m_nTileRows);
             if (!m_bShowAttrNumbers || nEntry >= doc.TileCellCount())

@@ -99,11 +99,10 @@ void SyncFolder(const QString& strFolder) {
 // In a folder with the sticky bit (as /tmp), only the file's owner, the folder's owner or a
 // privileged user may replace a file. Found out by the rename, the refusal would come after
 // the files before it in a commit had been replaced.
-bool StickyFolderForbids(const QByteArray& target, const struct stat& file) {
+bool StickyFolderForbids(const QString& strFolder, const struct stat& file) {
     struct stat folder {};
-    const QByteArray folderPath =
-        QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    if (::stat(folderPath.constData(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+    if (::stat(QFile::encodeName(strFolder).constData(), &folder) != 0 ||
+        (folder.st_mode & S_ISVTX) == 0)
         return false;
     const uid_t uid = ::geteuid();
     return uid != 0 && uid != file.st_uid && uid != folder.st_uid;
@@ -167,17 +166,17 @@ void CFile::OpenForReading(const QByteArray& target) {
 
 void CFile::OpenForWriting(const QByteArray& target) {
     // The replacement goes through the folder, so check the file's own protection first.
+    const QFileInfo info(m_strPath);
     struct stat st {};
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw CFileException::OnOpen(CFileException::accessDenied, m_strFileName);
         if (!S_ISREG(st.st_mode))
             throw CFileException::OnOpen(CFileException::notRegularFile, m_strFileName);
-        if (m_nFlags == modeWrite &&
-            (::access(target.constData(), W_OK) != 0 || StickyFolderForbids(target, st)))
+        if (m_nFlags == modeWrite && (::access(target.constData(), W_OK) != 0 ||
+                                      StickyFolderForbids(info.absolutePath(), st)))
             throw CFileException::OnOpen(CFileException::accessDenied, m_strFileName);
     }
-    const QFileInfo info(m_strPath);
     RemoveStaleTemporaries(info);
     const mode_t mode = NewFileMode(target);
     int err = EOPNOTSUPP;
