@@ -1,5 +1,6 @@
 #include "tarveldoc.h"
 
+#include "cmdui.h"
 #include "currentfolder.h"
 #include "filedialog.h"
 #include "frameworkids.h"
@@ -37,6 +38,10 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
         OnCommand(ID_FILE_OPEN, &CTarvelDoc::OnFileOpen),
         OnCommand(ID_FILE_SAVE, &CTarvelDoc::OnFileSave),
         OnCommand(ID_ERASER, &CTarvelDoc::OnEraser),
+        OnCommand(ID_EDIT_UNDO, &CTarvelDoc::OnEditUndo),
+        OnUpdateCommand(ID_EDIT_UNDO, &CTarvelDoc::OnUpdateEditUndo),
+        OnCommand(ID_EDIT_REDO, &CTarvelDoc::OnEditRedo),
+        OnUpdateCommand(ID_EDIT_REDO, &CTarvelDoc::OnUpdateEditRedo),
     };
     static const CCommandMap map{CDocument::GetCommandMap(), entries};
     return &map;
@@ -176,9 +181,11 @@ void CTarvelDoc::StampCell(int nCol, int nRow) {
 }
 
 void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
-    DWORD& dwCell = MapCell(nCol, nRow);
+    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nMapRows);
+    DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
     if (dwCell == dwWord)
         return;
+    m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
     dwCell = dwWord;
     m_pendingChange.AddCell(nCol, nRow);
 }
@@ -187,17 +194,83 @@ void CTarvelDoc::SetTileEntry(int nEntry, DWORD dwWord) {
     DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
     if (dwEntry == dwWord)
         return;
+    m_openEdit.AddTileEntry(nEntry, dwEntry, dwWord);
     dwEntry = dwWord;
     m_pendingChange.m_bTileTable = TRUE;
 }
 
 void CTarvelDoc::NotifyChanges() {
+    if (!m_bEditOpen)
+        AddOpenEditToHistory();
     if (m_pendingChange.IsEmpty())
         return;
     const CMapChange change = m_pendingChange;
     m_pendingChange = {};
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::BeginEdit() {
+    EndEdit();
+    m_bEditOpen = true;
+}
+
+void CTarvelDoc::EndEdit() {
+    m_bEditOpen = false;
+    AddOpenEditToHistory();
+}
+
+void CTarvelDoc::AddOpenEditToHistory() {
+    if (m_openEdit.IsEmpty())
+        return;
+    m_history.Add(std::move(m_openEdit));
+    m_openEdit = {};
+}
+
+BOOL CTarvelDoc::CanUndo() const {
+    return m_history.CanUndo() || !m_openEdit.IsEmpty();
+}
+
+BOOL CTarvelDoc::CanRedo() const {
+    // What a stroke under way has changed would end the redo.
+    return m_history.CanRedo() && m_openEdit.IsEmpty();
+}
+
+void CTarvelDoc::OnEditUndo() {
+    // Undo during a stroke takes back what it painted so far.
+    EndEdit();
+    if (m_history.CanUndo())
+        StepApplied(m_history.StepBack().Undo(*this));
+}
+
+void CTarvelDoc::OnEditRedo() {
+    EndEdit();
+    if (m_history.CanRedo())
+        StepApplied(m_history.StepForward().Redo(*this));
+}
+
+void CTarvelDoc::StepApplied(const CMapChange& change) {
+    SetModifiedFlag(!m_history.IsAtSavedPoint());
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanUndo());
+}
+
+void CTarvelDoc::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanRedo());
+}
+
+void CTarvelDoc::SetSavedPoint() {
+    EndEdit();
+    m_history.SetSavedPoint();
+    SetModifiedFlag(FALSE);
+}
+
+void CTarvelDoc::StartFreshHistory() {
+    m_openEdit = {};
+    m_history.Clear();
 }
 
 void CTarvelDoc::OnEraser() {
@@ -207,7 +280,16 @@ void CTarvelDoc::OnEraser() {
 }
 
 void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
-    CMapData::OpenWorkFile(strWokPath);
+    const DWORD* pMapCellsBefore = m_pMapCells.get();
+    try {
+        CMapData::OpenWorkFile(strWokPath);
+    } catch (...) {
+        // An Open that failed after the cells were read leaves a map the history is not for.
+        if (m_pMapCells.get() != pMapCellsBefore)
+            StartFreshHistory();
+        throw;
+    }
+    StartFreshHistory();
     m_nSelCol = 0;
     m_nSelRow = 0;
 }
@@ -251,6 +333,7 @@ void CTarvelDoc::OnFileNew() {
     m_clrTileKey = setting.m_clrTileKey;
     m_pMapCells = std::move(pMapCells);
     m_pTileCells = std::move(pTileCells);
+    StartFreshHistory();
 
     // A bare name, found in the folder the wallpaper was chosen from.
     m_imgWallpaper.Destroy();
@@ -259,7 +342,7 @@ void CTarvelDoc::OnFileNew() {
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
     // The question before New dealt with the old map's changes; the new map has none.
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);
@@ -294,7 +377,7 @@ BOOL CTarvelDoc::SaveWithDialog() {
     // is worth knowing.
     for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
         AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(dialog.GetPathName());
     return TRUE;
@@ -322,7 +405,7 @@ BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
 }
 
 void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);
