@@ -3,9 +3,6 @@
 // is drawn, so each ratio should stay near 1 however large the map.
 
 #include "mapviewfixture.h"
-#include "ratioreporter.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -75,17 +72,11 @@ BENCHMARK(BM_RepaintOnAMapThatFillsTheView)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatio of the largest map (512 x 512 cells) to a small one:\n");
-    reporter.PrintRatio("stamp and its repaint, 512 x 512 / 30 x 30", "BM_StampOnTheLargestMap",
-                        "BM_StampOnASmallMap");
-    reporter.PrintRatio("whole repaint, 512 x 512 / 95 x 82 (8-pixel cells)",
-                        "BM_RepaintOnTheLargestMap", "BM_RepaintOnAMapThatFillsTheView");
-    benchmark::Shutdown();
-    return 0;
+    return RunViewBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        std::printf("\nRatio of the largest map (512 x 512 cells) to a small one:\n");
+        reporter.PrintRatio("stamp and its repaint, 512 x 512 / 30 x 30", "BM_StampOnTheLargestMap",
+                            "BM_StampOnASmallMap");
+        reporter.PrintRatio("whole repaint, 512 x 512 / 95 x 82 (8-pixel cells)",
+                            "BM_RepaintOnTheLargestMap", "BM_RepaintOnAMapThatFillsTheView");
+    });
 }

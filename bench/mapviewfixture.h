@@ -2,6 +2,7 @@
 
 #include "benchfiles.h"
 #include "createcontext.h"
+#include "ratioreporter.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
 
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <functional>
 
 // The map view benchmarks' client area.
 inline constexpr int nViewWidth = 760;
@@ -88,3 +91,18 @@ private:
     CTarvelDoc m_doc;
     CTarvelView* m_pView = nullptr;
 };
+
+// The main program of a map view benchmark: the benchmarks on an offscreen screen (unless
+// QT_QPA_PLATFORM says otherwise), then the ratios that printRatios prints.
+inline int RunViewBenchmarks(int argc, char** argv,
+                             const std::function<void(RatioReporter&)>& printRatios) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

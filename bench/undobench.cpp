@@ -5,9 +5,6 @@
 // straight into the cell and the cell's rectangle invalidated). Both include the repaint.
 
 #include "mapviewfixture.h"
-#include "ratioreporter.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -89,17 +86,11 @@ BENCHMARK(BM_StrokeAsBefore)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios of a 10,000-cell stroke:\n");
-    reporter.PrintRatio("undo and redo, 512 x 512 / 128 x 128", "BM_UndoRedo/512",
-                        "BM_UndoRedo/128");
-    reporter.PrintRatio("stroke recorded for Undo / painted as before", "BM_StrokeRecorded",
-                        "BM_StrokeAsBefore");
-    benchmark::Shutdown();
-    return 0;
+    return RunViewBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        std::printf("\nRatios of a 10,000-cell stroke:\n");
+        reporter.PrintRatio("undo and redo, 512 x 512 / 128 x 128", "BM_UndoRedo/512",
+                            "BM_UndoRedo/128");
+        reporter.PrintRatio("stroke recorded for Undo / painted as before", "BM_StrokeRecorded",
+                            "BM_StrokeAsBefore");
+    });
 }
