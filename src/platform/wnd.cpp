@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 CWndWidgetBase::~CWndWidgetBase() {
@@ -25,7 +27,7 @@ CWndWidgetBase* HostOf(const QWidget* pWidget) {
     return dynamic_cast<CWndWidgetBase*>(const_cast<QWidget*>(pWidget));
 }
 
-UINT KeyStateFlags(const QMouseEvent* pEvent) {
+UINT KeyStateFlags(const QSinglePointEvent* pEvent) {
     UINT nFlags = 0;
     const Qt::MouseButtons buttons = pEvent->buttons();
     if (buttons & Qt::LeftButton)
@@ -285,6 +287,10 @@ void CWnd::OnRButtonUp(UINT, CPoint) {
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
+    Default();
+    return FALSE;
+}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnTimer(UINT_PTR) {
@@ -309,6 +315,11 @@ bool CWnd::DispatchEvent(QEvent* pEvent) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Close:
+        break;
+    case QEvent::Wheel:
+        // A horizontal wheel stays with Qt.
+        if (static_cast<QWheelEvent*>(pEvent)->angleDelta().y() == 0)
+            return false;
         break;
     case QEvent::Paint:
         // What the window system exposes is erased; what we invalidated only if asked.
@@ -398,6 +409,13 @@ void CWnd::DispatchToHandler(QEvent* pEvent) {
             break;
         }
         OnMouseMove(nFlags, point);
+        break;
+    }
+    case QEvent::Wheel: {
+        const auto* pWheel = static_cast<QWheelEvent*>(pEvent);
+        const QPoint pt = pWheel->position().toPoint();
+        const int nDelta = std::clamp(pWheel->angleDelta().y(), -32768, 32767);
+        OnMouseWheel(KeyStateFlags(pWheel), short(nDelta), CPoint(pt.x(), pt.y()));
         break;
     }
     case QEvent::Paint:

@@ -95,6 +95,10 @@ protected:
     virtual void OnRButtonDown(UINT nFlags, CPoint point);
     virtual void OnRButtonUp(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
+    // A turn of the vertical wheel: zDelta in eighths of a degree (120 a notch, positive
+    // away from the user), pt in client coordinates. FALSE when the default processing
+    // (a scroll view scrolls) was asked for.
+    virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     // A scroll-bar control among the children was used (an SB_ code; nPos for the thumb).
     virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
