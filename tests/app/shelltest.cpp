@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
@@ -34,6 +35,19 @@ CView* AttributePanel(CMainFrame* pFrame) {
 }
 CTarvelView* MapView(CMainFrame* pFrame) {
     return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
+}
+
+// Drags the splitter's first bar so that its left (or top) edge lies at nPos.
+void DragFirstBar(QSplitter* pSplitter, int nPos) {
+    QSplitterHandle* pHandle = pSplitter->handle(1);
+    const QPoint start(pHandle->width() / 2, pHandle->height() / 2);
+    QTest::mousePress(pHandle, Qt::LeftButton, {}, start);
+    // The mouse keeps its offset into the bar.
+    const QPoint edge =
+        pSplitter->orientation() == Qt::Horizontal ? QPoint(nPos, 0) : QPoint(0, nPos);
+    const QPoint target = pHandle->mapFromGlobal(pSplitter->mapToGlobal(edge + start));
+    QTest::mouseMove(pHandle, target);
+    QTest::mouseRelease(pHandle, Qt::LeftButton, {}, target);
 }
 
 // Counts the paint events of one widget.
@@ -574,16 +588,7 @@ TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram)
 TEST_F(ShellTest, TheLeftColumnCollapsesWhenDraggedBelowTwentyPixels) {
     ASSERT_TRUE(Start());
     auto* pSplitter = static_cast<QSplitter*>(Frame()->m_wndSplitterMain.GetSafeHwnd());
-    QSplitterHandle* pHandle = pSplitter->handle(1);
-    const auto dragTo = [&](int x) {
-        const QPoint start(pHandle->width() / 2, pHandle->height() / 2);
-        QTest::mousePress(pHandle, Qt::LeftButton, {}, start);
-        // The bar's left edge goes to x: the mouse keeps its offset into the bar.
-        const QPoint target =
-            pHandle->mapFromGlobal(pSplitter->mapToGlobal(QPoint(x + start.x(), start.y())));
-        QTest::mouseMove(pHandle, target);
-        QTest::mouseRelease(pHandle, Qt::LeftButton, {}, target);
-    };
+    const auto dragTo = [&](int x) { DragFirstBar(pSplitter, x); };
     dragTo(30);
     EXPECT_EQ(pSplitter->sizes()[0], 30);
     EXPECT_EQ(Palette(Frame())->GetSafeHwnd()->width(), 30);
@@ -595,6 +600,33 @@ TEST_F(ShellTest, TheLeftColumnCollapsesWhenDraggedBelowTwentyPixels) {
     // A resize keeps the column where the drag left it.
     Frame()->MoveWindow(0, 0, 800, 600);
     EXPECT_EQ(pSplitter->sizes()[0], 0);
+}
+
+TEST_F(ShellTest, TheSplitterBarsStayWhereTheyWereLeftAcrossARestart) {
+    const auto splitters = [this] {
+        return std::pair(static_cast<QSplitter*>(Frame()->m_wndSplitterMain.GetSafeHwnd()),
+                         static_cast<QSplitter*>(Frame()->m_wndSplitterLeft.GetSafeHwnd()));
+    };
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(splitters().first->sizes()[0], 220);
+    EXPECT_EQ(splitters().second->sizes()[0], 220);
+    DragFirstBar(splitters().first, 300);
+    DragFirstBar(splitters().second, 150);
+    Stop();
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(splitters().first->sizes()[0], 300);
+    EXPECT_EQ(splitters().second->sizes()[0], 150);
+    EXPECT_EQ(Palette(Frame())->GetSafeHwnd()->size(), QSize(300, 150));
+
+    // A collapsed column, or sizes below the panes' minimums, come back at their defaults.
+    DragFirstBar(splitters().first, 5);
+    Stop();
+    QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tarvel"))
+        .setValue(QStringLiteral("Settings/PaletteHeight"), 9);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(splitters().first->sizes()[0], 220);
+    EXPECT_EQ(splitters().second->sizes()[0], 220);
 }
 
 TEST_F(ShellTest, AboutShowsTheAboutBox) {
