@@ -7,6 +7,7 @@
 #include "view.h"
 #include "winapp.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <iterator>
@@ -37,6 +38,18 @@ const UINT indicators[] = {
     ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
 
+// Why a drop cannot be opened as a work file, or nothing when it can.
+CString DropRefusal(const std::vector<CString>& files) {
+    if (files.size() != 1)
+        return QStringLiteral("Drop one work file at a time; %1 were dropped.").arg(files.size());
+    const QFileInfo file(files.front());
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder, not a work file.").arg(file.fileName());
+    if (file.suffix().compare(QStringLiteral("wok"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("%1 is not a work file (.wok).").arg(file.fileName());
+    return {};
+}
+
 } // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
@@ -65,7 +78,18 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    DragAcceptFiles();
     return 0;
+}
+
+void CMainFrame::OnDropFiles(const std::vector<CString>& files) {
+    if (const CString strRefusal = DropRefusal(files); !strRefusal.isEmpty()) {
+        SetMessageText(strRefusal);
+        return;
+    }
+    // As Open: the question about unsaved work first, a failure in the usual message box.
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->OpenDocumentFile(files.front());
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {

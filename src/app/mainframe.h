@@ -7,7 +7,8 @@
 
 // The main window: toolbar, status bar and the three panes in two static splitters
 // (the tile palette over the attribute panel on the left, the map view on the right). Where
-// the splitter bars were left is kept in the settings for the next start.
+// the splitter bars were left is kept in the settings for the next start. A work file
+// dropped on it opens.
 class CMainFrame : public CFrameWnd {
 public:
     static CFrameWnd* CreateObject() { return new CMainFrame; }
@@ -24,4 +25,5 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnDestroy() override;
+    void OnDropFiles(const std::vector<CString>& files) override;
 };

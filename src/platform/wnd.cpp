@@ -4,8 +4,10 @@
 #include "winapp.h"
 #include "wndwidget.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -246,6 +248,11 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
     return nIDEvent;
 }
 
+void CWnd::DragAcceptFiles(BOOL bAccept) {
+    if (m_pWidget != nullptr)
+        m_pWidget->setAcceptDrops(bAccept != FALSE);
+}
+
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
     const auto it = m_timers.find(nIDEvent);
     if (it == m_timers.end())
@@ -296,6 +303,7 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
+void CWnd::OnDropFiles(const std::vector<CString>&) {}
 void CWnd::OnClose() {
     DestroyWindow();
 }
@@ -319,6 +327,18 @@ bool CWnd::DispatchEvent(QEvent* pEvent) {
     case QEvent::Wheel:
         // A horizontal wheel stays with Qt.
         if (static_cast<QWheelEvent*>(pEvent)->angleDelta().y() == 0)
+            return false;
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* pDrag = static_cast<QDragMoveEvent*>(pEvent);
+        if (!m_pWidget->acceptDrops() || !pDrag->mimeData()->hasUrls())
+            return false;
+        pDrag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop:
+        if (!m_pWidget->acceptDrops() || !static_cast<QDropEvent*>(pEvent)->mimeData()->hasUrls())
             return false;
         break;
     case QEvent::Paint:
@@ -439,6 +459,19 @@ void CWnd::DispatchToHandler(QEvent* pEvent) {
     case QEvent::Close:
         OnClose();
         break;
+    case QEvent::Drop: {
+        auto* pDrop = static_cast<QDropEvent*>(pEvent);
+        pDrop->acceptProposedAction();
+        std::vector<CString> files;
+        for (const QUrl& url : pDrop->mimeData()->urls())
+            files.push_back(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
+        // The drag ends first: what the files start (a question, an open) may take a while.
+        QTimer::singleShot(0, m_pWidget, [this, files, pAlive = m_pAlive] {
+            if (*pAlive)
+                AfxCallWndProc([&] { OnDropFiles(files); });
+        });
+        break;
+    }
     default:
         break;
     }
