@@ -52,10 +52,11 @@ public:
     void SetBrushAttr(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, ATTR_SHIFT, n); }
     void SetBrushObject(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, OBJECT_SHIFT, n); }
 
-    // A click at point (the palette's client pixels) in the palette pPalette, from the user
-    // or replayed by the map view: records the palette and the point and, when the point
-    // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
-    // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
+    // A click at point (pixels of the palette's tile grid, whatever its scroll) in the
+    // palette pPalette, from the user or replayed by the map view: records the palette and the
+    // point and, when the point lies on a tile of the grid, selects that tile, sets the brush and
+    // the tile's table entry as the work mode says and repaints the palette. FALSE when it lies off
+    // the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
     // A press of the map view on a cell: stamps the brush into it or, with the multi-tile
     // stamp, stamps the block, replaying for each of its tiles the pick of the palette last
