@@ -60,6 +60,8 @@ public:
     // half done, so that its files can be read. Throws CFileException.
     static void CompleteCommit(const CString& strLastTarget);
 
+    // The open file's descriptor, for writers that want one (Qt's QFile); -1 when closed.
+    int GetHandle() const { return m_fd; }
     // The full path of the file or of the written file's target.
     const CString& GetFilePath() const { return m_strPath; }
     // The name as it was passed to Open.
