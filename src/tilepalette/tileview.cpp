@@ -55,6 +55,12 @@ void CTileView::OnDraw(CDC* pDC) {
     pDC->SelectObject(pOldPen);
 }
 
+void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
+    const CMapChange* pChange = CMapChange::FromHint(lHint);
+    if (pChange == nullptr || pChange->m_bTileTable)
+        CView::OnUpdate(pSender, lHint);
+}
+
 void CTileView::OnShowTileAttr() {
     m_bShowAttrNumbers = !m_bShowAttrNumbers;
     Invalidate(TRUE);

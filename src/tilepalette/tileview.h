@@ -23,6 +23,8 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
 
     void OnDraw(CDC* pDC) override;
+    // Repaints for a new map and for changed tile-table entries, not for changed cells.
+    void OnUpdate(CView* pSender, LPARAM lHint) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
