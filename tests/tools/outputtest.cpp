@@ -4,7 +4,6 @@
 
 #include "tempfolder.h"
 #include "toolrun.h"
-#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +43,8 @@ void FillFolder(const TempFolder& folder) {
 // Runs each command with its output named by a link to a file and by a link to a device
 // (strDevice), which are replaced, and by a FIFO, a folder and, when given, the device
 // itself, which are refused.
-void CheckOutputs(const TempFolder& folder, const QString& strDevice) {
+void CheckOutputs(const TempFolder& folder, const QString& strDevice,
+                  ToolRun (*run)(const QStringList&, const QString&)) {
     folder.write("precious.txt", "not to be written through a link");
     for (const Command& command : commands) {
         SCOPED_TRACE(command.pszName);
@@ -54,8 +54,8 @@ void CheckOutputs(const TempFolder& folder, const QString& strDevice) {
             SCOPED_TRACE("a link to " + strTarget.toStdString());
             QFile::remove(strOutPath);
             ASSERT_TRUE(QFile::link(strTarget, strOutPath));
-            const ToolRun run = Tool(command.args, folder.path());
-            EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+            const ToolRun written = run(command.args, folder.path());
+            EXPECT_EQ(written.nExit, 0) << written.err.toStdString();
             EXPECT_FALSE(QFileInfo(strOutPath).isSymLink());
             EXPECT_TRUE(QFileInfo(strOutPath).isFile());
         }
@@ -64,9 +64,9 @@ void CheckOutputs(const TempFolder& folder, const QString& strDevice) {
 
         const auto refused = [&](const char* pszKind, const QByteArray& err) {
             SCOPED_TRACE(pszKind);
-            const ToolRun run = Tool(command.args, folder.path());
-            EXPECT_EQ(run.nExit, 1);
-            EXPECT_EQ(run.err, err);
+            const ToolRun refusal = run(command.args, folder.path());
+            EXPECT_EQ(refusal.nExit, 1);
+            EXPECT_EQ(refusal.err, err);
         };
         QFile::remove(strOutPath);
         ASSERT_EQ(::mkfifo(QFile::encodeName(strOutPath).constData(), 0644), 0);
@@ -90,7 +90,9 @@ TEST(OutputTest, ALinkIsReplacedAndADeviceFifoOrFolderRefused) {
         const QString strNull = folder.file("null");
         ASSERT_EQ(::mknod(QFile::encodeName(strNull).constData(), S_IFCHR | 0666, makedev(1, 3)),
                   0);
-        CheckOutputs(folder, strNull);
+        CheckOutputs(folder, strNull, [](const QStringList& args, const QString& strWorkDir) {
+            return Tool(args, strWorkDir);
+        });
         for (const Command& command : commands) {
             SCOPED_TRACE(command.pszName);
             const QString strOut = command.args.last();
@@ -105,9 +107,12 @@ TEST(OutputTest, ALinkIsReplacedAndADeviceFifoOrFolderRefused) {
             QFile::remove(folder.file(strOut));
         }
     }
+    // Without root's rights (where the tests run as root, as "nobody", for whom the folder
+    // is opened up).
     TempFolder unprivileged;
     FillFolder(unprivileged);
-    RunUnprivileged({unprivileged.path()}, [&] { CheckOutputs(unprivileged, "/dev/null"); });
+    QFile::setPermissions(unprivileged.path(), QFileDevice::Permissions(0x7777));
+    CheckOutputs(unprivileged, "/dev/null", ToolUnprivileged);
 }
 
 } // namespace
