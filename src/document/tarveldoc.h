@@ -53,10 +53,11 @@ public:
     void SetBrushAttr(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, ATTR_SHIFT, n); }
     void SetBrushObject(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, OBJECT_SHIFT, n); }
 
-    // A click at point (the palette's client pixels) in the palette pPalette, from the user
-    // or replayed by the map view: records the palette and the point and, when the point
-    // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
-    // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
+    // A click at point (pixels of the palette's tile grid, whatever its scroll) in the
+    // palette pPalette, from the user or replayed by the map view: records the palette and the
+    // point and, when the point lies on a tile of the grid, selects that tile, sets the brush and
+    // the tile's table entry as the work mode says and repaints the palette. FALSE when it lies off
+    // the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
     // The changes made from BeginEdit to EndEdit (a stroke of the map view) are one undo
     // step; a change made outside them is a step of its own. BeginEdit ends a step still
