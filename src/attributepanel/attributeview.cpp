@@ -83,6 +83,11 @@ int CAttributeView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
+void CAttributeView::OnUpdate(CView* pSender, LPARAM lHint) {
+    if (CMapChange::FromHint(lHint) == nullptr)
+        CView::OnUpdate(pSender, lHint);
+}
+
 void CAttributeView::OnSize(UINT nType, int cx, int cy) {
     m_rcClient = CRect(0, 0, cx, cy);
     m_nVisibleRows = (cy - 7 * m_nRowHeight) / m_nRowHeight;

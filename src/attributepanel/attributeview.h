@@ -47,6 +47,9 @@ public:
     // The attribute in the list row under a client point; 0 for a point off the list.
     int HitTestAttr(CPoint point) const;
 
+    // The panel shows no cells and no tile table: an edit leaves it as it is.
+    void OnUpdate(CView* pSender, LPARAM lHint) override;
+
     void OnModeAttrToTile();
     void OnModeAttrToMap();
     void OnModeTile1ToMap();

@@ -59,8 +59,13 @@ void CTileView::OnDraw(CDC* pDC) {
 }
 
 void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
-    CScrollView::OnUpdate(pSender, lHint);
-    SetScrollSizesToTiles();
+    const CMapChange* pChange = CMapChange::FromHint(lHint);
+    if (pChange == nullptr) {
+        CScrollView::OnUpdate(pSender, lHint);
+        SetScrollSizesToTiles();
+    } else if (pChange->m_bTileTable) {
+        CScrollView::OnUpdate(pSender, lHint);
+    }
 }
 
 void CTileView::OnSize(UINT nType, int cx, int cy) {

@@ -2,6 +2,7 @@
 #include "mappicture.h"
 #include "tempfolder.h"
 #include "toolrun.h"
+#include "unprivileged.h"
 #include "workfilefixture.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
-#include <unistd.h>
 
 using namespace WorkFileBytes;
 
@@ -22,11 +22,6 @@ ToolRun Render(const QStringList& args, const QString& strWorkDir,
                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                const std::function<void()>& childSetup = {}) {
     return Tool(QStringList{"render"} + args, strWorkDir, env, childSetup);
-}
-
-void BecomeNobody() {
-    if (setgid(65534) != 0 || setuid(65534) != 0)
-        _exit(99);
 }
 
 class RenderTest : public ::testing::Test {
@@ -253,9 +248,7 @@ TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
     } cases[] = {{"locked/old.png", "the old picture"}, {"readonly.png", "the read-only picture"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszOut);
-        const ToolRun run = Render({"level.wok", c.pszOut}, m_folder.path(),
-                                   QProcessEnvironment::systemEnvironment(),
-                                   getuid() == 0 ? BecomeNobody : std::function<void()>());
+        const ToolRun run = ToolUnprivileged({"render", "level.wok", c.pszOut}, m_folder.path());
         EXPECT_EQ(run.nExit, 1);
         EXPECT_TRUE(run.err.startsWith(QByteArray(c.pszOut) + " cannot be written: "))
             << run.err.toStdString();
