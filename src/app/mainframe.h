@@ -10,7 +10,9 @@ inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
 inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
 
 // The main window: toolbar, status bar and the three panes in two static splitters
-// (the tile palette over the attribute panel on the left, the map view on the right).
+// (the tile palette over the attribute panel on the left, the map view on the right). Where
+// the splitter bars were left is kept in the settings for the next start. A work file
+// dropped on it opens.
 class CMainFrame : public CFrameWnd {
 public:
     static CFrameWnd* CreateObject() { return new CMainFrame; }
@@ -33,4 +35,6 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    void OnDestroy() override;
+    void OnDropFiles(const std::vector<CString>& files) override;
 };

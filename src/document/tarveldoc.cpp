@@ -13,7 +13,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
+
+// nFrom + nSteps * nPitch, held within the range of int.
+int Offset(int nFrom, int nSteps, int nPitch) {
+    const long long n = nFrom + static_cast<long long>(nSteps) * nPitch;
+    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
 
 const CString strWorkFileExt = QStringLiteral("wok");
 const CString strWorkFileName = QStringLiteral("*.wok");
@@ -70,8 +79,7 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
 
     const int nEntry = ColumnMajorIndex(nCol, nRow, m_nTileRows);
     const BYTE nTile = BYTE(nEntry + 1);
-    DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
-    const BYTE nAttr = AttrOf(dwEntry);
+    const BYTE nAttr = AttrOf(m_pTileCells[std::size_t(nEntry)]);
     bool bWritesEntry = true;
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_TILE:
@@ -91,14 +99,105 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
         bWritesEntry = false;
         break;
     }
-    if (bWritesEntry) {
-        if (dwEntry != m_dwBrush)
-            SetModifiedFlag(TRUE);
-        dwEntry = m_dwBrush;
-    }
+    if (bWritesEntry)
+        SetTileEntry(nEntry, m_dwBrush);
+    NotifyChanges();
+    // The selection frame moves, whether the entry changed or not.
     if (pPalette)
         pPalette->Invalidate(TRUE);
     return TRUE;
+}
+
+void CTarvelDoc::Stamp(int nCol, int nRow) {
+    if (m_bMultiStamp == 0)
+        StampCell(nCol, nRow);
+    else
+        StampBlock(nCol, nRow);
+    NotifyChanges();
+}
+
+void CTarvelDoc::StampBlock(int nCol, int nRow) {
+    // Before any real click there is no palette whose picks could be replayed.
+    if (m_pTileView == nullptr)
+        return;
+    const CSize pitch = PalettePitch();
+    for (int i = 0; i < m_nStampCols; ++i) {
+        for (int j = 0; j < m_nStampRows; ++j) {
+            const int nClickX = m_nTileClickX;
+            const int nClickY = m_nTileClickY;
+            const int nSelCol = m_nSelCol;
+            const int nSelRow = m_nSelRow;
+            PickTile(m_pTileView,
+                     CPoint(Offset(nClickX, i, pitch.cx), Offset(nClickY, j, pitch.cy)));
+            StampCell(nCol + i, nRow + j);
+            m_nTileClickX = nClickX;
+            m_nTileClickY = nClickY;
+            m_nSelCol = nSelCol;
+            m_nSelRow = nSelRow;
+        }
+    }
+}
+
+DWORD CTarvelDoc::SelectedTileEntry() const {
+    // The eraser, and a selection that New left outside a smaller tile grid, paint no tile.
+    if (m_nSelCol < 0 || m_nSelRow < 0 || m_nSelCol >= m_nTileCols || m_nSelRow >= m_nTileRows)
+        return 0;
+    const int nEntry = ColumnMajorIndex(m_nSelCol, m_nSelRow, m_nTileRows);
+    return nEntry < TileCellCount() ? m_pTileCells[std::size_t(nEntry)] : 0;
+}
+
+void CTarvelDoc::StampCell(int nCol, int nRow) {
+    if (!IsMapCell(nCol, nRow))
+        return;
+    const DWORD dwOld = MapCell(nCol, nRow);
+    m_dwBrush = SelectedTileEntry();
+    switch (m_nWorkMode) {
+    case MODE_ATTR_TO_MAP:
+        SetBrushTile1(Tile1Of(dwOld));
+        SetBrushTile2(Tile2Of(dwOld));
+        SetBrushObject(ObjectOf(dwOld));
+        SetBrushAttr(m_nCurAttr);
+        break;
+    case MODE_TILE1_TO_MAP:
+        break;
+    case MODE_TILE2_TO_MAP:
+        SetBrushTile1(Tile1Of(dwOld));
+        SetBrushObject(ObjectOf(dwOld));
+        break;
+    case MODE_OBJECT_TO_MAP:
+        SetBrushTile1(Tile1Of(dwOld));
+        SetBrushTile2(Tile2Of(dwOld));
+        break;
+    default:
+        // Attributes onto tiles, and any unknown mode, write nothing into the map.
+        return;
+    }
+    SetMapCell(nCol, nRow, m_dwBrush);
+}
+
+void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
+    DWORD& dwCell = MapCell(nCol, nRow);
+    if (dwCell == dwWord)
+        return;
+    dwCell = dwWord;
+    m_pendingChange.AddCell(nCol, nRow);
+}
+
+void CTarvelDoc::SetTileEntry(int nEntry, DWORD dwWord) {
+    DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
+    if (dwEntry == dwWord)
+        return;
+    dwEntry = dwWord;
+    m_pendingChange.m_bTileTable = TRUE;
+}
+
+void CTarvelDoc::NotifyChanges() {
+    if (m_pendingChange.IsEmpty())
+        return;
+    const CMapChange change = m_pendingChange;
+    m_pendingChange = {};
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, change.AsHint());
 }
 
 void CTarvelDoc::OnEraser() {

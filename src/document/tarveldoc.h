@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document.h"
+#include "mapchange.h"
 #include "mapdata.h"
 #include "wintypes.h"
 
@@ -11,7 +12,9 @@ class CView;
 inline constexpr UINT ID_ERASER = 32786;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
-// Its fields are public; the panes read and write them directly.
+// The editing state is public; the panes read and set it directly. Every change to the cells
+// and the tile table goes through the document's edits, which tell the views what changed
+// (a CMapChange in the hint of UpdateAllViews).
 class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
@@ -49,11 +52,21 @@ public:
     void SetBrushAttr(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, ATTR_SHIFT, n); }
     void SetBrushObject(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, OBJECT_SHIFT, n); }
 
-    // A click at point (the palette's client pixels) in the palette pPalette, from the user
-    // or replayed by the map view: records the palette and the point and, when the point
-    // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
-    // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
+    // A click at point (pixels of the palette's tile grid, whatever its scroll) in the
+    // palette pPalette, from the user or replayed by the map view: records the palette and the
+    // point and, when the point lies on a tile of the grid, selects that tile, sets the brush and
+    // the tile's table entry as the work mode says and repaints the palette. FALSE when it lies off
+    // the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
+    // A press of the map view on a cell: stamps the brush into it or, with the multi-tile
+    // stamp, stamps the block, replaying for each of its tiles the pick of the palette last
+    // clicked (nothing before the first palette click). Cells off the map are skipped.
+    void Stamp(int nCol, int nRow);
+    // Reloads the brush from the selected tile's table entry (0 for the eraser or a
+    // selection off the tile grid), merges it with the cell's old bytes as the work mode
+    // says and stores it. A cell off the map is left alone.
+    void StampCell(int nCol, int nRow);
+
     // How far apart the palette's tiles stand: the cell size and a gap of 2 pixels.
     CSize PalettePitch() const { return CSize(m_nCellWidth + 2, m_nCellHeight + 2); }
     // The tile under a palette point: tiles stand cell size + 2 pixels apart, and the gaps
@@ -93,10 +106,21 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    DWORD SelectedTileEntry() const;
+    void StampBlock(int nCol, int nRow);
+    // The one way cells and tile-table entries change: a word that differs is written and
+    // gathered into the pending change.
+    void SetMapCell(int nCol, int nRow, DWORD dwWord);
+    void SetTileEntry(int nEntry, DWORD dwWord);
+    // Marks the map changed and tells the views what the pending change covers.
+    void NotifyChanges();
+
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
     // Every pane repaints, erased first.
     void RepaintMainWindow();
     // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
     void OpenSucceeded(const CString& strWokPath);
+
+    CMapChange m_pendingChange;
 };

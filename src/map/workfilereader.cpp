@@ -43,6 +43,8 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
 
 CWorkFileHeader CWorkFileReader::ReadHeader(const CString& strWokPath) {
     const QFileInfo wok(strWokPath);
+    // A save killed amid its renames is finished first, so the trio read is one save's.
+    CFile::CompleteCommit(wok.absoluteFilePath());
     CFile file;
     file.Open(wok.fileName(), CFile::modeRead, wok.absolutePath());
     CArchive ar(&file, CArchive::load);

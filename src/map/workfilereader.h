@@ -19,7 +19,8 @@ public:
     // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
 
-    // Reads the .wok header alone, unchecked.
+    // Reads the .wok header alone, unchecked. A save of the trio that a kill cut short is
+    // completed first.
     static CWorkFileHeader ReadHeader(const CString& strWokPath);
 
     // Fills the tile table from the .tile file named after the .wok file's title.

@@ -41,14 +41,10 @@ public:
     void OnShowMapAttr() { ToggleOverlay(OVERLAY_ATTR); }
     void OnShowMapGrid();
 
-    // Reloads the brush from the selected tile's table entry (0 for the eraser or a
-    // selection off the tile grid), merges it with the cell's old bytes as the work mode
-    // says, stores it and repaints the cell. A cell off the map is left alone.
-    void StampCell(int nCol, int nRow);
-
     // The scroll bars start with a page of a tenth of the map and a line of a tenth of that.
     void OnInitialUpdate() override;
-    // A new or opened map: the scroll bars fit it at once.
+    // An edit repaints the cells it changed; a new or opened map fits the scroll bars at
+    // once.
     void OnUpdate(CView* pSender, LPARAM lHint) override;
 
 protected:
@@ -69,11 +65,8 @@ private:
     // The column and row of the cell under a client point, also beyond the map; none
     // while the cells have no size.
     std::optional<CPoint> CellAt(CPoint point) const;
-    // Replays a palette click for each tile of the stamp block and stamps its cell.
-    void StampBlock(CPoint cell);
-    DWORD SelectedTileEntry() const;
-    // The cell's rectangle in the client area, with what its overlay number may cover.
-    void InvalidateCell(int nCol, int nRow);
+    // The cells' rectangle in the client area, with what their overlay numbers may cover.
+    void InvalidateCells(const CRect& rectCells);
     void SetScrollSizesToCells();
     // The status-bar panes 0 to 3 for the cell under point.
     void ShowCellReadout(CPoint point);

@@ -1,7 +1,7 @@
 // The GUI monkey: the real main window, driven with a fixed seed through thousands of
-// random clicks, drags, wheel turns, keys and menu commands on whatever widgets the window
-// holds, with every modal dialog it meets closed or answered. Afterwards the document must
-// still be whole. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
+// random clicks, drags, wheel turns, keys, menu commands and dropped files on whatever
+// widgets the window holds, with every modal dialog it meets closed or answered. Afterwards
+// the document must still be whole. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
 
 #include "frameworkids.h"
 #include "modalanswers.h"
@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -270,12 +271,14 @@ protected:
 class Monkey {
 public:
     // announce hears of each input before it is made.
-    Monkey(std::mt19937& random, QWidget* pWindow, std::function<void(const QString&)> announce)
-        : m_random(random), m_pWindow(pWindow), m_announce(std::move(announce)) {}
+    Monkey(std::mt19937& random, QWidget* pWindow, const QString& strFolder,
+           std::function<void(const QString&)> announce)
+        : m_random(random), m_pWindow(pWindow), m_strFolder(strFolder),
+          m_announce(std::move(announce)) {}
 
     QString Step() {
         // The actions by weight: clicks and drags most, then keys, commands, the wheel.
-        static const int weights[] = {30, 20, 4, 6, 12, 15, 12, 1};
+        static const int weights[] = {30, 20, 4, 6, 12, 15, 12, 1, 1};
         int nRoll = Roll(int(std::accumulate(std::begin(weights), std::end(weights), 0)));
         int nKind = 0;
         while (nRoll >= weights[nKind])
@@ -295,8 +298,10 @@ public:
             return Key();
         case 6:
             return Command();
-        default:
+        case 7:
             return Resize();
+        default:
+            return Drop();
         }
     }
 
@@ -398,6 +403,31 @@ private:
         return strWhat;
     }
 
+    // Up to three entries of the test folder (files, FIFOs, folders) dropped on the window.
+    QString Drop() {
+        const QDir folder(m_strFolder);
+        const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (int i = Roll(4); i > 0 && !entries.isEmpty(); --i)
+            urls << QUrl::fromLocalFile(folder.filePath(entries[Roll(int(entries.size()))]));
+        data.setUrls(urls);
+        const QPoint point(Roll(m_pWindow->width()), Roll(m_pWindow->height()));
+        QStringList names;
+        for (const QUrl& url : urls)
+            names << url.fileName();
+        const QString strWhat = QStringLiteral("drop of \"%1\" at (%2, %3)")
+                                    .arg(names.join(QStringLiteral("\", \"")))
+                                    .arg(point.x())
+                                    .arg(point.y());
+        m_announce(strWhat);
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pWindow->windowHandle(), &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pWindow->windowHandle(), &drop);
+        return strWhat;
+    }
+
     // Any command of the menus and the toolbar but Exit.
     QString Command() {
         QList<QAction*> actions;
@@ -427,6 +457,7 @@ private:
 
     std::mt19937& m_random;
     QWidget* m_pWindow;
+    QString m_strFolder;
     std::function<void(const QString&)> m_announce;
 };
 
@@ -519,7 +550,7 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
     std::deque<QString> recent;
     Watchdog watchdog(nSeed, nSteps);
     int nStep = 0;
-    Monkey monkey(monkeyRandom, pWindow,
+    Monkey monkey(monkeyRandom, pWindow, m_folder.path(),
                   [&](const QString& strWhat) { watchdog.Stepping(nStep, strWhat); });
     QElapsedTimer longest;
     qint64 nLongestMs = 0;

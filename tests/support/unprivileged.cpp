@@ -1,19 +1,62 @@
 #include "unprivileged.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <grp.h>
+#include <map>
+#include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+struct UserIds {
+    uid_t uid;
+    gid_t gid;
+};
+
+UserIds Nobody() {
+    const passwd* pUser = ::getpwnam("nobody");
+    return pUser ? UserIds{pUser->pw_uid, pUser->pw_gid} : UserIds{65534, 65534};
+}
+
+// Whether this process, a child of root, now holds nobody's rights and cannot get root's
+// back.
+bool DropRights(UserIds nobody) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody.gid) == 0 && ::setuid(nobody.uid) == 0 &&
+           ::setuid(0) != 0;
+}
+
+// A copy of the program that anyone may start, made once per program in a folder of its own
+// under the system's temporary folder and removed when the test program ends.
+QString ReachableCopy(const QString& strProgram) {
+    static std::map<QString, std::unique_ptr<QTemporaryDir>> copies;
+    std::unique_ptr<QTemporaryDir>& pFolder = copies[strProgram];
+    const bool bMade = pFolder != nullptr;
+    if (!bMade)
+        pFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tarvel-program-XXXXXX");
+    const QString strCopy = pFolder->filePath(QFileInfo(strProgram).fileName());
+    if (bMade)
+        return strCopy;
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    if (!pFolder->isValid() || !QFile::setPermissions(pFolder->path(), open) ||
+        !QFile::copy(strProgram, strCopy) || !QFile::setPermissions(strCopy, open))
+        ADD_FAILURE() << "cannot copy " << strProgram.toStdString() << " where nobody reaches it";
+    return strCopy;
+}
 
 void HandOver(const QString& strFolder, uid_t uid, gid_t gid) {
     const auto chown = [&](const QString& strPath) {
@@ -41,8 +84,7 @@ void WriteAll(int fd, const std::string& text) {
 
 // In the child: drops root's rights for good, runs fn, sends its failures up the pipe.
 [[noreturn]] void RunChild(int fd, uid_t uid, gid_t gid, const std::function<void()>& fn) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
-        ::setuid(0) == 0) {
+    if (!DropRights({uid, gid})) {
         WriteAll(fd, "the child could not drop root's rights\n");
         ::_exit(2);
     }
@@ -82,9 +124,7 @@ void RunUnprivileged(const std::vector<QString>& folders, const std::function<vo
         fn();
         return;
     }
-    const passwd* pUser = ::getpwnam("nobody");
-    const uid_t uid = pUser ? pUser->pw_uid : 65534;
-    const gid_t gid = pUser ? pUser->pw_gid : 65534;
+    const auto [uid, gid] = Nobody();
     for (const QString& strFolder : folders)
         HandOver(strFolder, uid, gid);
 
@@ -117,4 +157,16 @@ void RunUnprivileged(const std::vector<QString>& folders, const std::function<vo
                       << report;
     else if (WEXITSTATUS(status) != 0)
         ADD_FAILURE() << "as an unprivileged user:\n" << report;
+}
+
+ToolRun RunProgramUnprivileged(const QString& strProgram, const QStringList& args,
+                               const QString& strWorkDir) {
+    if (::geteuid() != 0)
+        return RunProgram(strProgram, args, strWorkDir);
+    const UserIds nobody = Nobody();
+    return RunProgram(ReachableCopy(strProgram), args, strWorkDir,
+                      QProcessEnvironment::systemEnvironment(), [nobody] {
+                          if (!DropRights(nobody))
+                              ::_exit(99);
+                      });
 }
