@@ -1,11 +1,18 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
+#include "currentfolder.h"
+#include "filedialog.h"
+#include "messagebox.h"
 #include "resource.h"
+#include "tarveldoc.h"
 #include "tarvelview.h"
+#include "tiledexporter.h"
+#include "tiledimporter.h"
 #include "tileview.h"
 #include "view.h"
 #include "winapp.h"
+#include "workfilesavedialog.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -38,6 +45,11 @@ const UINT indicators[] = {
     ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
 
+void ShowWarnings(const QStringList& warnings) {
+    if (!warnings.isEmpty())
+        AfxMessageBox(warnings.join(QLatin1Char('\n')), MB_OK | MB_ICONINFORMATION);
+}
+
 // Why a drop cannot be opened as a work file, or nothing when it can.
 CString DropRefusal(const std::vector<CString>& files) {
     if (files.size() != 1)
@@ -51,6 +63,46 @@ CString DropRefusal(const std::vector<CString>& files) {
 }
 
 } // namespace
+
+const CCommandMap* CMainFrame::GetCommandMap() const {
+    static const CCommandEntry entries[] = {
+        ::OnCommand(ID_FILE_IMPORT_TILED, &CMainFrame::OnFileImportTiled),
+        ::OnCommand(ID_FILE_EXPORT_TILED, &CMainFrame::OnFileExportTiled),
+    };
+    static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
+    return &map;
+}
+
+void CMainFrame::OnFileImportTiled() {
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (!pDoc || !pDoc->SaveModified())
+        return;
+    CFileDialog open(TRUE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                     QStringLiteral("Tiled 맵 (*.tmx;*.tmj;*.json;*.gz) | "
+                                    "*.tmx;*.tmj;*.json;*.tmx.gz;*.tmj.gz||"));
+    if (open.DoModal() != IDOK)
+        return;
+    CWorkFileSaveDialog save(QStringLiteral("wok"), QStringLiteral("*.wok"), OFN_HIDEREADONLY,
+                             QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    if (save.DoModal() != IDOK)
+        return;
+    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
+    if (pDoc->OnOpenDocument(save.GetPathName()))
+        ShowWarnings(warnings);
+}
+
+void CMainFrame::OnFileExportTiled() {
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (!pDoc)
+        return;
+    CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    if (save.DoModal() != IDOK)
+        return;
+    // The map's images are named relative to the folder it was opened from or saved in.
+    const CString strWok = CCurrentFolder::Resolve(QStringLiteral("untitled.wok"));
+    ShowWarnings(CTiledExporter::Write(*pDoc, strWok, save.GetPathName()));
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs))

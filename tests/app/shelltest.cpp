@@ -467,8 +467,9 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
             order << pAction->text();
     }
     EXPECT_EQ(order,
-              (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-",
-                           "&1 third.wok", "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
+              (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...",
+                           "&Import Tiled Map...", "E&xport as Tiled Map...", "-", "&1 third.wok",
+                           "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
 
 TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
