@@ -3,6 +3,7 @@
 #include "cmdui.h"
 #include "currentfolder.h"
 #include "filedialog.h"
+#include "fileexception.h"
 #include "frameworkids.h"
 #include "mapsetting.h"
 #include "messagebox.h"
@@ -279,10 +280,11 @@ void CTarvelDoc::OnEraser() {
     m_nSelRow = -1;
 }
 
-void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
+QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
     const DWORD* pMapCellsBefore = m_pMapCells.get();
+    QStringList notices;
     try {
-        CMapData::OpenWorkFile(strWokPath);
+        notices = CMapData::OpenWorkFile(strWokPath);
     } catch (...) {
         // An Open that failed after the cells were read leaves a map the history is not for.
         if (m_pMapCells.get() != pMapCellsBefore)
@@ -292,6 +294,19 @@ void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
     StartFreshHistory();
     m_nSelCol = 0;
     m_nSelRow = 0;
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszShownWithout;
+    } images[] = {{m_imgTileset, m_strTilesetPath, "its tiles"},
+                  {m_imgWallpaper, m_strWallpaperPath, "its wallpaper"}};
+    for (const auto& image : images) {
+        if (image.image.IsNull() && !image.strName.isEmpty())
+            notices << QStringLiteral("%1 could not be loaded: the map is shown without %2.")
+                           .arg(ReadableFileName(image.strName),
+                                QLatin1String(image.pszShownWithout));
+    }
+    return notices;
 }
 
 void CTarvelDoc::SaveWorkFile(CString strName) {
@@ -360,8 +375,8 @@ void CTarvelDoc::OnFileOpen() {
     CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return;
-    OpenWorkFile(dialog.GetPathName());
-    OpenSucceeded(dialog.GetPathName());
+    const QStringList notices = OpenWorkFile(dialog.GetPathName());
+    OpenSucceeded(dialog.GetPathName(), notices);
 }
 
 void CTarvelDoc::OnFileSave() {
@@ -393,20 +408,24 @@ BOOL CTarvelDoc::DoSave(const CString&) {
 BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
     const CString strPath = QFileInfo(CCurrentFolder::Resolve(strPathName)).absoluteFilePath();
     BOOL bOpened = FALSE;
+    QStringList notices;
     AfxCallWndProc([&] {
-        OpenWorkFile(strPath);
+        notices = OpenWorkFile(strPath);
         bOpened = TRUE;
     });
     if (!bOpened)
         return FALSE;
     CCurrentFolder::Set(QFileInfo(strPath).absolutePath());
-    OpenSucceeded(strPath);
+    OpenSucceeded(strPath, notices);
     return TRUE;
 }
 
-void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
+void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
     SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);
+    // Said once, with the map in place: a map shown without its tiles is no surprise then.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -114,8 +114,9 @@ public:
     BOOL DoSave(const CString& strPathName) override;
 
     // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
-    // is the palette's top-left tile.
-    void OpenWorkFile(const CString& strWokPath);
+    // is the palette's top-left tile. Returns what the user should know of the map that
+    // opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
+    QStringList OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
@@ -144,8 +145,9 @@ private:
     BOOL SaveWithDialog();
     // Every pane repaints, erased first.
     void RepaintMainWindow();
-    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
-    void OpenSucceeded(const CString& strWokPath);
+    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints,
+    // and the notices of the open are shown.
+    void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
 
     CMapChange m_pendingChange;
     CMapEdit m_openEdit;

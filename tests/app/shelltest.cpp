@@ -484,7 +484,8 @@ TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
     }
     EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
     EXPECT_EQ(shown.strText,
-              QStringLiteral("An attempt was made to access broken.wok past its end."));
+              QStringLiteral("broken.wok is not a Tarvel work file. An attempt was made to "
+                             "access broken.wok past its end."));
     EXPECT_EQ(shown.nIcon, QMessageBox::Critical);
     // The map is as it was and the editor keeps working.
     EXPECT_EQ(Doc()->m_nMapCols, 30);
