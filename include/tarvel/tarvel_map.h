@@ -666,6 +666,8 @@ static void tarvel__draw_tile(const tarvel_map* map, int number, const tarvel_im
         right = picture->width;
     if (bottom > picture->height)
         bottom = picture->height;
+    if (left >= right || top >= bottom)
+        return;
     for (py = top; py < bottom; ++py) {
         const uint8_t* in =
             tileset->rgba +
