@@ -52,6 +52,35 @@ CString DropRefusal(const std::vector<CString>& files) {
 
 } // namespace
 
+const CCommandMap* CMainFrame::GetCommandMap() const {
+    static const CCommandEntry entries[] = {
+        ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
+        ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
+        ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+    };
+    static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
+    return &map;
+}
+
+CTarvelView* CMainFrame::GetMapView() const {
+    return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnViewZoomIn() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomIn();
+}
+
+void CMainFrame::OnViewZoomOut() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomOut();
+}
+
+void CMainFrame::OnViewZoomActual() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomActualSize();
+}
+
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;

@@ -5,6 +5,13 @@
 #include "statusbar.h"
 #include "toolbar.h"
 
+class CTarvelView;
+
+// Zooming the map view, from whichever pane is active.
+inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
+inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
+inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
+
 // The main window: toolbar, status bar and the three panes in two static splitters
 // (the tile palette over the attribute panel on the left, the map view on the right). Where
 // the splitter bars were left is kept in the settings for the next start. A work file
@@ -20,10 +27,16 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
 
+    CTarvelView* GetMapView() const;
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewZoomActual();
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnDestroy() override;
     void OnDropFiles(const std::vector<CString>& files) override;
+    const CCommandMap* GetCommandMap() const override;
 };
