@@ -1,5 +1,6 @@
 #include "tarveldoc.h"
 
+#include "cmdui.h"
 #include "currentfolder.h"
 #include "filedialog.h"
 #include "fileexception.h"
@@ -38,6 +39,10 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
         OnCommand(ID_FILE_OPEN, &CTarvelDoc::OnFileOpen),
         OnCommand(ID_FILE_SAVE, &CTarvelDoc::OnFileSave),
         OnCommand(ID_ERASER, &CTarvelDoc::OnEraser),
+        OnCommand(ID_EDIT_UNDO, &CTarvelDoc::OnEditUndo),
+        OnUpdateCommand(ID_EDIT_UNDO, &CTarvelDoc::OnUpdateEditUndo),
+        OnCommand(ID_EDIT_REDO, &CTarvelDoc::OnEditRedo),
+        OnUpdateCommand(ID_EDIT_REDO, &CTarvelDoc::OnUpdateEditRedo),
     };
     static const CCommandMap map{CDocument::GetCommandMap(), entries};
     return &map;
@@ -177,9 +182,11 @@ void CTarvelDoc::StampCell(int nCol, int nRow) {
 }
 
 void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
-    DWORD& dwCell = MapCell(nCol, nRow);
+    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nMapRows);
+    DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
     if (dwCell == dwWord)
         return;
+    m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
     dwCell = dwWord;
     m_pendingChange.AddCell(nCol, nRow);
 }
@@ -188,17 +195,83 @@ void CTarvelDoc::SetTileEntry(int nEntry, DWORD dwWord) {
     DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
     if (dwEntry == dwWord)
         return;
+    m_openEdit.AddTileEntry(nEntry, dwEntry, dwWord);
     dwEntry = dwWord;
     m_pendingChange.m_bTileTable = TRUE;
 }
 
 void CTarvelDoc::NotifyChanges() {
+    if (!m_bEditOpen)
+        AddOpenEditToHistory();
     if (m_pendingChange.IsEmpty())
         return;
     const CMapChange change = m_pendingChange;
     m_pendingChange = {};
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::BeginEdit() {
+    EndEdit();
+    m_bEditOpen = true;
+}
+
+void CTarvelDoc::EndEdit() {
+    m_bEditOpen = false;
+    AddOpenEditToHistory();
+}
+
+void CTarvelDoc::AddOpenEditToHistory() {
+    if (m_openEdit.IsEmpty())
+        return;
+    m_history.Add(std::move(m_openEdit));
+    m_openEdit = {};
+}
+
+BOOL CTarvelDoc::CanUndo() const {
+    return m_history.CanUndo() || !m_openEdit.IsEmpty();
+}
+
+BOOL CTarvelDoc::CanRedo() const {
+    // What a stroke under way has changed would end the redo.
+    return m_history.CanRedo() && m_openEdit.IsEmpty();
+}
+
+void CTarvelDoc::OnEditUndo() {
+    // Undo during a stroke takes back what it painted so far.
+    EndEdit();
+    if (m_history.CanUndo())
+        StepApplied(m_history.StepBack().Undo(*this));
+}
+
+void CTarvelDoc::OnEditRedo() {
+    EndEdit();
+    if (m_history.CanRedo())
+        StepApplied(m_history.StepForward().Redo(*this));
+}
+
+void CTarvelDoc::StepApplied(const CMapChange& change) {
+    SetModifiedFlag(!m_history.IsAtSavedPoint());
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanUndo());
+}
+
+void CTarvelDoc::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanRedo());
+}
+
+void CTarvelDoc::SetSavedPoint() {
+    EndEdit();
+    m_history.SetSavedPoint();
+    SetModifiedFlag(FALSE);
+}
+
+void CTarvelDoc::StartFreshHistory() {
+    m_openEdit = {};
+    m_history.Clear();
 }
 
 void CTarvelDoc::OnEraser() {
@@ -208,7 +281,17 @@ void CTarvelDoc::OnEraser() {
 }
 
 QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
-    QStringList notices = CMapData::OpenWorkFile(strWokPath);
+    const DWORD* pMapCellsBefore = m_pMapCells.get();
+    QStringList notices;
+    try {
+        notices = CMapData::OpenWorkFile(strWokPath);
+    } catch (...) {
+        // An Open that failed after the cells were read leaves a map the history is not for.
+        if (m_pMapCells.get() != pMapCellsBefore)
+            StartFreshHistory();
+        throw;
+    }
+    StartFreshHistory();
     m_nSelCol = 0;
     m_nSelRow = 0;
     const struct {
@@ -265,6 +348,7 @@ void CTarvelDoc::OnFileNew() {
     m_clrTileKey = setting.m_clrTileKey;
     m_pMapCells = std::move(pMapCells);
     m_pTileCells = std::move(pTileCells);
+    StartFreshHistory();
 
     // A bare name, found in the folder the wallpaper was chosen from.
     m_imgWallpaper.Destroy();
@@ -275,7 +359,7 @@ void CTarvelDoc::OnFileNew() {
     // The question before New dealt with the old map's changes; the new map has none, and
     // no work file yet.
     SetPathName({});
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);
@@ -322,7 +406,7 @@ void CTarvelDoc::SaveAs(const CString& strWokPath) {
     for (const CString& strNotice : SaveWorkFileAs(strPath))
         AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
     SetPathName(strPath);
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strPath);
 }
@@ -357,7 +441,7 @@ BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
 
 void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
     SetPathName(QFileInfo(strWokPath).absoluteFilePath());
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document.h"
+#include "edithistory.h"
 #include "mapchange.h"
 #include "mapdata.h"
 #include "wintypes.h"
@@ -13,8 +14,8 @@ inline constexpr UINT ID_ERASER = 32786;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
 // The editing state is public; the panes read and set it directly. Every change to the cells
-// and the tile table goes through the document's edits, which tell the views what changed
-// (a CMapChange in the hint of UpdateAllViews).
+// and the tile table goes through the document's edits, which are recorded for Undo and
+// tell the views what changed (a CMapChange in the hint of UpdateAllViews).
 class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
@@ -52,11 +53,30 @@ public:
     void SetBrushAttr(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, ATTR_SHIFT, n); }
     void SetBrushObject(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, OBJECT_SHIFT, n); }
 
-    // A click at point (the palette's client pixels) in the palette pPalette, from the user
-    // or replayed by the map view: records the palette and the point and, when the point
-    // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
-    // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
+    // A click at point (pixels of the palette's tile grid, whatever its scroll) in the
+    // palette pPalette, from the user or replayed by the map view: records the palette and the
+    // point and, when the point lies on a tile of the grid, selects that tile, sets the brush and
+    // the tile's table entry as the work mode says and repaints the palette. FALSE when it lies off
+    // the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
+    // The changes made from BeginEdit to EndEdit (a stroke of the map view) are one undo
+    // step; a change made outside them is a step of its own. BeginEdit ends a step still
+    // open; a step that changed nothing is not recorded.
+    void BeginEdit();
+    void EndEdit();
+
+    // Undo and Redo of the last step; they leave the brush, the selection and the modes.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    BOOL CanUndo() const;
+    BOOL CanRedo() const;
+    // The map as it is now is the one on disk: saved, opened or new. The changed flag
+    // clears, and Undo or Redo back to this point clears it again. Every successful save,
+    // Open and New calls it.
+    void SetSavedPoint();
+
     // A press of the map view on a cell: stamps the brush into it or, with the multi-tile
     // stamp, stamps the block, replaying for each of its tiles the pick of the palette last
     // clicked (nothing before the first palette click). Cells off the map are skipped.
@@ -114,8 +134,14 @@ private:
     // gathered into the pending change.
     void SetMapCell(int nCol, int nRow, DWORD dwWord);
     void SetTileEntry(int nEntry, DWORD dwWord);
-    // Marks the map changed and tells the views what the pending change covers.
+    // Marks the map changed and tells the views what the pending change covers; outside
+    // BeginEdit and EndEdit the change becomes an undo step.
     void NotifyChanges();
+    void AddOpenEditToHistory();
+    // Undo or Redo has put the words of a step in place.
+    void StepApplied(const CMapChange& change);
+    // The history of a map whose arrays were replaced starts afresh.
+    void StartFreshHistory();
 
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
@@ -128,4 +154,7 @@ private:
     void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
 
     CMapChange m_pendingChange;
+    CMapEdit m_openEdit;
+    bool m_bEditOpen = false;
+    CEditHistory m_history;
 };
