@@ -83,11 +83,22 @@ QString WithWokExtension(const QString& strWokPath) {
     return bBare ? strWokPath + QStringLiteral(".wok") : strWokPath;
 }
 
+// The images go along as the bytes their files hold, never decoded.
 void Copy(const QString& strSource, const QString& strDest) {
     CMapData map;
     map.OpenWorkFile(strSource);
     for (const QString& strNotice : map.SaveWorkFileAs(WithWokExtension(strDest)))
         std::fprintf(stderr, "%s\n", qPrintable(strNotice));
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszWhat;
+    } images[] = {{map.m_imgTileset, map.m_strTilesetPath, "tileset"},
+                  {map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper"}};
+    for (const auto& image : images)
+        if (!image.strName.isEmpty() && image.image.GetFileBytes().isEmpty())
+            std::fprintf(stderr, "warning: the %s %s could not be read and is not copied.\n",
+                         image.pszWhat, qPrintable(image.strName));
 }
 
 // A command is known when the usage text shows it.

@@ -76,6 +76,26 @@ TEST_F(TarvelToolTest, CopyTakesTheImagesAlongOrSaysWhichOneTheCopyOpens) {
     EXPECT_TRUE(folder.exists("b/level1.map"));
 }
 
+TEST_F(TarvelToolTest, CopyTakesImagesAlongAsTheyAreAndWarnsOfAMissingOne) {
+    // A header that promises 60000 x 60000 pixels over data no decoder reads: copied byte
+    // for byte, never decoded (the decoder would complain).
+    QByteArray paper = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"
+                                           "0000ea600000ea60080600000080d27542"
+                                           "0000138849444154");
+    paper += QByteArray(5004, '\x55');
+    folder.write("paper.png", paper);
+    Header header;
+    header.wallpaper = MarkedString("paper.png");
+    folder.write("level1.wok", header.Bytes());
+    QDir(folder.path()).mkdir("a");
+
+    const ToolRun run = Tool({"copy", "level1.wok", "a/level1.wok"}, folder.path());
+    EXPECT_EQ(run.nExit, 0);
+    EXPECT_EQ(run.err, "warning: the tileset tiles.png could not be read and is not copied.\n");
+    EXPECT_EQ(folder.read("a/paper.png"), paper);
+    EXPECT_FALSE(folder.exists("a/tiles.png"));
+}
+
 TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
     // A FIFO would block a reader for ever.
     ASSERT_EQ(mkfifo(QFile::encodeName(folder.file("fifo.wok")).constData(), 0644), 0);
