@@ -2,6 +2,7 @@
 #include "mappicture.h"
 #include "tempfolder.h"
 #include "toolrun.h"
+#include "unprivileged.h"
 #include "workfilefixture.h"
 
 #include <QDir>
@@ -26,11 +27,6 @@ ToolRun Render(const QStringList& args, const QString& strWorkDir,
                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                const std::function<void()>& childSetup = {}) {
     return Tool(QStringList{"render"} + args, strWorkDir, env, childSetup);
-}
-
-void BecomeNobody() {
-    if (setgid(65534) != 0 || setuid(65534) != 0)
-        _exit(99);
 }
 
 class RenderTest : public ::testing::Test {
@@ -249,9 +245,9 @@ TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
          "out"},
         {{"missing.wok", "out.png"}, "missing.wok was not found.\n", "out.png"},
         {{"level.wok", "no/such/folder/out.png"},
-         "no/such/folder/out.png cannot be written: No such file or directory.\n",
+         "no/such/folder/out.png contains an invalid path.\n",
          nullptr},
-        {{"level.wok", "folder.png"}, "folder.png cannot be written: ", nullptr},
+        {{"level.wok", "folder.png"}, "Access to folder.png was denied.\n", nullptr},
         {{"empty.wok", "old.png"},
          "empty.wok: the map's picture has no pixels (0 x 12 pixels).\n",
          "old.png"},
@@ -336,12 +332,9 @@ TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
     } cases[] = {{"locked/old.png", "the old picture"}, {"readonly.png", "the read-only picture"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszOut);
-        const ToolRun run = Render({"level.wok", c.pszOut}, m_folder.path(),
-                                   QProcessEnvironment::systemEnvironment(),
-                                   getuid() == 0 ? BecomeNobody : std::function<void()>());
+        const ToolRun run = ToolUnprivileged({"render", "level.wok", c.pszOut}, m_folder.path());
         EXPECT_EQ(run.nExit, 1);
-        EXPECT_TRUE(run.err.startsWith(QByteArray(c.pszOut) + " cannot be written: "))
-            << run.err.toStdString();
+        EXPECT_EQ(run.err, "Access to " + QByteArray(c.pszOut) + " was denied.\n");
         EXPECT_EQ(m_folder.read(c.pszOut), c.before);
     }
     EXPECT_EQ(QDir(m_folder.file("locked")).entryList(QDir::Files).join(' ').toStdString(),
