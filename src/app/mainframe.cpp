@@ -105,6 +105,8 @@ void CMainFrame::OnFileExportTiled() {
     // The map's images are named relative to the folder it was opened from or saved in.
     const CString strWok = CCurrentFolder::Resolve(QStringLiteral("untitled.wok"));
     ShowWarnings(CTiledExporter::Write(*pDoc, strWok, save.GetPathName()));
+}
+
 CTarvelView* CMainFrame::GetMapView() const {
     return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
 }
