@@ -1,21 +1,108 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
+#include "currentfolder.h"
+#include "filedialog.h"
+#include "messagebox.h"
 #include "resource.h"
+#include "tarveldoc.h"
 #include "tarvelview.h"
+#include "tiledexporter.h"
+#include "tiledimporter.h"
 #include "tileview.h"
 #include "view.h"
+#include "winapp.h"
+#include "workfilesavedialog.h"
+
+#include <QFileInfo>
+#include <QSettings>
 
 #include <iterator>
 
 namespace {
+
+// Where the splitter bars were left, kept beside the recent files.
+const CString strLeftColumnKey = QStringLiteral("Settings/LeftColumnWidth");
+const CString strPaletteKey = QStringLiteral("Settings/PaletteHeight");
+constexpr int nLeftColumnWidth = 220;
+constexpr int nLeftColumnMin = 20;
+constexpr int nPaletteHeight = 220;
+constexpr int nPaletteMin = 10;
+
+// The size kept under strKey; the default when none is kept, or one below the pane's
+// minimum (a collapsed pane comes back).
+int RememberedSize(const CString& strKey, int nDefault, int nMin) {
+    const CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr)
+        return nDefault;
+    bool bOk = false;
+    const int nSize = pApp->OpenSettings()->value(strKey).toInt(&bOk);
+    return bOk && nSize >= nMin ? nSize : nDefault;
+}
 
 const UINT indicators[] = {
     ID_INDICATOR_TILE1, ID_INDICATOR_TILE2, ID_INDICATOR_ATTR, ID_INDICATOR_OBJECT,
     ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
 
+void ShowWarnings(const QStringList& warnings) {
+    if (!warnings.isEmpty())
+        AfxMessageBox(warnings.join(QLatin1Char('\n')), MB_OK | MB_ICONINFORMATION);
+}
+
+// Why a drop cannot be opened as a work file, or nothing when it can.
+CString DropRefusal(const std::vector<CString>& files) {
+    if (files.size() != 1)
+        return QStringLiteral("Drop one work file at a time; %1 were dropped.").arg(files.size());
+    const QFileInfo file(files.front());
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder, not a work file.").arg(file.fileName());
+    if (file.suffix().compare(QStringLiteral("wok"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("%1 is not a work file (.wok).").arg(file.fileName());
+    return {};
+}
+
 } // namespace
+
+const CCommandMap* CMainFrame::GetCommandMap() const {
+    static const CCommandEntry entries[] = {
+        ::OnCommand(ID_FILE_IMPORT_TILED, &CMainFrame::OnFileImportTiled),
+        ::OnCommand(ID_FILE_EXPORT_TILED, &CMainFrame::OnFileExportTiled),
+    };
+    static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
+    return &map;
+}
+
+void CMainFrame::OnFileImportTiled() {
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (!pDoc || !pDoc->SaveModified())
+        return;
+    CFileDialog open(TRUE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                     QStringLiteral("Tiled 맵 (*.tmx;*.tmj;*.json;*.gz) | "
+                                    "*.tmx;*.tmj;*.json;*.tmx.gz;*.tmj.gz||"));
+    if (open.DoModal() != IDOK)
+        return;
+    CWorkFileSaveDialog save(QStringLiteral("wok"), QStringLiteral("*.wok"), OFN_HIDEREADONLY,
+                             QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    if (save.DoModal() != IDOK)
+        return;
+    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
+    if (pDoc->OnOpenDocument(save.GetPathName()))
+        ShowWarnings(warnings);
+}
+
+void CMainFrame::OnFileExportTiled() {
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (!pDoc)
+        return;
+    CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    if (save.DoModal() != IDOK)
+        return;
+    // The map's images are named relative to the folder it was opened from or saved in.
+    const CString strWok = CCurrentFolder::Resolve(QStringLiteral("untitled.wok"));
+    ShowWarnings(CTiledExporter::Write(*pDoc, strWok, save.GetPathName()));
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs))
@@ -43,7 +130,18 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    DragAcceptFiles();
     return 0;
+}
+
+void CMainFrame::OnDropFiles(const std::vector<CString>& files) {
+    if (const CString strRefusal = DropRefusal(files); !strRefusal.isEmpty()) {
+        SetMessageText(strRefusal);
+        return;
+    }
+    // As Open: the question about unsaved work first, a failure in the usual message box.
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->OpenDocumentFile(files.front());
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
@@ -58,9 +156,23 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
         !m_wndSplitterLeft.CreateView(1, 0, &CAttributeView::CreateObject, CSize(0, 0), pContext))
         return FALSE;
 
-    m_wndSplitterMain.SetColumnInfo(0, 220, 20);
-    m_wndSplitterLeft.SetRowInfo(0, 220, 10);
+    m_wndSplitterMain.SetColumnInfo(
+        0, RememberedSize(strLeftColumnKey, nLeftColumnWidth, nLeftColumnMin), nLeftColumnMin);
+    m_wndSplitterLeft.SetRowInfo(0, RememberedSize(strPaletteKey, nPaletteHeight, nPaletteMin),
+                                 nPaletteMin);
 
     SetActiveView(static_cast<CView*>(m_wndSplitterLeft.GetPane(0, 0)));
     return TRUE;
+}
+
+void CMainFrame::OnDestroy() {
+    if (const CWinApp* pApp = AfxGetApp(); pApp != nullptr && m_wndSplitterLeft.GetSafeHwnd()) {
+        int nWidth = 0, nHeight = 0, nMin = 0;
+        m_wndSplitterMain.GetColumnInfo(0, nWidth, nMin);
+        m_wndSplitterLeft.GetRowInfo(0, nHeight, nMin);
+        const auto pSettings = pApp->OpenSettings();
+        pSettings->setValue(strLeftColumnKey, nWidth);
+        pSettings->setValue(strPaletteKey, nHeight);
+    }
+    CFrameWnd::OnDestroy();
 }

@@ -5,8 +5,14 @@
 #include "statusbar.h"
 #include "toolbar.h"
 
+// File menu: a Tiled map brought in as a new work file, and the open map written as one.
+inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
+inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
+
 // The main window: toolbar, status bar and the three panes in two static splitters
-// (the tile palette over the attribute panel on the left, the map view on the right).
+// (the tile palette over the attribute panel on the left, the map view on the right). Where
+// the splitter bars were left is kept in the settings for the next start. A work file
+// dropped on it opens.
 class CMainFrame : public CFrameWnd {
 public:
     static CFrameWnd* CreateObject() { return new CMainFrame; }
@@ -18,8 +24,17 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
 
+    // Asks for a Tiled map and the work file to make of it, imports it and opens the
+    // result; what the work file does not keep is shown in one message.
+    void OnFileImportTiled();
+    // Asks for a .tmx or .tmj name and writes the open map there.
+    void OnFileExportTiled();
+
 protected:
+    const CCommandMap* GetCommandMap() const override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    void OnDestroy() override;
+    void OnDropFiles(const std::vector<CString>& files) override;
 };

@@ -1,5 +1,6 @@
 #include "tarvelresources.h"
 
+#include "mainframe.h"
 #include "pictures.h"
 #include "resource.h"
 
@@ -43,6 +44,9 @@ CResourceTables MakeResources() {
         {ID_FILE_OPEN, Str("Open an existing document\nOpen")},
         {ID_FILE_SAVE, Str("Save the active document\nSave")},
         {ID_FILE_SAVE_AS, Str("Save the active document with a new name\nSave As")},
+        {ID_FILE_IMPORT_TILED,
+         Str("Make a work file of a Tiled map and open it\nImport Tiled Map")},
+        {ID_FILE_EXPORT_TILED, Str("Write the map as a Tiled map\nExport as Tiled Map")},
         {ID_FILE_PRINT, Str("Print the active document\nPrint")},
         {ID_FILE_MRU_FILE1, Str("Open this document")},
         {ID_FILE_MRU_FILE1 + 1, Str("Open this document")},
@@ -51,6 +55,7 @@ CResourceTables MakeResources() {
         {ID_APP_EXIT, Str("Quit the application; prompts to save documents\nExit")},
         {ID_APP_ABOUT, Str("Display program information, version number and copyright\nAbout")},
         {ID_EDIT_UNDO, Str("Undo the last action\nUndo")},
+        {ID_EDIT_REDO, Str("Redo the previously undone action\nRedo")},
         {ID_EDIT_CUT, Str("Cut the selection and put it on the Clipboard\nCut")},
         {ID_EDIT_COPY, Str("Copy the selection and put it on the Clipboard\nCopy")},
         {ID_EDIT_PASTE, Str("Insert Clipboard contents\nPaste")},
@@ -74,13 +79,16 @@ CResourceTables MakeResources() {
     const CMenuTemplate separator{};
     res.menus[IDR_MAINFRAME] = Popup(
         "",
-        {Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
-                         Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
-                         separator, Item("Recent File", ID_FILE_MRU_FILE1), separator,
-                         Item("E&xit", ID_APP_EXIT)}),
+        {Popup("&File",
+               {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
+                Item("&Import Tiled Map...", ID_FILE_IMPORT_TILED),
+                Item("E&xport as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
+                Item("Recent File", ID_FILE_MRU_FILE1), separator, Item("E&xit", ID_APP_EXIT)}),
          Popup("&Edit",
-               {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), separator, Item("Cu&t\tCtrl+X", ID_EDIT_CUT),
-                Item("&Copy\tCtrl+C", ID_EDIT_COPY), Item("&Paste\tCtrl+V", ID_EDIT_PASTE)}),
+               {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), separator,
+                Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
+                Item("&Paste\tCtrl+V", ID_EDIT_PASTE)}),
          Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
                          Item("S&plit", ID_WINDOW_SPLIT)}),
          Popup("Work", {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
@@ -102,12 +110,20 @@ CResourceTables MakeResources() {
     };
 
     res.accelerators[IDR_MAINFRAME] = {
-        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
-        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},       {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},       {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
-        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
-        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},  {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},
+        {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+        {FVIRTKEY, VK_F6, ID_NEXT_PANE},
         {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
     };
 

@@ -7,11 +7,14 @@
 #include "tarveldoc.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr int nScrollBarWidth = 20;
 constexpr int nAttrCount = 256;
+constexpr int nWheelDelta = 120;
+constexpr int nRowsPerNotch = 3;
 constexpr DWORD dwRadioStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
 
 } // namespace
@@ -78,6 +81,11 @@ int CAttributeView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     m_pDoc = static_cast<CTarvelDoc*>(GetDocument());
     return 0;
+}
+
+void CAttributeView::OnUpdate(CView* pSender, LPARAM lHint) {
+    if (CMapChange::FromHint(lHint) == nullptr)
+        CView::OnUpdate(pSender, lHint);
 }
 
 void CAttributeView::OnSize(UINT nType, int cx, int cy) {
@@ -183,6 +191,16 @@ void CAttributeView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) 
         Invalidate(TRUE);
     }
     CView::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+BOOL CAttributeView::OnMouseWheel(UINT, short zDelta, CPoint) {
+    m_nWheelRest += zDelta * nRowsPerNotch;
+    const int nRows = m_nWheelRest / nWheelDelta;
+    m_nWheelRest %= nWheelDelta;
+    // Away from the user scrolls up.
+    for (int i = 0; i < std::abs(nRows); ++i)
+        OnVScroll(nRows > 0 ? SB_LINEUP : SB_LINEDOWN, 0, &m_scrollAttr);
+    return TRUE;
 }
 
 void CAttributeView::SetWorkMode(BYTE nMode, bool bRepaint) {

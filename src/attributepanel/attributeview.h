@@ -47,6 +47,9 @@ public:
     // The attribute in the list row under a client point; 0 for a point off the list.
     int HitTestAttr(CPoint point) const;
 
+    // The panel shows no cells and no tile table: an edit leaves it as it is.
+    void OnUpdate(CView* pSender, LPARAM lHint) override;
+
     void OnModeAttrToTile();
     void OnModeAttrToMap();
     void OnModeTile1ToMap();
@@ -62,6 +65,8 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // Three rows a notch, as the scroll bar's arrows move the list.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
     // Draws the list and the labels and moves every control to its place.
     void OnDraw(CDC* pDC) override;
@@ -73,4 +78,7 @@ protected:
 
 private:
     void SetWorkMode(BYTE nMode, bool bRepaint);
+
+    // What a smooth wheel turned short of a row.
+    int m_nWheelRest = 0;
 };

@@ -1,7 +1,9 @@
 #include "tarveldoc.h"
 
+#include "cmdui.h"
 #include "currentfolder.h"
 #include "filedialog.h"
+#include "fileexception.h"
 #include "frameworkids.h"
 #include "mapsetting.h"
 #include "messagebox.h"
@@ -13,7 +15,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
+
+// nFrom + nSteps * nPitch, held within the range of int.
+int Offset(int nFrom, int nSteps, int nPitch) {
+    const long long n = nFrom + static_cast<long long>(nSteps) * nPitch;
+    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
 
 const CString strWorkFileExt = QStringLiteral("wok");
 const CString strWorkFileName = QStringLiteral("*.wok");
@@ -28,6 +39,10 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
         OnCommand(ID_FILE_OPEN, &CTarvelDoc::OnFileOpen),
         OnCommand(ID_FILE_SAVE, &CTarvelDoc::OnFileSave),
         OnCommand(ID_ERASER, &CTarvelDoc::OnEraser),
+        OnCommand(ID_EDIT_UNDO, &CTarvelDoc::OnEditUndo),
+        OnUpdateCommand(ID_EDIT_UNDO, &CTarvelDoc::OnUpdateEditUndo),
+        OnCommand(ID_EDIT_REDO, &CTarvelDoc::OnEditRedo),
+        OnUpdateCommand(ID_EDIT_REDO, &CTarvelDoc::OnUpdateEditRedo),
     };
     static const CCommandMap map{CDocument::GetCommandMap(), entries};
     return &map;
@@ -70,8 +85,7 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
 
     const int nEntry = ColumnMajorIndex(nCol, nRow, m_nTileRows);
     const BYTE nTile = BYTE(nEntry + 1);
-    DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
-    const BYTE nAttr = AttrOf(dwEntry);
+    const BYTE nAttr = AttrOf(m_pTileCells[std::size_t(nEntry)]);
     bool bWritesEntry = true;
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_TILE:
@@ -91,14 +105,173 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
         bWritesEntry = false;
         break;
     }
-    if (bWritesEntry) {
-        if (dwEntry != m_dwBrush)
-            SetModifiedFlag(TRUE);
-        dwEntry = m_dwBrush;
-    }
+    if (bWritesEntry)
+        SetTileEntry(nEntry, m_dwBrush);
+    NotifyChanges();
+    // The selection frame moves, whether the entry changed or not.
     if (pPalette)
         pPalette->Invalidate(TRUE);
     return TRUE;
+}
+
+void CTarvelDoc::Stamp(int nCol, int nRow) {
+    if (m_bMultiStamp == 0)
+        StampCell(nCol, nRow);
+    else
+        StampBlock(nCol, nRow);
+    NotifyChanges();
+}
+
+void CTarvelDoc::StampBlock(int nCol, int nRow) {
+    // Before any real click there is no palette whose picks could be replayed.
+    if (m_pTileView == nullptr)
+        return;
+    const CSize pitch = PalettePitch();
+    for (int i = 0; i < m_nStampCols; ++i) {
+        for (int j = 0; j < m_nStampRows; ++j) {
+            const int nClickX = m_nTileClickX;
+            const int nClickY = m_nTileClickY;
+            const int nSelCol = m_nSelCol;
+            const int nSelRow = m_nSelRow;
+            PickTile(m_pTileView,
+                     CPoint(Offset(nClickX, i, pitch.cx), Offset(nClickY, j, pitch.cy)));
+            StampCell(nCol + i, nRow + j);
+            m_nTileClickX = nClickX;
+            m_nTileClickY = nClickY;
+            m_nSelCol = nSelCol;
+            m_nSelRow = nSelRow;
+        }
+    }
+}
+
+DWORD CTarvelDoc::SelectedTileEntry() const {
+    // The eraser, and a selection that New left outside a smaller tile grid, paint no tile.
+    if (m_nSelCol < 0 || m_nSelRow < 0 || m_nSelCol >= m_nTileCols || m_nSelRow >= m_nTileRows)
+        return 0;
+    const int nEntry = ColumnMajorIndex(m_nSelCol, m_nSelRow, m_nTileRows);
+    return nEntry < TileCellCount() ? m_pTileCells[std::size_t(nEntry)] : 0;
+}
+
+void CTarvelDoc::StampCell(int nCol, int nRow) {
+    if (!IsMapCell(nCol, nRow))
+        return;
+    const DWORD dwOld = MapCell(nCol, nRow);
+    m_dwBrush = SelectedTileEntry();
+    switch (m_nWorkMode) {
+    case MODE_ATTR_TO_MAP:
+        SetBrushTile1(Tile1Of(dwOld));
+        SetBrushTile2(Tile2Of(dwOld));
+        SetBrushObject(ObjectOf(dwOld));
+        SetBrushAttr(m_nCurAttr);
+        break;
+    case MODE_TILE1_TO_MAP:
+        break;
+    case MODE_TILE2_TO_MAP:
+        SetBrushTile1(Tile1Of(dwOld));
+        SetBrushObject(ObjectOf(dwOld));
+        break;
+    case MODE_OBJECT_TO_MAP:
+        SetBrushTile1(Tile1Of(dwOld));
+        SetBrushTile2(Tile2Of(dwOld));
+        break;
+    default:
+        // Attributes onto tiles, and any unknown mode, write nothing into the map.
+        return;
+    }
+    SetMapCell(nCol, nRow, m_dwBrush);
+}
+
+void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
+    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nMapRows);
+    DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
+    if (dwCell == dwWord)
+        return;
+    m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
+    dwCell = dwWord;
+    m_pendingChange.AddCell(nCol, nRow);
+}
+
+void CTarvelDoc::SetTileEntry(int nEntry, DWORD dwWord) {
+    DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
+    if (dwEntry == dwWord)
+        return;
+    m_openEdit.AddTileEntry(nEntry, dwEntry, dwWord);
+    dwEntry = dwWord;
+    m_pendingChange.m_bTileTable = TRUE;
+}
+
+void CTarvelDoc::NotifyChanges() {
+    if (!m_bEditOpen)
+        AddOpenEditToHistory();
+    if (m_pendingChange.IsEmpty())
+        return;
+    const CMapChange change = m_pendingChange;
+    m_pendingChange = {};
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::BeginEdit() {
+    EndEdit();
+    m_bEditOpen = true;
+}
+
+void CTarvelDoc::EndEdit() {
+    m_bEditOpen = false;
+    AddOpenEditToHistory();
+}
+
+void CTarvelDoc::AddOpenEditToHistory() {
+    if (m_openEdit.IsEmpty())
+        return;
+    m_history.Add(std::move(m_openEdit));
+    m_openEdit = {};
+}
+
+BOOL CTarvelDoc::CanUndo() const {
+    return m_history.CanUndo() || !m_openEdit.IsEmpty();
+}
+
+BOOL CTarvelDoc::CanRedo() const {
+    // What a stroke under way has changed would end the redo.
+    return m_history.CanRedo() && m_openEdit.IsEmpty();
+}
+
+void CTarvelDoc::OnEditUndo() {
+    // Undo during a stroke takes back what it painted so far.
+    EndEdit();
+    if (m_history.CanUndo())
+        StepApplied(m_history.StepBack().Undo(*this));
+}
+
+void CTarvelDoc::OnEditRedo() {
+    EndEdit();
+    if (m_history.CanRedo())
+        StepApplied(m_history.StepForward().Redo(*this));
+}
+
+void CTarvelDoc::StepApplied(const CMapChange& change) {
+    SetModifiedFlag(!m_history.IsAtSavedPoint());
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanUndo());
+}
+
+void CTarvelDoc::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanRedo());
+}
+
+void CTarvelDoc::SetSavedPoint() {
+    EndEdit();
+    m_history.SetSavedPoint();
+    SetModifiedFlag(FALSE);
+}
+
+void CTarvelDoc::StartFreshHistory() {
+    m_openEdit = {};
+    m_history.Clear();
 }
 
 void CTarvelDoc::OnEraser() {
@@ -107,10 +280,33 @@ void CTarvelDoc::OnEraser() {
     m_nSelRow = -1;
 }
 
-void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
-    CMapData::OpenWorkFile(strWokPath);
+QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
+    const DWORD* pMapCellsBefore = m_pMapCells.get();
+    QStringList notices;
+    try {
+        notices = CMapData::OpenWorkFile(strWokPath);
+    } catch (...) {
+        // An Open that failed after the cells were read leaves a map the history is not for.
+        if (m_pMapCells.get() != pMapCellsBefore)
+            StartFreshHistory();
+        throw;
+    }
+    StartFreshHistory();
     m_nSelCol = 0;
     m_nSelRow = 0;
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszShownWithout;
+    } images[] = {{m_imgTileset, m_strTilesetPath, "its tiles"},
+                  {m_imgWallpaper, m_strWallpaperPath, "its wallpaper"}};
+    for (const auto& image : images) {
+        if (image.image.IsNull() && !image.strName.isEmpty())
+            notices << QStringLiteral("%1 could not be loaded: the map is shown without %2.")
+                           .arg(ReadableFileName(image.strName),
+                                QLatin1String(image.pszShownWithout));
+    }
+    return notices;
 }
 
 void CTarvelDoc::SaveWorkFile(CString strName) {
@@ -152,6 +348,7 @@ void CTarvelDoc::OnFileNew() {
     m_clrTileKey = setting.m_clrTileKey;
     m_pMapCells = std::move(pMapCells);
     m_pTileCells = std::move(pTileCells);
+    StartFreshHistory();
 
     // A bare name, found in the folder the wallpaper was chosen from.
     m_imgWallpaper.Destroy();
@@ -160,7 +357,7 @@ void CTarvelDoc::OnFileNew() {
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
     // The question before New dealt with the old map's changes; the new map has none.
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);
@@ -178,8 +375,8 @@ void CTarvelDoc::OnFileOpen() {
     CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return;
-    OpenWorkFile(dialog.GetPathName());
-    OpenSucceeded(dialog.GetPathName());
+    const QStringList notices = OpenWorkFile(dialog.GetPathName());
+    OpenSucceeded(dialog.GetPathName(), notices);
 }
 
 void CTarvelDoc::OnFileSave() {
@@ -195,7 +392,7 @@ BOOL CTarvelDoc::SaveWithDialog() {
     // is worth knowing.
     for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
         AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
-    SetModifiedFlag(FALSE);
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(dialog.GetPathName());
     return TRUE;
@@ -211,20 +408,24 @@ BOOL CTarvelDoc::DoSave(const CString&) {
 BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
     const CString strPath = QFileInfo(CCurrentFolder::Resolve(strPathName)).absoluteFilePath();
     BOOL bOpened = FALSE;
+    QStringList notices;
     AfxCallWndProc([&] {
-        OpenWorkFile(strPath);
+        notices = OpenWorkFile(strPath);
         bOpened = TRUE;
     });
     if (!bOpened)
         return FALSE;
     CCurrentFolder::Set(QFileInfo(strPath).absolutePath());
-    OpenSucceeded(strPath);
+    OpenSucceeded(strPath, notices);
     return TRUE;
 }
 
-void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
-    SetModifiedFlag(FALSE);
+void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);
+    // Said once, with the map in place: a map shown without its tiles is no surprise then.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document.h"
+#include "edithistory.h"
+#include "mapchange.h"
 #include "mapdata.h"
 #include "wintypes.h"
 
@@ -11,7 +13,9 @@ class CView;
 inline constexpr UINT ID_ERASER = 32786;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
-// Its fields are public; the panes read and write them directly.
+// The editing state is public; the panes read and set it directly. Every change to the cells
+// and the tile table goes through the document's edits, which are recorded for Undo and
+// tell the views what changed (a CMapChange in the hint of UpdateAllViews).
 class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
@@ -49,11 +53,39 @@ public:
     void SetBrushAttr(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, ATTR_SHIFT, n); }
     void SetBrushObject(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, OBJECT_SHIFT, n); }
 
-    // A click at point (the palette's client pixels) in the palette pPalette, from the user
-    // or replayed by the map view: records the palette and the point and, when the point
-    // lies on a tile of the grid, selects that tile, sets the brush and the tile's table
-    // entry as the work mode says and repaints the palette. FALSE when it lies off the grid.
+    // A click at point (pixels of the palette's tile grid, whatever its scroll) in the
+    // palette pPalette, from the user or replayed by the map view: records the palette and the
+    // point and, when the point lies on a tile of the grid, selects that tile, sets the brush and
+    // the tile's table entry as the work mode says and repaints the palette. FALSE when it lies off
+    // the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
+    // The changes made from BeginEdit to EndEdit (a stroke of the map view) are one undo
+    // step; a change made outside them is a step of its own. BeginEdit ends a step still
+    // open; a step that changed nothing is not recorded.
+    void BeginEdit();
+    void EndEdit();
+
+    // Undo and Redo of the last step; they leave the brush, the selection and the modes.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    BOOL CanUndo() const;
+    BOOL CanRedo() const;
+    // The map as it is now is the one on disk: saved, opened or new. The changed flag
+    // clears, and Undo or Redo back to this point clears it again. Every successful save,
+    // Open and New calls it.
+    void SetSavedPoint();
+
+    // A press of the map view on a cell: stamps the brush into it or, with the multi-tile
+    // stamp, stamps the block, replaying for each of its tiles the pick of the palette last
+    // clicked (nothing before the first palette click). Cells off the map are skipped.
+    void Stamp(int nCol, int nRow);
+    // Reloads the brush from the selected tile's table entry (0 for the eraser or a
+    // selection off the tile grid), merges it with the cell's old bytes as the work mode
+    // says and stores it. A cell off the map is left alone.
+    void StampCell(int nCol, int nRow);
+
     // How far apart the palette's tiles stand: the cell size and a gap of 2 pixels.
     CSize PalettePitch() const { return CSize(m_nCellWidth + 2, m_nCellHeight + 2); }
     // The tile under a palette point: tiles stand cell size + 2 pixels apart, and the gaps
@@ -82,8 +114,9 @@ public:
     BOOL DoSave(const CString& strPathName) override;
 
     // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
-    // is the palette's top-left tile.
-    void OpenWorkFile(const CString& strWokPath);
+    // is the palette's top-left tile. Returns what the user should know of the map that
+    // opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
+    QStringList OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
@@ -93,10 +126,31 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    DWORD SelectedTileEntry() const;
+    void StampBlock(int nCol, int nRow);
+    // The one way cells and tile-table entries change: a word that differs is written and
+    // gathered into the pending change.
+    void SetMapCell(int nCol, int nRow, DWORD dwWord);
+    void SetTileEntry(int nEntry, DWORD dwWord);
+    // Marks the map changed and tells the views what the pending change covers; outside
+    // BeginEdit and EndEdit the change becomes an undo step.
+    void NotifyChanges();
+    void AddOpenEditToHistory();
+    // Undo or Redo has put the words of a step in place.
+    void StepApplied(const CMapChange& change);
+    // The history of a map whose arrays were replaced starts afresh.
+    void StartFreshHistory();
+
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
     // Every pane repaints, erased first.
     void RepaintMainWindow();
-    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
-    void OpenSucceeded(const CString& strWokPath);
+    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints,
+    // and the notices of the open are shown.
+    void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
+
+    CMapChange m_pendingChange;
+    CMapEdit m_openEdit;
+    bool m_bEditOpen = false;
+    CEditHistory m_history;
 };

@@ -7,19 +7,12 @@
 #include "winapp.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
 // Rounds towards minus infinity, so that points left of or above the map fall outside it.
 int FloorDiv(int n, int nDivisor) {
     return n / nDivisor - (n % nDivisor < 0 ? 1 : 0);
-}
-
-// nFrom + nSteps * nPitch, held within the range of int.
-int Offset(int nFrom, int nSteps, int nPitch) {
-    const long long n = nFrom + static_cast<long long>(nSteps) * nPitch;
-    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
 }
 
 const CString strUnknownCell = QStringLiteral("알 수 없음");
@@ -47,6 +40,7 @@ int CTarvelView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CTarvelView::OnDestroy() {
+    EndStroke();
     CScrollView::OnDestroy();
     KillTimer(nAutosaveTimer);
 }
@@ -68,6 +62,11 @@ void CTarvelView::OnInitialUpdate() {
 }
 
 void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
+    if (const CMapChange* pChange = CMapChange::FromHint(lHint)) {
+        if (!pChange->m_rectCells.IsRectEmpty())
+            InvalidateCells(pChange->m_rectCells);
+        return;
+    }
     CScrollView::OnUpdate(pSender, lHint);
     SetScrollSizesToCells();
 }
@@ -93,97 +92,24 @@ std::optional<CPoint> CTarvelView::CellAt(CPoint point) const {
 }
 
 void CTarvelView::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (!m_bPainting && m_pDoc != nullptr)
+        m_pDoc->BeginEdit();
     m_bPainting = true;
-    if (const std::optional<CPoint> cell = CellAt(point)) {
-        if (m_pDoc->m_bMultiStamp == 0)
-            StampCell(cell->x, cell->y);
-        else
-            StampBlock(*cell);
-    }
+    if (const std::optional<CPoint> cell = CellAt(point))
+        m_pDoc->Stamp(cell->x, cell->y);
     CScrollView::OnLButtonDown(nFlags, point);
 }
 
-void CTarvelView::StampBlock(CPoint cell) {
-    CTarvelDoc& doc = *m_pDoc;
-    // The palette's clicks are replayed through the document; before any real click there
-    // is no palette, and nothing is stamped.
-    if (doc.m_pTileView == nullptr)
-        return;
-    const CSize pitch = doc.PalettePitch();
-    for (int i = 0; i < doc.m_nStampCols; ++i) {
-        for (int j = 0; j < doc.m_nStampRows; ++j) {
-            const int nClickX = doc.m_nTileClickX;
-            const int nClickY = doc.m_nTileClickY;
-            const int nSelCol = doc.m_nSelCol;
-            const int nSelRow = doc.m_nSelRow;
-            doc.PickTile(doc.m_pTileView,
-                         CPoint(Offset(nClickX, i, pitch.cx), Offset(nClickY, j, pitch.cy)));
-            StampCell(cell.x + i, cell.y + j);
-            doc.m_nTileClickX = nClickX;
-            doc.m_nTileClickY = nClickY;
-            doc.m_nSelCol = nSelCol;
-            doc.m_nSelRow = nSelRow;
-        }
-    }
-}
-
-DWORD CTarvelView::SelectedTileEntry() const {
-    const CTarvelDoc& doc = *m_pDoc;
-    const int nCol = doc.m_nSelCol;
-    const int nRow = doc.m_nSelRow;
-    // The eraser, and a selection that New left outside a smaller tile grid, paint no tile.
-    if (nCol < 0 || nRow < 0 || nCol >= doc.m_nTileCols || nRow >= doc.m_nTileRows)
-        return 0;
-    const int nEntry = ColumnMajorIndex(nCol, nRow, doc.m_nTileRows);
-    return nEntry < doc.TileCellCount() ? doc.m_pTileCells[std::size_t(nEntry)] : 0;
-}
-
-void CTarvelView::StampCell(int nCol, int nRow) {
-    CTarvelDoc& doc = *m_pDoc;
-    if (!doc.IsMapCell(nCol, nRow))
-        return;
-    DWORD& dwCell = doc.MapCell(nCol, nRow);
-    const DWORD dwOld = dwCell;
-    doc.m_dwBrush = SelectedTileEntry();
-    bool bStore = true;
-    switch (doc.m_nWorkMode) {
-    case CTarvelDoc::MODE_ATTR_TO_MAP:
-        doc.SetBrushTile1(Tile1Of(dwOld));
-        doc.SetBrushTile2(Tile2Of(dwOld));
-        doc.SetBrushObject(ObjectOf(dwOld));
-        doc.SetBrushAttr(AttrOf(dwOld));
-        doc.SetBrushAttr(doc.m_nCurAttr);
-        break;
-    case CTarvelDoc::MODE_TILE1_TO_MAP:
-        break;
-    case CTarvelDoc::MODE_TILE2_TO_MAP:
-        doc.SetBrushTile1(Tile1Of(dwOld));
-        doc.SetBrushObject(ObjectOf(dwOld));
-        break;
-    case CTarvelDoc::MODE_OBJECT_TO_MAP:
-        doc.SetBrushTile1(Tile1Of(dwOld));
-        doc.SetBrushTile2(Tile2Of(dwOld));
-        break;
-    default:
-        // Attributes onto tiles, and any unknown mode, write nothing into the map.
-        bStore = false;
-        break;
-    }
-    if (bStore && dwCell != doc.m_dwBrush) {
-        dwCell = doc.m_dwBrush;
-        doc.SetModifiedFlag(TRUE);
-    }
-    InvalidateCell(nCol, nRow);
-}
-
-void CTarvelView::InvalidateCell(int nCol, int nRow) {
-    CRect rect = m_pDoc->CellRect(nCol, nRow);
+void CTarvelView::InvalidateCells(const CRect& rectCells) {
+    const CRect rectFirst = m_pDoc->CellRect(rectCells.left, rectCells.top);
+    const CRect rectLast = m_pDoc->CellRect(rectCells.right - 1, rectCells.bottom - 1);
+    CRect rect(rectFirst.left, rectFirst.top, rectLast.right, rectLast.bottom);
     if (m_nOverlayMode != OVERLAY_NONE) {
-        // The cell's number may reach into the cells right of and below it.
+        // A cell's number may reach into the cells right of and below it.
         rect = CRect(std::min(rect.left, rect.left + m_rectNumberBounds.left),
                      std::min(rect.top, rect.top + m_rectNumberBounds.top),
-                     std::max(rect.right, rect.left + m_rectNumberBounds.right),
-                     std::max(rect.bottom, rect.top + m_rectNumberBounds.bottom));
+                     std::max(rect.right, rectLast.left + m_rectNumberBounds.right),
+                     std::max(rect.bottom, rectLast.top + m_rectNumberBounds.bottom));
     }
     const CPoint pos = GetScrollPosition();
     const CRect rectClient(rect.left - pos.x, rect.top - pos.y, rect.right - pos.x,
@@ -192,15 +118,21 @@ void CTarvelView::InvalidateCell(int nCol, int nRow) {
 }
 
 void CTarvelView::OnLButtonUp(UINT nFlags, CPoint point) {
-    m_bPainting = false;
+    EndStroke();
     CScrollView::OnLButtonUp(nFlags, point);
+}
+
+void CTarvelView::EndStroke() {
+    if (m_bPainting && m_pDoc != nullptr)
+        m_pDoc->EndEdit();
+    m_bPainting = false;
 }
 
 void CTarvelView::OnMouseMove(UINT nFlags, CPoint point) {
     // A release that went elsewhere (over another pane, into a message box) ended the
     // stroke all the same.
     if ((nFlags & MK_LBUTTON) == 0)
-        m_bPainting = false;
+        EndStroke();
     if (m_bPainting)
         OnLButtonDown(nFlags, point);
     ShowCellReadout(point);

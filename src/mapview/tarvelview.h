@@ -32,7 +32,7 @@ public:
     bool m_bShowGrid = true;
     int m_nOverlayMode = OVERLAY_NONE;
     // A stroke is under way: set by a press in the view, ended by any release of the left
-    // button; moves paint while it lasts.
+    // button; moves paint while it lasts, and all it paints is one undo step.
     bool m_bPainting = false;
 
     void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }
@@ -41,14 +41,10 @@ public:
     void OnShowMapAttr() { ToggleOverlay(OVERLAY_ATTR); }
     void OnShowMapGrid();
 
-    // Reloads the brush from the selected tile's table entry (0 for the eraser or a
-    // selection off the tile grid), merges it with the cell's old bytes as the work mode
-    // says, stores it and repaints the cell. A cell off the map is left alone.
-    void StampCell(int nCol, int nRow);
-
     // The scroll bars start with a page of a tenth of the map and a line of a tenth of that.
     void OnInitialUpdate() override;
-    // A new or opened map: the scroll bars fit it at once.
+    // An edit repaints the cells it changed; a new or opened map fits the scroll bars at
+    // once.
     void OnUpdate(CView* pSender, LPARAM lHint) override;
 
 protected:
@@ -64,16 +60,14 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    void EndStroke();
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
     // The column and row of the cell under a client point, also beyond the map; none
     // while the cells have no size.
     std::optional<CPoint> CellAt(CPoint point) const;
-    // Replays a palette click for each tile of the stamp block and stamps its cell.
-    void StampBlock(CPoint cell);
-    DWORD SelectedTileEntry() const;
-    // The cell's rectangle in the client area, with what its overlay number may cover.
-    void InvalidateCell(int nCol, int nRow);
+    // The cells' rectangle in the client area, with what their overlay numbers may cover.
+    void InvalidateCells(const CRect& rectCells);
     void SetScrollSizesToCells();
     // The status-bar panes 0 to 3 for the cell under point.
     void ShowCellReadout(CPoint point);

@@ -60,10 +60,10 @@ void CDocument::RemoveView(CView* pView) {
         delete this;
 }
 
-void CDocument::UpdateAllViews(CView* pSender) {
+void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint) {
     for (CView* pView : m_views) {
         if (pView != pSender)
-            pView->OnUpdate(pSender, 0);
+            pView->OnUpdate(pSender, lHint);
     }
 }
 

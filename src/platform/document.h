@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cmdtarget.h"
+#include "frameworkids.h"
 
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
     void AddView(CView* pView);
     void RemoveView(CView* pView);
     const std::vector<CView*>& GetViews() const { return m_views; }
-    // Tells every view but pSender that the document changed; each repaints by default.
-    void UpdateAllViews(CView* pSender);
+    // Tells every view but pSender that the document changed, with a hint of what changed
+    // (0: anything); each repaints by default.
+    void UpdateAllViews(CView* pSender, LPARAM lHint = 0);
 
     // Save As.
     void OnFileSaveAs();

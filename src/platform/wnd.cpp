@@ -4,10 +4,14 @@
 #include "winapp.h"
 #include "wndwidget.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 CWndWidgetBase::~CWndWidgetBase() {
@@ -25,7 +29,7 @@ CWndWidgetBase* HostOf(const QWidget* pWidget) {
     return dynamic_cast<CWndWidgetBase*>(const_cast<QWidget*>(pWidget));
 }
 
-UINT KeyStateFlags(const QMouseEvent* pEvent) {
+UINT KeyStateFlags(const QSinglePointEvent* pEvent) {
     UINT nFlags = 0;
     const Qt::MouseButtons buttons = pEvent->buttons();
     if (buttons & Qt::LeftButton)
@@ -244,6 +248,11 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
     return nIDEvent;
 }
 
+void CWnd::DragAcceptFiles(BOOL bAccept) {
+    if (m_pWidget != nullptr)
+        m_pWidget->setAcceptDrops(bAccept != FALSE);
+}
+
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
     const auto it = m_timers.find(nIDEvent);
     if (it == m_timers.end())
@@ -285,11 +294,16 @@ void CWnd::OnRButtonUp(UINT, CPoint) {
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
+    Default();
+    return FALSE;
+}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
+void CWnd::OnDropFiles(const std::vector<CString>&) {}
 void CWnd::OnClose() {
     DestroyWindow();
 }
@@ -309,6 +323,23 @@ bool CWnd::DispatchEvent(QEvent* pEvent) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Close:
+        break;
+    case QEvent::Wheel:
+        // A horizontal wheel stays with Qt.
+        if (static_cast<QWheelEvent*>(pEvent)->angleDelta().y() == 0)
+            return false;
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* pDrag = static_cast<QDragMoveEvent*>(pEvent);
+        if (!m_pWidget->acceptDrops() || !pDrag->mimeData()->hasUrls())
+            return false;
+        pDrag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop:
+        if (!m_pWidget->acceptDrops() || !static_cast<QDropEvent*>(pEvent)->mimeData()->hasUrls())
+            return false;
         break;
     case QEvent::Paint:
         // What the window system exposes is erased; what we invalidated only if asked.
@@ -400,6 +431,13 @@ void CWnd::DispatchToHandler(QEvent* pEvent) {
         OnMouseMove(nFlags, point);
         break;
     }
+    case QEvent::Wheel: {
+        const auto* pWheel = static_cast<QWheelEvent*>(pEvent);
+        const QPoint pt = pWheel->position().toPoint();
+        const int nDelta = std::clamp(pWheel->angleDelta().y(), -32768, 32767);
+        OnMouseWheel(KeyStateFlags(pWheel), short(nDelta), CPoint(pt.x(), pt.y()));
+        break;
+    }
     case QEvent::Paint:
         OnPaint();
         break;
@@ -421,6 +459,19 @@ void CWnd::DispatchToHandler(QEvent* pEvent) {
     case QEvent::Close:
         OnClose();
         break;
+    case QEvent::Drop: {
+        auto* pDrop = static_cast<QDropEvent*>(pEvent);
+        pDrop->acceptProposedAction();
+        std::vector<CString> files;
+        for (const QUrl& url : pDrop->mimeData()->urls())
+            files.push_back(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
+        // The drag ends first: what the files start (a question, an open) may take a while.
+        QTimer::singleShot(0, m_pWidget, [this, files, pAlive = m_pAlive] {
+            if (*pAlive)
+                AfxCallWndProc([&] { OnDropFiles(files); });
+        });
+        break;
+    }
     default:
         break;
     }

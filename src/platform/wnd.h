@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CFrameWnd;
 class CScrollBar;
@@ -71,6 +72,10 @@ public:
     void SetWindowText(const CString& strText);
     void SetFocus();
 
+    // While accepted, files dragged over the window may be dropped on it, and reach
+    // OnDropFiles once the drop is over.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
+
     // Timer messages reach OnTimer; they are also delivered inside modal loops.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* pfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
@@ -95,10 +100,17 @@ protected:
     virtual void OnRButtonDown(UINT nFlags, CPoint point);
     virtual void OnRButtonUp(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
+    // A turn of the vertical wheel: zDelta in eighths of a degree (120 a notch, positive
+    // away from the user), pt in client coordinates. FALSE when the default processing
+    // (a scroll view scrolls) was asked for.
+    virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     // A scroll-bar control among the children was used (an SB_ code; nPos for the thumb).
     virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnTimer(UINT_PTR nIDEvent);
+    // What was dropped: the local paths, in the order given; a dropped item that is no local
+    // file comes as its address.
+    virtual void OnDropFiles(const std::vector<CString>& files);
     virtual void OnClose();
     // Before a mouse press reaches the window; by default the parent hears of it, so a
     // press on a control activates the view that holds it.

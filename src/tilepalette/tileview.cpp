@@ -5,16 +5,19 @@
 #include "statusbar.h"
 #include "tarveldoc.h"
 
+#include <algorithm>
+#include <climits>
+
 const CCommandMap* CTileView::GetCommandMap() const {
     static const CCommandEntry entries[] = {
         OnCommand(ID_SHOW_TILE_ATTR, &CTileView::OnShowTileAttr),
     };
-    static const CCommandMap map{CView::GetCommandMap(), entries};
+    static const CCommandMap map{CScrollView::GetCommandMap(), entries};
     return &map;
 }
 
 int CTileView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CView::OnCreate(lpCreateStruct) == -1)
+    if (CScrollView::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_pDoc = static_cast<CTarvelDoc*>(GetDocument());
     return 0;
@@ -55,14 +58,49 @@ void CTileView::OnDraw(CDC* pDC) {
     pDC->SelectObject(pOldPen);
 }
 
+void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
+    const CMapChange* pChange = CMapChange::FromHint(lHint);
+    if (pChange == nullptr) {
+        CScrollView::OnUpdate(pSender, lHint);
+        SetScrollSizesToTiles();
+    } else if (pChange->m_bTileTable) {
+        CScrollView::OnUpdate(pSender, lHint);
+    }
+}
+
+void CTileView::OnSize(UINT nType, int cx, int cy) {
+    CScrollView::OnSize(nType, cx, cy);
+    SetScrollSizesToTiles();
+}
+
+void CTileView::SetScrollSizesToTiles() {
+    if (m_pDoc == nullptr)
+        return;
+    const CSize pitch = m_pDoc->PalettePitch();
+    // The pitch includes the gaps right of and below the last tiles.
+    const auto extent = [](int nTiles, int nPitch) {
+        return int(std::clamp<long long>(static_cast<long long>(std::max(0, nTiles)) * nPitch, 0,
+                                         INT_MAX));
+    };
+    SetScrollSizes(
+        MM_TEXT,
+        CSize(extent(m_pDoc->m_nTileCols, pitch.cx), extent(m_pDoc->m_nTileRows, pitch.cy)),
+        sizeDefault, pitch);
+}
+
+CPoint CTileView::GridPoint(CPoint point) const {
+    const CPoint pos = GetScrollPosition();
+    return CPoint(point.x + pos.x, point.y + pos.y);
+}
+
 void CTileView::OnShowTileAttr() {
     m_bShowAttrNumbers = !m_bShowAttrNumbers;
     Invalidate(TRUE);
 }
 
 void CTileView::OnLButtonDown(UINT nFlags, CPoint point) {
-    m_pDoc->PickTile(this, point);
-    CView::OnLButtonDown(nFlags, point);
+    m_pDoc->PickTile(this, GridPoint(point));
+    CScrollView::OnLButtonDown(nFlags, point);
 }
 
 void CTileView::OnMouseMove(UINT nFlags, CPoint point) {
@@ -70,11 +108,11 @@ void CTileView::OnMouseMove(UINT nFlags, CPoint point) {
     int nRow = 0;
     CFrameWnd* pFrame = GetParentFrame();
     CStatusBar* pBar = pFrame != nullptr ? pFrame->GetMessageBar() : nullptr;
-    if (pBar != nullptr && m_pDoc->PaletteHitTest(point, &nCol, &nRow)) {
+    if (pBar != nullptr && m_pDoc->PaletteHitTest(GridPoint(point), &nCol, &nRow)) {
         const std::array<CString, 4> texts = CTarvelDoc::ReadoutTexts(
             m_pDoc->m_pTileCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_pDoc->m_nTileRows))]);
         for (int nPane = 0; nPane < 4; ++nPane)
             pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
     }
-    CView::OnMouseMove(nFlags, point);
+    CScrollView::OnMouseMove(nFlags, point);
 }

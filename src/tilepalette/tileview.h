@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view.h"
+#include "scrollview.h"
 
 class CTarvelDoc;
 
@@ -8,9 +8,10 @@ inline constexpr UINT ID_SHOW_TILE_ATTR = 32774;
 
 // The tile palette, the upper pane of the left column: the tileset with 2-pixel gaps
 // between its tiles, a frame around the selected tile (or the block of a multi-tile stamp)
-// and, on command 32774, each tile's attribute number. It does not scroll. Its
+// and, on command 32774, each tile's attribute number. It scrolls where the tileset is
+// larger than the pane; clicks are recorded in tile-grid pixels, whatever the scroll. Its
 // attribute-number command works only while it is the active pane.
-class CTileView : public CView {
+class CTileView : public CScrollView {
 public:
     static CView* CreateObject() { return new CTileView; }
 
@@ -18,15 +19,23 @@ public:
     bool m_bShowAttrNumbers = false;
 
     void OnShowTileAttr();
-    // Picks the tile under point (the document's pick rules), also when the map view
-    // replays a click for a multi-tile stamp.
+    // Picks the tile under the client point (the document's pick rules).
     void OnLButtonDown(UINT nFlags, CPoint point) override;
 
     void OnDraw(CDC* pDC) override;
+    // Repaints for a new map, whose tile grid the scroll bars then fit, and for changed
+    // tile-table entries, not for changed cells.
+    void OnUpdate(CView* pSender, LPARAM lHint) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     // Shows the tile-table entry under the mouse in status-bar panes 0 to 3.
     void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnSize(UINT nType, int cx, int cy) override;
     const CCommandMap* GetCommandMap() const override;
+
+private:
+    void SetScrollSizesToTiles();
+    // The tile-grid point under a client point.
+    CPoint GridPoint(CPoint point) const;
 };

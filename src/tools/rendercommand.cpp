@@ -2,16 +2,17 @@
 
 #include "dc.h"
 #include "exception.h"
+#include "file.h"
 #include "mapdata.h"
 #include "mapdrawing.h"
 #include "picturewriter.h"
 #include "workfilereader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -97,8 +98,8 @@ constexpr std::int64_t nBandBytes = 8 << 20;
 
 // Draws the picture band by band into a buffer allocated once and hands each band to the
 // format's writer; a format without one gets the whole picture as a single band. The file
-// is a temporary one beside strOutPath, renamed over it only once complete, so that the
-// output is never half-written.
+// is a temporary one beside strOutPath (CFile), put in its place only once complete, so
+// that the output is never half-written and a link there is replaced, not written through.
 void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
     const std::int64_t nWidth = std::int64_t(map.m_nMapCols) * map.m_nCellWidth;
     const std::int64_t nHeight = std::int64_t(map.m_nMapRows) * map.m_nCellHeight;
@@ -124,8 +125,10 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
     const auto failed = [&](const QString& strWhy) {
         return RenderFailure{QStringLiteral("%1 cannot be written: %2.").arg(strPath, strWhy)};
     };
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
+    CFile output;
+    output.Open(strPath, CFile::modeWrite);
+    QFile file;
+    if (!file.open(output.GetHandle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw failed(file.errorString());
     const std::unique_ptr<CPictureWriter> pWriter =
         CPictureWriter::ForFormat(format, file, int(nWidth), int(nHeight));
@@ -151,28 +154,29 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         }
         bOk = pWriter ? pWriter->WriteBand(band, nRows) : imageWriter.write(band);
     }
-    // QSaveFile commits even when the last flush of its buffer fails, so flush first.
     bOk = bOk && (!pWriter || pWriter->Finish()) && file.flush();
     if (!bOk) {
-        // QSaveFile keeps a failed write's error to itself, and a failed flush leaves its
-        // text at "Unknown error": the system's error says why.
+        // The system's error says why where there is one; an image writer's own otherwise.
         const int nError = errno;
         const QString strWhy = nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
                                : pWriter   ? file.errorString()
                                            : imageWriter.errorString();
-        file.cancelWriting();
+        output.Abort();
         throw failed(strWhy);
     }
-    if (!file.commit())
-        throw failed(file.errorString());
+    file.close();
+    output.Close();
 }
 
 // The picture never takes the place of an image the map is drawn from: one mistyped name
-// would otherwise lose the tileset for good.
+// would otherwise lose the tileset for good. A link named as the output is replaced itself,
+// so only its folder's links count.
 void RefuseToReplaceTheMapsImages(const CMapData& map, const RenderRequest& request) {
-    const QFileInfo out(request.strOutPath);
-    if (!out.exists())
+    const QFileInfo named(request.strOutPath);
+    if (!named.exists())
         return;
+    const QFileInfo out(QFileInfo(named.absolutePath()).canonicalFilePath() + QLatin1Char('/') +
+                        named.fileName());
     const QString strFolder = QFileInfo(request.strWokPath).absolutePath();
     const struct {
         const CString& strName;
@@ -180,7 +184,7 @@ void RefuseToReplaceTheMapsImages(const CMapData& map, const RenderRequest& requ
     } images[] = {{map.m_strTilesetPath, "tileset"}, {map.m_strWallpaperPath, "wallpaper"}};
     for (const auto& image : images) {
         const CString strPath = CWorkFileReader::ResolveStoredName(strFolder, image.strName);
-        if (!strPath.isEmpty() && QFileInfo(strPath).canonicalFilePath() == out.canonicalFilePath())
+        if (!strPath.isEmpty() && QFileInfo(strPath).canonicalFilePath() == out.filePath())
             throw RenderFailure{QStringLiteral("%1 cannot be written: it is the %2 of %3.")
                                     .arg(request.strOutPath, QLatin1String(image.pszWhat),
                                          QFileInfo(request.strWokPath).fileName())};
@@ -215,7 +219,8 @@ int RenderCommand(int argc, char** argv) {
     try {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
-        map.OpenWorkFile(request->strWokPath);
+        for (const QString& strNotice : map.OpenWorkFile(request->strWokPath))
+            std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
         WarnIfNotLoaded(map.m_imgTileset, map.m_strTilesetPath, "tileset");
         WarnIfNotLoaded(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");

@@ -10,14 +10,17 @@
 #include "tileview.h"
 #include "widgetprobes.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -68,6 +71,13 @@ CRect BoundingBox(const QImage& image, const std::function<bool(QRgb)>& is) {
 // Tile (i, j) of the test tilesets: its own colour, with a black top-left pixel.
 QRgb TileRgb(int i, int j) {
     return qRgb(60 + 40 * i, 100 + 30 * j, 40);
+}
+
+// A turn of the vertical wheel over a widget's point.
+void Wheel(QWidget* pWidget, QPoint point, int nDelta) {
+    QWheelEvent event(QPointF(point), QPointF(pWidget->mapToGlobal(point)), QPoint(),
+                      QPoint(0, nDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pWidget, &event);
 }
 
 // A list row of width nWidth as the panel draws it: the outline and the name.
@@ -389,6 +399,105 @@ TEST_F(LeftColumnTest, ThePaletteCopesWithASmallTilesetAnEmptyGridAndASelectionO
     EXPECT_EQ(PaneText(0), QStringLiteral("Tile1 Number 출력창"));
 }
 
+TEST_F(LeftColumnTest, ALargeTilesetScrollsAndEveryTilePicksWhereItIsShown) {
+    // 16 x 16 tiles of 32 pixels: 544 pixels square in a pane of 220.
+    LoadTileset(16, 16, 32);
+    Doc()->UpdateAllViews(nullptr);
+    // The scroll bars take their room from the client area.
+    ShownPixels(PaletteWidget());
+    auto* pArea = static_cast<QAbstractScrollArea*>(Palette()->GetSafeHwnd());
+    const QSize client = PaletteWidget()->size();
+    EXPECT_LT(client.width(), 220);
+    ASSERT_LT(client.width(), 544);
+    EXPECT_EQ(pArea->horizontalScrollBar()->maximum(), 544 - client.width());
+    EXPECT_EQ(pArea->verticalScrollBar()->maximum(), 544 - client.height());
+
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            SCOPED_TRACE(testing::Message() << "tile " << i << ", " << j);
+            Palette()->ScrollToPosition(CPoint(i * 34 - 40, j * 34 - 40));
+            const CPoint pos = Palette()->GetScrollPosition();
+            const QPoint point(i * 34 + 5 - pos.x, j * 34 + 7 - pos.y);
+            ASSERT_TRUE(PaletteWidget()->rect().contains(point));
+            Doc()->m_nSelCol = Doc()->m_nSelRow = 0;
+            QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {}, point);
+            // The click is kept in tile-grid pixels; the 256th tile has no tile number.
+            EXPECT_EQ(CPoint(Doc()->m_nTileClickX, Doc()->m_nTileClickY),
+                      CPoint(i * 34 + 5, j * 34 + 7));
+            const bool bNumbered = i * 16 + j < 255;
+            EXPECT_EQ(std::pair(Doc()->m_nSelCol, Doc()->m_nSelRow),
+                      bNumbered ? std::pair(i, j) : std::pair(0, 0));
+            if (bNumbered) {
+                EXPECT_EQ(Tile1Of(Doc()->m_dwBrush), i * 16 + j + 1);
+                QMouseEvent move(QEvent::MouseMove, point, PaletteWidget()->mapToGlobal(point),
+                                 Qt::NoButton, Qt::NoButton, {});
+                QApplication::sendEvent(PaletteWidget(), &move);
+                EXPECT_EQ(PaneText(0), QStringLiteral("타일1번호 %1").arg(i * 16 + j + 1));
+            }
+        }
+    }
+
+    // What shows is the whole palette's drawing, frame, stamp block and numbers included,
+    // moved by the scroll position.
+    Doc()->m_bMultiStamp = 1;
+    Doc()->m_nStampCols = 2;
+    Doc()->m_nStampRows = 3;
+    Palette()->ScrollToPosition(CPoint(300, 250));
+    QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(std::pair(Doc()->m_nSelCol, Doc()->m_nSelRow), std::pair(9, 8));
+    Palette()->OnShowTileAttr();
+    const CPoint pos = Palette()->GetScrollPosition();
+    QImage whole(600, 600, QImage::Format_RGB32);
+    whole.fill(WindowRgb());
+    {
+        CDC dc(&whole);
+        Palette()->OnDraw(&dc);
+    }
+    EXPECT_EQ(ShownPixels(PaletteWidget()), whole.copy(QRect(QPoint(pos.x, pos.y), client)));
+
+    // A stamp block replays the tile positions, whatever the palette shows now.
+    Palette()->ScrollToPosition(CPoint(0, 0));
+    auto* pMapView = static_cast<CTarvelView*>(Frame()->m_wndSplitterMain.GetPane(0, 1));
+    QTest::mouseClick(pMapView->GetClientWidget(), Qt::LeftButton, {}, QPoint(40, 40));
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(Tile1Of(Doc()->MapCell(1 + i, 1 + j)), (9 + i) * 16 + 8 + j + 1) << i << j;
+    }
+
+    // The wheel scrolls the palette too.
+    Palette()->ScrollToPosition(CPoint(0, 0));
+    Wheel(PaletteWidget(), QPoint(50, 50), -120);
+    EXPECT_GT(Palette()->GetScrollPosition().y, 0);
+}
+
+TEST_F(LeftColumnTest, TilesetsOfOneTileNoTilesAndLargeTilesScrollToTheirLastTile) {
+    struct Case {
+        int nCols;
+        int nRows;
+        int nSize;
+    } cases[] = {{1, 1, 16}, {0, 0, 16}, {15, 17, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nCols << " x " << c.nRows << " of " << c.nSize);
+        LoadTileset(c.nCols, c.nRows, c.nSize, std::max(1, c.nCols), std::max(1, c.nRows));
+        Doc()->UpdateAllViews(nullptr);
+        ShownPixels(PaletteWidget());
+        Palette()->ScrollToPosition(CPoint(INT_MAX / 2, INT_MAX / 2));
+        const CPoint pos = Palette()->GetScrollPosition();
+        const QSize client = PaletteWidget()->size();
+        const int nPitch = c.nSize + 2;
+        EXPECT_EQ(pos, CPoint(std::max(0, c.nCols * nPitch - client.width()),
+                              std::max(0, c.nRows * nPitch - client.height())));
+        ShownPixels(PaletteWidget());
+        Doc()->m_nSelCol = Doc()->m_nSelRow = 5;
+        QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {},
+                          QPoint(client.width() - 3, client.height() - 3));
+        const bool bOnGrid = c.nCols > 0 && client.width() - 3 + pos.x < c.nCols * nPitch &&
+                             client.height() - 3 + pos.y < c.nRows * nPitch;
+        EXPECT_EQ(std::pair(Doc()->m_nSelCol, Doc()->m_nSelRow),
+                  bOnGrid ? std::pair(c.nCols - 1, c.nRows - 1) : std::pair(5, 5));
+    }
+}
+
 // The attribute panel in the main window
 
 TEST_F(LeftColumnTest, ThePanelNamesItsAttributesAndStartsWithTile1AndTheSingleTileChecked) {
@@ -563,6 +672,46 @@ TEST_F(LeftColumnTest, EachScrollCodeMovesThePositionWithinItsRangeAndRepaints) 
     pPanel->OnVScroll(SB_LINEDOWN, 0, &other);
     EXPECT_EQ(pPanel->m_scrollAttr.GetScrollPos(), 5);
     EXPECT_EQ(HatchedInRow(ShownPixels(PanelWidget()), 1), 0);
+}
+
+TEST_F(LeftColumnTest, TheWheelScrollsTheListThreeRowsANotchAsTheArrowsDo) {
+    CAttributeView* pPanel = Panel();
+    const int nMax = 256 - pPanel->m_nVisibleRows;
+    const int L = pPanel->m_rcClient.Width() - 20;
+    // The scroll bar leaves the wheel to the panel beneath it.
+    QWidget* pBar = pPanel->m_scrollAttr.GetSafeHwnd();
+    QWheelEvent overBar(QPointF(5, 30), QPointF(pBar->mapToGlobal(QPoint(5, 30))), QPoint(),
+                        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pBar, &overBar);
+    EXPECT_FALSE(overBar.isAccepted());
+    EXPECT_EQ(pPanel->m_scrollAttr.GetScrollPos(), 0);
+
+    pPanel->m_nHighlightAttr = 255;
+    struct Case {
+        QWidget* pWidget;
+        int nStart;
+        int nDelta;
+        int nExpected;
+    } cases[] = {
+        {PanelWidget(), 0, -120, 3},
+        {PanelWidget(), 10, 120, 7},
+        {PanelWidget(), 10, -240, 16},
+        {PanelWidget(), 1, 120, 0},
+        {PanelWidget(), nMax - 1, -120, nMax},
+        // A smooth wheel's steps of a sixth of a notch: half a row is no row yet...
+        {PanelWidget(), 20, -20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nDelta << " from " << c.nStart);
+        pPanel->m_scrollAttr.SetScrollPos(c.nStart);
+        Wheel(c.pWidget, QPoint(5, 30), c.nDelta);
+        EXPECT_EQ(pPanel->m_scrollAttr.GetScrollPos(), c.nExpected);
+        EXPECT_EQ(ShownPixels(PanelWidget()).copy(0, 0, L, R + 1),
+                  RowImage(pPanel->m_strAttrNames[std::size_t(c.nExpected)], L));
+    }
+    // ...but two halves are.
+    Wheel(PanelWidget(), QPoint(5, 30), -20);
+    EXPECT_EQ(pPanel->m_scrollAttr.GetScrollPos(), 21);
 }
 
 // The tile range dialog

@@ -267,9 +267,9 @@ TEST_F(MapViewTest, APressStampsTheCellUnderTheMouseAsTheWorkModeSays) {
         EXPECT_EQ(pDoc->IsModified(), c.dwCell != dwOld);
         EXPECT_EQ(Cell(2, 2) | Cell(2, 4) | Cell(1, 3) | Cell(3, 3), 0u);
         EXPECT_EQ(Entry(4, 6), dwEntry);
-        // Every mode repaints the cell, and only the cell.
+        // A changed cell is repainted, and only the cell; an unchanged one is not.
         Flush();
-        EXPECT_EQ(paints.Painted(), QRegion(32, 48, 16, 16));
+        EXPECT_EQ(paints.Painted(), c.dwCell != dwOld ? QRegion(32, 48, 16, 16) : QRegion());
     }
 }
 

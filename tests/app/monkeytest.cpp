@@ -1,7 +1,8 @@
 // The GUI monkey: the real main window, driven with a fixed seed through thousands of
-// random clicks, drags, wheel turns, keys and menu commands on whatever widgets the window
-// holds, with every modal dialog it meets closed or answered. Afterwards the document must
-// still be whole. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
+// random clicks, drags, wheel turns, keys, menu commands and dropped files on whatever
+// widgets the window holds, with every modal dialog it meets closed or answered. Afterwards
+// the document must still be whole, and undoing every step must bring back the map as it
+// was opened. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
 
 #include "frameworkids.h"
 #include "modalanswers.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -270,12 +272,14 @@ protected:
 class Monkey {
 public:
     // announce hears of each input before it is made.
-    Monkey(std::mt19937& random, QWidget* pWindow, std::function<void(const QString&)> announce)
-        : m_random(random), m_pWindow(pWindow), m_announce(std::move(announce)) {}
+    Monkey(std::mt19937& random, QWidget* pWindow, const QString& strFolder,
+           std::function<void(const QString&)> announce)
+        : m_random(random), m_pWindow(pWindow), m_strFolder(strFolder),
+          m_announce(std::move(announce)) {}
 
     QString Step() {
         // The actions by weight: clicks and drags most, then keys, commands, the wheel.
-        static const int weights[] = {30, 20, 4, 6, 12, 15, 12, 1};
+        static const int weights[] = {30, 20, 4, 6, 12, 15, 12, 1, 1};
         int nRoll = Roll(int(std::accumulate(std::begin(weights), std::end(weights), 0)));
         int nKind = 0;
         while (nRoll >= weights[nKind])
@@ -295,8 +299,10 @@ public:
             return Key();
         case 6:
             return Command();
-        default:
+        case 7:
             return Resize();
+        default:
+            return Drop();
         }
     }
 
@@ -398,6 +404,31 @@ private:
         return strWhat;
     }
 
+    // Up to three entries of the test folder (files, FIFOs, folders) dropped on the window.
+    QString Drop() {
+        const QDir folder(m_strFolder);
+        const QStringList entries = folder.entryList(QDir::AllEntries | QDir::System);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (int i = Roll(4); i > 0 && !entries.isEmpty(); --i)
+            urls << QUrl::fromLocalFile(folder.filePath(entries[Roll(int(entries.size()))]));
+        data.setUrls(urls);
+        const QPoint point(Roll(m_pWindow->width()), Roll(m_pWindow->height()));
+        QStringList names;
+        for (const QUrl& url : urls)
+            names << url.fileName();
+        const QString strWhat = QStringLiteral("drop of \"%1\" at (%2, %3)")
+                                    .arg(names.join(QStringLiteral("\", \"")))
+                                    .arg(point.x())
+                                    .arg(point.y());
+        m_announce(strWhat);
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pWindow->windowHandle(), &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pWindow->windowHandle(), &drop);
+        return strWhat;
+    }
+
     // Any command of the menus and the toolbar but Exit.
     QString Command() {
         QList<QAction*> actions;
@@ -427,8 +458,39 @@ private:
 
     std::mt19937& m_random;
     QWidget* m_pWindow;
+    QString m_strFolder;
     std::function<void(const QString&)> m_announce;
 };
+
+// The map's words and its tile table, as the .map and .tile files hold them.
+struct MapWords {
+    std::vector<DWORD> cells;
+    std::vector<DWORD> entries;
+    bool operator==(const MapWords&) const = default;
+};
+
+MapWords WordsOf(const CTarvelDoc& doc) {
+    return {{doc.m_pMapCells.get(), doc.m_pMapCells.get() + doc.MapCellCount()},
+            {doc.m_pTileCells.get(), doc.m_pTileCells.get() + doc.TileCellCount()}};
+}
+
+// Undoing every step must bring back the words of the map as New or Open left it, and
+// redoing them all the words before; empty when both hold.
+QString HistoryProblem(CMainFrame& frame, const CTarvelDoc& doc, const MapWords& opened) {
+    const MapWords before = WordsOf(doc);
+    int nSteps = 0;
+    while (frame.OnCommand(ID_EDIT_UNDO))
+        ++nSteps;
+    if (WordsOf(doc) != opened)
+        return QStringLiteral("undoing all %1 steps did not bring back the opened map").arg(nSteps);
+    for (int i = 0; i < nSteps; ++i) {
+        if (!frame.OnCommand(ID_EDIT_REDO))
+            return QStringLiteral("only %1 of %2 undone steps could be redone").arg(i).arg(nSteps);
+    }
+    if (WordsOf(doc) != before)
+        return QStringLiteral("redoing all %1 steps did not bring back the map").arg(nSteps);
+    return {};
+}
 
 // Tells two runs' maps apart, to see that a seed replays its run.
 unsigned Fingerprint(const CTarvelDoc& doc) {
@@ -519,10 +581,25 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
     std::deque<QString> recent;
     Watchdog watchdog(nSeed, nSteps);
     int nStep = 0;
-    Monkey monkey(monkeyRandom, pWindow,
+    Monkey monkey(monkeyRandom, pWindow, m_folder.path(),
                   [&](const QString& strWhat) { watchdog.Stepping(nStep, strWhat); });
     QElapsedTimer longest;
     qint64 nLongestMs = 0;
+    // New and Open give the map new arrays and the history a fresh start.
+    const DWORD* pCellsOpened = pDoc->m_pMapCells.get();
+    const DWORD* pEntriesOpened = pDoc->m_pTileCells.get();
+    MapWords opened = WordsOf(*pDoc);
+    const auto checkHistory = [&]() -> QString {
+        if (pDoc->m_pMapCells.get() != pCellsOpened || pDoc->m_pTileCells.get() != pEntriesOpened) {
+            if (pDoc->CanUndo() || pDoc->CanRedo())
+                return QStringLiteral("a new map came with an old history");
+            pCellsOpened = pDoc->m_pMapCells.get();
+            pEntriesOpened = pDoc->m_pTileCells.get();
+            opened = WordsOf(*pDoc);
+        }
+        return nStep % 250 == 249 || nStep == nSteps - 1 ? HistoryProblem(*Frame(), *pDoc, opened)
+                                                         : QString();
+    };
     for (; nStep < nSteps; ++nStep) {
         longest.start();
         // A menu left open by the last step takes the next input; whether the closer's timer
@@ -536,8 +613,10 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
         if (nStep % 8 == 0)
             LetIdle();
         nLongestMs = std::max(nLongestMs, longest.elapsed());
-        const QString strProblem =
+        QString strProblem =
             pWindow == nullptr ? QStringLiteral("the main window is gone") : DocumentProblem(*pDoc);
+        if (strProblem.isEmpty())
+            strProblem = checkHistory();
         if (!strProblem.isEmpty()) {
             ADD_FAILURE() << "after step " << nStep << ": " << strProblem.toStdString()
                           << "\nthe last steps:\n"

@@ -10,13 +10,17 @@
 #include "tarvelview.h"
 #include "tileview.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
@@ -34,6 +38,39 @@ CView* AttributePanel(CMainFrame* pFrame) {
 }
 CTarvelView* MapView(CMainFrame* pFrame) {
     return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
+}
+
+// Drags the splitter's first bar so that its left (or top) edge lies at nPos.
+void DragFirstBar(QSplitter* pSplitter, int nPos) {
+    QSplitterHandle* pHandle = pSplitter->handle(1);
+    const QPoint start(pHandle->width() / 2, pHandle->height() / 2);
+    QTest::mousePress(pHandle, Qt::LeftButton, {}, start);
+    // The mouse keeps its offset into the bar.
+    const QPoint edge =
+        pSplitter->orientation() == Qt::Horizontal ? QPoint(nPos, 0) : QPoint(0, nPos);
+    const QPoint target = pHandle->mapFromGlobal(pSplitter->mapToGlobal(edge + start));
+    QTest::mouseMove(pHandle, target);
+    QTest::mouseRelease(pHandle, Qt::LeftButton, {}, target);
+}
+
+// Drags the files over the window's point and drops them there, as the window system
+// would; returns whether the window took the drag.
+bool DropFiles(QWidget* pWindow, QPoint point, const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& strFile : files)
+        urls << QUrl::fromLocalFile(strFile);
+    data.setUrls(urls);
+    QWindow* pHandle = pWindow->windowHandle();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pHandle, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pHandle, &drop);
+    // The drop is dealt with once the drag is over.
+    QApplication::processEvents();
+    return drop.isAccepted();
 }
 
 // Counts the paint events of one widget.
@@ -214,16 +251,19 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
                                 ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
     const UINT everywhere[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
                                ID_ERASER,   ID_APP_ABOUT, ID_APP_EXIT};
-    const UINT nowhere[] = {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT};
+    const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT};
+    // Undo, from any pane, once there is something to undo: the last click is the first
+    // to change anything, the palette's pick rewriting tile (0, 0)'s entry.
     struct Case {
         CWnd* pPane;
         bool bPalette;
         bool bMap;
+        bool bUndo;
     } cases[] = {
-        {Palette(pFrame), true, false},
-        {MapView(pFrame), false, true},
-        {AttributePanel(pFrame), false, false},
-        {Palette(pFrame), true, false},
+        {Palette(pFrame), true, false, false},
+        {MapView(pFrame), false, true, false},
+        {AttributePanel(pFrame), false, false, false},
+        {Palette(pFrame), true, false, true},
     };
     bool bFirst = true;
     for (const Case& c : cases) {
@@ -249,6 +289,7 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
             check(nID, true);
         for (const UINT nID : nowhere)
             check(nID, false);
+        check(ID_EDIT_UNDO, c.bUndo);
     }
 }
 
@@ -426,8 +467,9 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
             order << pAction->text();
     }
     EXPECT_EQ(order,
-              (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-",
-                           "&1 third.wok", "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
+              (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...",
+                           "&Import Tiled Map...", "E&xport as Tiled Map...", "-", "&1 third.wok",
+                           "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
 
 TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
@@ -442,7 +484,8 @@ TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
     }
     EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
     EXPECT_EQ(shown.strText,
-              QStringLiteral("An attempt was made to access broken.wok past its end."));
+              QStringLiteral("broken.wok is not a Tarvel work file. An attempt was made to "
+                             "access broken.wok past its end."));
     EXPECT_EQ(shown.nIcon, QMessageBox::Critical);
     // The map is as it was and the editor keeps working.
     EXPECT_EQ(Doc()->m_nMapCols, 30);
@@ -554,6 +597,77 @@ TEST_F(ShellTest, OpenAsksFirstAndCancelKeepsEverything) {
     EXPECT_FALSE(Doc()->IsModified());
 }
 
+TEST_F(ShellTest, AWorkFileDroppedOnAnyPaneOpensAsOpenWould) {
+    const QString strPath = WriteWorkFile(QStringLiteral("dropped"));
+    ASSERT_TRUE(Start());
+    QWidget* pWindow = Frame()->GetSafeHwnd();
+    const auto over = [pWindow](CView* pPane) {
+        return pPane->GetClientWidget()->mapTo(pWindow, QPoint(30, 30));
+    };
+    Doc()->SetModifiedFlag();
+    Doc()->m_pMapCells[0] = 0xAABBCCDD;
+    {
+        // Unsaved work is asked about first; Cancel keeps it.
+        ModalAnswers answers({ClickButton(QMessageBox::Cancel)});
+        EXPECT_TRUE(DropFiles(pWindow, over(MapView(Frame())), {strPath}));
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+    {
+        ModalAnswers answers({ClickButton(QMessageBox::No)});
+        EXPECT_TRUE(DropFiles(pWindow, over(Palette(Frame())), {strPath}));
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(m_pApp->m_pRecentFileList->GetSize(), 1);
+}
+
+TEST_F(ShellTest, DropsOfAnythingButOneWorkFileAreRefusedWithTheReasonInTheStatusBar) {
+    const QString strPath = WriteWorkFile(QStringLiteral("good"));
+    m_folder.write(QStringLiteral("tiles.png"), QByteArray("not looked at"));
+    m_folder.write(QStringLiteral("damaged.wok"), QByteArray(5, 'x'));
+    QDir(m_folder.path()).mkdir(QStringLiteral("level.wok"));
+    ASSERT_TRUE(Start());
+    QWidget* pWindow = Frame()->GetSafeHwnd();
+    const QPoint point = MapView(Frame())->GetClientWidget()->mapTo(pWindow, QPoint(30, 30));
+    Doc()->m_pMapCells[0] = 0xAABBCCDD;
+    struct Case {
+        QStringList files;
+        QString strMessage;
+    } cases[] = {
+        {{m_folder.file(QStringLiteral("tiles.png"))}, "tiles.png is not a work file (.wok)."},
+        {{m_folder.file(QStringLiteral("level.wok"))}, "level.wok is a folder, not a work file."},
+        {{strPath, strPath}, "Drop one work file at a time; 2 were dropped."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strMessage.toStdString());
+        ModalAnswers answers;
+        EXPECT_TRUE(DropFiles(pWindow, point, c.files));
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(4), c.strMessage);
+        EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+    }
+
+    // A damaged work file gets Open's own message and leaves the map as it was.
+    ShownMessage shown;
+    ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
+    EXPECT_TRUE(DropFiles(pWindow, point, {m_folder.file(QStringLiteral("damaged.wok"))}));
+    EXPECT_EQ(answers.Answered(), 1);
+    EXPECT_FALSE(shown.strText.isEmpty());
+    EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+    EXPECT_EQ(Doc()->m_nMapCols, 30);
+
+    // What is not a file at all is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("level.wok"));
+    QDragEnterEvent enter(point, Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWindow->windowHandle(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
 TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram) {
     const QString strPath = WriteWorkFile(QStringLiteral("start"));
     ASSERT_TRUE(Start({strPath}));
@@ -574,16 +688,7 @@ TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram)
 TEST_F(ShellTest, TheLeftColumnCollapsesWhenDraggedBelowTwentyPixels) {
     ASSERT_TRUE(Start());
     auto* pSplitter = static_cast<QSplitter*>(Frame()->m_wndSplitterMain.GetSafeHwnd());
-    QSplitterHandle* pHandle = pSplitter->handle(1);
-    const auto dragTo = [&](int x) {
-        const QPoint start(pHandle->width() / 2, pHandle->height() / 2);
-        QTest::mousePress(pHandle, Qt::LeftButton, {}, start);
-        // The bar's left edge goes to x: the mouse keeps its offset into the bar.
-        const QPoint target =
-            pHandle->mapFromGlobal(pSplitter->mapToGlobal(QPoint(x + start.x(), start.y())));
-        QTest::mouseMove(pHandle, target);
-        QTest::mouseRelease(pHandle, Qt::LeftButton, {}, target);
-    };
+    const auto dragTo = [&](int x) { DragFirstBar(pSplitter, x); };
     dragTo(30);
     EXPECT_EQ(pSplitter->sizes()[0], 30);
     EXPECT_EQ(Palette(Frame())->GetSafeHwnd()->width(), 30);
@@ -595,6 +700,33 @@ TEST_F(ShellTest, TheLeftColumnCollapsesWhenDraggedBelowTwentyPixels) {
     // A resize keeps the column where the drag left it.
     Frame()->MoveWindow(0, 0, 800, 600);
     EXPECT_EQ(pSplitter->sizes()[0], 0);
+}
+
+TEST_F(ShellTest, TheSplitterBarsStayWhereTheyWereLeftAcrossARestart) {
+    const auto splitters = [this] {
+        return std::pair(static_cast<QSplitter*>(Frame()->m_wndSplitterMain.GetSafeHwnd()),
+                         static_cast<QSplitter*>(Frame()->m_wndSplitterLeft.GetSafeHwnd()));
+    };
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(splitters().first->sizes()[0], 220);
+    EXPECT_EQ(splitters().second->sizes()[0], 220);
+    DragFirstBar(splitters().first, 300);
+    DragFirstBar(splitters().second, 150);
+    Stop();
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(splitters().first->sizes()[0], 300);
+    EXPECT_EQ(splitters().second->sizes()[0], 150);
+    EXPECT_EQ(Palette(Frame())->GetSafeHwnd()->size(), QSize(300, 150));
+
+    // A collapsed column, or sizes below the panes' minimums, come back at their defaults.
+    DragFirstBar(splitters().first, 5);
+    Stop();
+    QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tarvel"))
+        .setValue(QStringLiteral("Settings/PaletteHeight"), 9);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(splitters().first->sizes()[0], 220);
+    EXPECT_EQ(splitters().second->sizes()[0], 220);
 }
 
 TEST_F(ShellTest, AboutShowsTheAboutBox) {

@@ -161,9 +161,9 @@ TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
          "out"},
         {{"missing.wok", "out.png"}, "missing.wok was not found.\n", "out.png"},
         {{"level.wok", "no/such/folder/out.png"},
-         "no/such/folder/out.png cannot be written: No such file or directory.\n",
+         "no/such/folder/out.png contains an invalid path.\n",
          nullptr},
-        {{"level.wok", "folder.png"}, "folder.png cannot be written: ", nullptr},
+        {{"level.wok", "folder.png"}, "Access to folder.png was denied.\n", nullptr},
         {{"empty.wok", "old.png"},
          "empty.wok: the map's picture has no pixels (0 x 12 pixels).\n",
          "old.png"},
@@ -250,8 +250,7 @@ TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
         SCOPED_TRACE(c.pszOut);
         const ToolRun run = ToolUnprivileged({"render", "level.wok", c.pszOut}, m_folder.path());
         EXPECT_EQ(run.nExit, 1);
-        EXPECT_TRUE(run.err.startsWith(QByteArray(c.pszOut) + " cannot be written: "))
-            << run.err.toStdString();
+        EXPECT_EQ(run.err, "Access to " + QByteArray(c.pszOut) + " was denied.\n");
         EXPECT_EQ(m_folder.read(c.pszOut), c.before);
     }
     EXPECT_EQ(QDir(m_folder.file("locked")).entryList(QDir::Files).join(' ').toStdString(),

@@ -1,0 +1,20 @@
+#include "mapchange.h"
+
+#include <algorithm>
+
+void CMapChange::AddCell(int nCol, int nRow) {
+    AddCells(CRect(nCol, nRow, nCol + 1, nRow + 1));
+}
+
+void CMapChange::AddCells(const CRect& rectCells) {
+    if (rectCells.IsRectEmpty())
+        return;
+    if (m_rectCells.IsRectEmpty()) {
+        m_rectCells = rectCells;
+        return;
+    }
+    m_rectCells =
+        CRect(std::min(m_rectCells.left, rectCells.left), std::min(m_rectCells.top, rectCells.top),
+              std::max(m_rectCells.right, rectCells.right),
+              std::max(m_rectCells.bottom, rectCells.bottom));
+}
