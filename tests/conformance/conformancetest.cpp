@@ -109,6 +109,14 @@ TEST(Conformance, TarvelToolDrawsEachMapAsItsPicture) {
     }
 }
 
+TEST(Conformance, TheHeaderDrawsTheExampleMeadowAsTarvelToolDoes) {
+    TempFolder out;
+    const QString strWok = QStringLiteral(TARVEL_EXAMPLES) + "/meadow.wok";
+    const ToolRun run = Tool({"render", strWok, "meadow.png"}, out.path());
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_TRUE(SamePicture(HeaderPicture(strWok), out.file("meadow.png")));
+}
+
 TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
     const std::map<QString, tarvel_result> expected = {
         {"refused-64-bit-length", TARVEL_ERROR_STRING_LENGTH},
