@@ -251,6 +251,7 @@ void CTarvelDoc::OnFileNew() {
     m_clrTileKey = setting.m_clrTileKey;
     m_pMapCells = std::move(pMapCells);
     m_pTileCells = std::move(pTileCells);
+    m_strWorkFilePath.clear();
 
     // A bare name, found in the folder the wallpaper was chosen from.
     m_imgWallpaper.Destroy();
@@ -295,6 +296,7 @@ BOOL CTarvelDoc::SaveWithDialog() {
     for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
         AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
     SetModifiedFlag(FALSE);
+    m_strWorkFilePath = CCurrentFolder::Resolve(dialog.GetPathName());
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(dialog.GetPathName());
     return TRUE;
@@ -323,6 +325,7 @@ BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
 
 void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
     SetModifiedFlag(FALSE);
+    m_strWorkFilePath = CCurrentFolder::Resolve(strWokPath);
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);

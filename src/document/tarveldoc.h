@@ -46,6 +46,9 @@ public:
     // The tile palette that was clicked last (a CTileView), through which the map view
     // replays palette clicks for a multi-tile stamp.
     CView* m_pTileView = nullptr;
+    // The work file the map was last opened from or saved as through the file commands;
+    // empty for a new map. An export names the map's images relative to it.
+    CString m_strWorkFilePath;
 
     void SetBrushTile1(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE1_SHIFT, n); }
     void SetBrushTile2(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE2_SHIFT, n); }
