@@ -67,6 +67,9 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
     static const CCommandEntry entries[] = {
         ::OnCommand(ID_FILE_IMPORT_TILED, &CMainFrame::OnFileImportTiled),
         ::OnCommand(ID_FILE_EXPORT_TILED, &CMainFrame::OnFileExportTiled),
+        ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
+        ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
+        ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -95,7 +98,7 @@ void CMainFrame::OnFileExportTiled() {
     if (!pDoc)
         return;
     // The Tiled map names the work file's images relative to where the work file lies.
-    if (pDoc->m_strWorkFilePath.isEmpty()) {
+    if (pDoc->GetPathName().isEmpty()) {
         AfxMessageBox(QStringLiteral("Save the map as a work file before exporting it."),
                       MB_OK | MB_ICONINFORMATION);
         return;
@@ -104,7 +107,26 @@ void CMainFrame::OnFileExportTiled() {
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
     if (save.DoModal() != IDOK)
         return;
-    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->m_strWorkFilePath, save.GetPathName()));
+    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName()));
+}
+
+CTarvelView* CMainFrame::GetMapView() const {
+    return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnViewZoomIn() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomIn();
+}
+
+void CMainFrame::OnViewZoomOut() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomOut();
+}
+
+void CMainFrame::OnViewZoomActual() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomActualSize();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {

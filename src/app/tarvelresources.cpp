@@ -55,6 +55,7 @@ CResourceTables MakeResources() {
         {ID_APP_EXIT, Str("Quit the application; prompts to save documents\nExit")},
         {ID_APP_ABOUT, Str("Display program information, version number and copyright\nAbout")},
         {ID_EDIT_UNDO, Str("Undo the last action\nUndo")},
+        {ID_EDIT_REDO, Str("Redo the previously undone action\nRedo")},
         {ID_EDIT_CUT, Str("Cut the selection and put it on the Clipboard\nCut")},
         {ID_EDIT_COPY, Str("Copy the selection and put it on the Clipboard\nCopy")},
         {ID_EDIT_PASTE, Str("Insert Clipboard contents\nPaste")},
@@ -85,8 +86,9 @@ CResourceTables MakeResources() {
                 Item("E&xport as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
                 Item("Recent File", ID_FILE_MRU_FILE1), separator, Item("E&xit", ID_APP_EXIT)}),
          Popup("&Edit",
-               {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), separator, Item("Cu&t\tCtrl+X", ID_EDIT_CUT),
-                Item("&Copy\tCtrl+C", ID_EDIT_COPY), Item("&Paste\tCtrl+V", ID_EDIT_PASTE)}),
+               {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), separator,
+                Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
+                Item("&Paste\tCtrl+V", ID_EDIT_PASTE)}),
          Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
                          Item("S&plit", ID_WINDOW_SPLIT)}),
          Popup("Work", {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
@@ -108,13 +110,26 @@ CResourceTables MakeResources() {
     };
 
     res.accelerators[IDR_MAINFRAME] = {
-        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
-        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},       {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},       {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
-        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
-        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},  {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},
+        {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+        {FVIRTKEY, VK_F6, ID_NEXT_PANE},
         {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+        // Ctrl and '+' with or without Shift, as keyboards put it, and the keypad's.
+        {FVIRTKEY | FCONTROL, VK_OEM_PLUS, ID_VIEW_ZOOM_IN},
+        {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, ID_VIEW_ZOOM_IN},
+        {FVIRTKEY | FCONTROL, VK_OEM_MINUS, ID_VIEW_ZOOM_OUT},
+        {FVIRTKEY | FCONTROL, '0', ID_VIEW_ZOOM_ACTUAL},
     };
 
     res.icons[IDR_MAINFRAME] = {{16, 32, 48}, DrawAppIcon};

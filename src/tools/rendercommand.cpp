@@ -219,7 +219,8 @@ int RenderCommand(int argc, char** argv) {
     try {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
-        map.OpenWorkFile(request->strWokPath);
+        for (const QString& strNotice : map.OpenWorkFile(request->strWokPath))
+            std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
         WarnIfNotLoaded(map.m_imgTileset, map.m_strTilesetPath, "tileset");
         WarnIfNotLoaded(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");

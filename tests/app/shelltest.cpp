@@ -251,16 +251,19 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
                                 ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
     const UINT everywhere[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
                                ID_ERASER,   ID_APP_ABOUT, ID_APP_EXIT};
-    const UINT nowhere[] = {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT};
+    const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT};
+    // Undo, from any pane, once there is something to undo: the last click is the first
+    // to change anything, the palette's pick rewriting tile (0, 0)'s entry.
     struct Case {
         CWnd* pPane;
         bool bPalette;
         bool bMap;
+        bool bUndo;
     } cases[] = {
-        {Palette(pFrame), true, false},
-        {MapView(pFrame), false, true},
-        {AttributePanel(pFrame), false, false},
-        {Palette(pFrame), true, false},
+        {Palette(pFrame), true, false, false},
+        {MapView(pFrame), false, true, false},
+        {AttributePanel(pFrame), false, false, false},
+        {Palette(pFrame), true, false, true},
     };
     bool bFirst = true;
     for (const Case& c : cases) {
@@ -286,6 +289,7 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
             check(nID, true);
         for (const UINT nID : nowhere)
             check(nID, false);
+        check(ID_EDIT_UNDO, c.bUndo);
     }
 }
 
@@ -480,7 +484,8 @@ TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
     }
     EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
     EXPECT_EQ(shown.strText,
-              QStringLiteral("An attempt was made to access broken.wok past its end."));
+              QStringLiteral("broken.wok is not a Tarvel work file. An attempt was made to "
+                             "access broken.wok past its end."));
     EXPECT_EQ(shown.nIcon, QMessageBox::Critical);
     // The map is as it was and the editor keeps working.
     EXPECT_EQ(Doc()->m_nMapCols, 30);

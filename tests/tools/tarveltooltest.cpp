@@ -156,4 +156,29 @@ TEST_F(TarvelToolTest, CopyGivesADestinationWithoutExtensionTheWorkFileExtension
     EXPECT_NE(folder.read("level2.wok"), "old");
 }
 
+TEST_F(TarvelToolTest, AHeaderClaimingMoreThanItsMapIsNamedAndCopiedOnlyWithForce) {
+    Header huge;
+    huge.nMapCols = 65536;
+    huge.nMapRows = 16383;
+    folder.write("huge.wok", huge.Bytes());
+    folder.write("huge.tile", folder.read("level1.tile"));
+    folder.write("level1.map", QByteArray(1120, '\1'));
+    const QByteArray shortMap =
+        "level1.map holds 1,120 bytes; huge.wok says 4,294,705,152: the rest reads as empty "
+        "cells.\n";
+    const ToolRun refused = Tool({"copy", "huge.wok", "copy.wok"}, folder.path());
+    EXPECT_EQ(refused.nExit, 1);
+    EXPECT_EQ(refused.err, shortMap + "huge.wok has 65536 x 16383 cells: its copy would write "
+                                      "4,294,705,152 bytes of cells, more than 1 GiB. Add "
+                                      "--force to write them.\n");
+    EXPECT_FALSE(folder.exists("copy.wok") || folder.exists("copy.map"));
+    EXPECT_EQ(Tool({"info", "huge.wok"}, folder.path()).err, shortMap);
+
+    const ToolRun forced = Tool({"copy", "level1.wok", "small.wok", "--force"}, folder.path());
+    EXPECT_EQ(forced.nExit, 0);
+    EXPECT_EQ(forced.err, "level1.map holds 1,120 bytes; level1.wok says 3,600: the rest reads "
+                          "as empty cells.\n");
+    EXPECT_EQ(folder.read("small.map").size(), 3600);
+}
+
 } // namespace
