@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
+#include <tuple>
 #include <map>
 
 namespace {
