@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <tuple>
 #include <map>
+#include <tuple>
 
 namespace {
 
