@@ -105,6 +105,8 @@ void CMainFrame::OnFileExportTiled() {
     // The map's images are named relative to the folder it was opened from or saved in.
     const CString strWok = CCurrentFolder::Resolve(QStringLiteral("untitled.wok"));
     ShowWarnings(CTiledExporter::Write(*pDoc, strWok, save.GetPathName()));
+}
+
 CTarvelView* CMainFrame::GetMapView() const {
     return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
 }
@@ -151,6 +153,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DragAcceptFiles();
+    SetTimer(nAutosaveTimer, nAutosaveElapse);
     return 0;
 }
 
@@ -194,5 +197,19 @@ void CMainFrame::OnDestroy() {
         pSettings->setValue(strLeftColumnKey, nWidth);
         pSettings->setValue(strPaletteKey, nHeight);
     }
+    KillTimer(nAutosaveTimer);
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    CFrameWnd::OnTimer(nIDEvent);
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || pDoc == nullptr)
+        return;
+    // A failed autosave is reported inside AfxCallWndProc, in a message box during which
+    // the timer goes on; nothing may touch the frame after it.
+    const std::shared_ptr<bool> pAutosaving = m_pAutosaving;
+    *pAutosaving = true;
+    AfxCallWndProc([pDoc] { pDoc->Autosave(); });
+    *pAutosaving = false;
 }
