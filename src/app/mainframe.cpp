@@ -68,6 +68,9 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
     static const CCommandEntry entries[] = {
         ::OnCommand(ID_FILE_IMPORT_TILED, &CMainFrame::OnFileImportTiled),
         ::OnCommand(ID_FILE_EXPORT_TILED, &CMainFrame::OnFileExportTiled),
+        ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
+        ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
+        ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -102,6 +105,25 @@ void CMainFrame::OnFileExportTiled() {
     // The map's images are named relative to the folder it was opened from or saved in.
     const CString strWok = CCurrentFolder::Resolve(QStringLiteral("untitled.wok"));
     ShowWarnings(CTiledExporter::Write(*pDoc, strWok, save.GetPathName()));
+}
+
+CTarvelView* CMainFrame::GetMapView() const {
+    return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnViewZoomIn() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomIn();
+}
+
+void CMainFrame::OnViewZoomOut() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomOut();
+}
+
+void CMainFrame::OnViewZoomActual() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomActualSize();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {

@@ -9,6 +9,13 @@
 inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
 inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
 
+class CTarvelView;
+
+// Zooming the map view, from whichever pane is active.
+inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
+inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
+inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
+
 // The main window: toolbar, status bar and the three panes in two static splitters
 // (the tile palette over the attribute panel on the left, the map view on the right). Where
 // the splitter bars were left is kept in the settings for the next start. A work file
@@ -29,6 +36,11 @@ public:
     void OnFileImportTiled();
     // Asks for a .tmx or .tmj name and writes the open map there.
     void OnFileExportTiled();
+
+    CTarvelView* GetMapView() const;
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewZoomActual();
 
 protected:
     const CCommandMap* GetCommandMap() const override;

@@ -356,7 +356,9 @@ void CTarvelDoc::OnFileNew() {
         m_imgWallpaper.Load(setting.m_strWallpaperPath);
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
-    // The question before New dealt with the old map's changes; the new map has none.
+    // The question before New dealt with the old map's changes; the new map has none, and
+    // no work file yet.
+    SetPathName({});
     SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
@@ -380,28 +382,45 @@ void CTarvelDoc::OnFileOpen() {
 }
 
 void CTarvelDoc::OnFileSave() {
-    SaveWorkFile(strAskForName);
+    if (GetPathName().isEmpty())
+        SaveWorkFile(strAskForName);
+    else
+        SaveAs(GetPathName());
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
     // One mistyped name would otherwise replace another map's trio for good.
-    CWorkFileSaveDialog dialog(strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    const CString strName =
+        GetPathName().isEmpty() ? strWorkFileName : QFileInfo(GetPathName()).fileName();
+    CWorkFileSaveDialog dialog(strWorkFileExt, strName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    // The work file is saved; a tileset or wallpaper it will open other than this map's own
-    // is worth knowing.
-    for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
-        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
-    SetSavedPoint();
-    if (CWinApp* pApp = AfxGetApp())
-        pApp->AddToRecentFileList(dialog.GetPathName());
+    SaveAs(dialog.GetPathName());
     return TRUE;
 }
 
-BOOL CTarvelDoc::DoSave(const CString&) {
-    // The document keeps no file name of its own, so every save asks for one.
+void CTarvelDoc::SaveAs(const CString& strWokPath) {
+    const CString strPath = QFileInfo(CCurrentFolder::Resolve(strWokPath)).absoluteFilePath();
+    // The work file is saved; a tileset or wallpaper it will open other than this map's own
+    // is worth knowing.
+    for (const CString& strNotice : SaveWorkFileAs(strPath))
+        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
+    SetPathName(strPath);
+    SetSavedPoint();
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(strPath);
+}
+
+BOOL CTarvelDoc::DoSave(const CString& strPathName) {
     BOOL bSaved = FALSE;
-    AfxCallWndProc([&] { bSaved = SaveWithDialog(); });
+    AfxCallWndProc([&] {
+        if (strPathName.isEmpty()) {
+            bSaved = SaveWithDialog();
+        } else {
+            SaveAs(strPathName);
+            bSaved = TRUE;
+        }
+    });
     return bSaved;
 }
 
@@ -421,6 +440,7 @@ BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
 }
 
 void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
+    SetPathName(QFileInfo(strWokPath).absoluteFilePath());
     SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);

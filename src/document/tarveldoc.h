@@ -100,8 +100,10 @@ public:
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
 
-    // File commands. Open and New first ask to save unsaved changes; Open and Save ask
-    // for the work file with a file dialog, and put it at the top of the recent-file list.
+    // File commands. Open and New first ask to save unsaved changes; Open asks for the work
+    // file with a file dialog. Save writes the map's work file (the one it was opened from
+    // or last saved as), or asks for one when it has none. Each puts the work file at the
+    // top of the recent-file list.
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
@@ -109,8 +111,8 @@ public:
     // A work file named by the recent-file list or the command line; a failure is shown
     // and leaves FALSE.
     BOOL OnOpenDocument(const CString& strPathName) override;
-    // Save As, and Yes to the question whether to save changes: asks for the work file;
-    // a failure is shown and leaves FALSE.
+    // Saves as strPathName, or, for an empty name (Save As), asks for the work file with
+    // the current one's name in the name box; a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
     // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
@@ -143,6 +145,8 @@ private:
 
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
+    // Saves the map as strWokPath and makes it the map's work file, with nothing unsaved.
+    void SaveAs(const CString& strWokPath);
     // Every pane repaints, erased first.
     void RepaintMainWindow();
     // After a work file was opened: nothing unsaved, listed as recent, every pane repaints,

@@ -71,6 +71,32 @@ bool CImage::HasTranslucentPixels() const {
     return false;
 }
 
+CImage CImage::Sampled(int nStep, int nPhaseX, int nPhaseY) const {
+    CImage sampled;
+    if (IsNull() || nStep < 1 || nPhaseX < 0 || nPhaseY < 0 || nPhaseX >= GetWidth() ||
+        nPhaseY >= GetHeight())
+        return sampled;
+    const auto sample = [&](const QImage& image) {
+        if (image.isNull())
+            return QImage();
+        QImage out((image.width() - nPhaseX + nStep - 1) / nStep,
+                   (image.height() - nPhaseY + nStep - 1) / nStep, image.format());
+        for (int y = 0; y < out.height(); ++y) {
+            const auto* pIn =
+                reinterpret_cast<const QRgb*>(image.constScanLine(nPhaseY + y * nStep)) + nPhaseX;
+            auto* pOut = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x)
+                pOut[x] = pIn[std::size_t(x) * std::size_t(nStep)];
+        }
+        return out;
+    };
+    sampled.m_imgOpaque = sample(m_imgOpaque);
+    sampled.m_imgAlpha = sample(m_imgAlpha);
+    if (sampled.m_imgOpaque.isNull() || (!m_imgAlpha.isNull() && sampled.m_imgAlpha.isNull()))
+        sampled.Destroy();
+    return sampled;
+}
+
 void CImage::Destroy() {
     m_fileBytes.clear();
     m_imgOpaque = QImage();

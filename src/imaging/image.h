@@ -28,6 +28,16 @@ public:
     void ForgetFileBytes() { m_fileBytes.clear(); }
     // Whether a pixel of the image is less than opaque.
     bool HasTranslucentPixels() const;
+    // Tells loaded images apart: changes whenever other pixels are loaded.
+    qint64 CacheKey() const { return m_imgOpaque.cacheKey(); }
+
+    // Every nStep-th pixel across and down from (nPhaseX, nPhaseY), as a view zoomed out to
+    // 1 / nStep shows the image; empty when no pixel is left.
+    CImage Sampled(int nStep, int nPhaseX, int nPhaseY) const;
+    // The pixels of the opaque copies, and those of the colour-keyed copies (key pixels
+    // transparent, the others opaque, premultiplied), for drawing of one's own.
+    const QImage& OpaquePixels() const { return m_imgOpaque; }
+    const QImage& KeyedPixels(COLORREF clrKey) const { return Keyed(clrKey); }
 
     // Opaque, unscaled copy of the source rectangle to (xDest, yDest); the image's alpha
     // channel, if any, is ignored.
