@@ -31,6 +31,8 @@ public:
     void OnViewZoomIn();
     void OnViewZoomOut();
     void OnViewZoomActual();
+    // The map as the view shows it, on one page, through the print dialog.
+    void OnFilePrint();
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

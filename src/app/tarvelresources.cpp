@@ -75,10 +75,11 @@ CResourceTables MakeResources() {
     const CMenuTemplate separator{};
     res.menus[IDR_MAINFRAME] = Popup(
         "",
-        {Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
-                         Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
-                         separator, Item("Recent File", ID_FILE_MRU_FILE1), separator,
-                         Item("E&xit", ID_APP_EXIT)}),
+        {Popup("&File",
+               {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
+                separator, Item("&Print...\tCtrl+P", ID_FILE_PRINT), separator,
+                Item("Recent File", ID_FILE_MRU_FILE1), separator, Item("E&xit", ID_APP_EXIT)}),
          Popup("&Edit",
                {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), separator, Item("Cu&t\tCtrl+X", ID_EDIT_CUT),
                 Item("&Copy\tCtrl+C", ID_EDIT_COPY), Item("&Paste\tCtrl+V", ID_EDIT_PASTE)}),
@@ -106,6 +107,7 @@ CResourceTables MakeResources() {
         {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
         {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
         {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+        {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
         {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
         {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
         {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
