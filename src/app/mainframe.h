@@ -5,6 +5,10 @@
 #include "statusbar.h"
 #include "toolbar.h"
 
+// File menu: a Tiled map brought in as a new work file, and the open map written as one.
+inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
+inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
+
 class CTarvelView;
 
 // Zooming the map view, from whichever pane is active.
@@ -27,6 +31,12 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
 
+    // Asks for a Tiled map and the work file to make of it, imports it and opens the
+    // result; what the work file does not keep is shown in one message.
+    void OnFileImportTiled();
+    // Asks for a .tmx or .tmj name and writes the open map there.
+    void OnFileExportTiled();
+
     CTarvelView* GetMapView() const;
     void OnViewZoomIn();
     void OnViewZoomOut();
@@ -35,10 +45,10 @@ public:
     void OnFilePrint();
 
 protected:
+    const CCommandMap* GetCommandMap() const override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnDestroy() override;
     void OnDropFiles(const std::vector<CString>& files) override;
-    const CCommandMap* GetCommandMap() const override;
 };

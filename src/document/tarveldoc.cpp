@@ -1,7 +1,9 @@
 #include "tarveldoc.h"
 
+#include "cmdui.h"
 #include "currentfolder.h"
 #include "filedialog.h"
+#include "fileexception.h"
 #include "frameworkids.h"
 #include "mapsetting.h"
 #include "messagebox.h"
@@ -37,6 +39,10 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
         OnCommand(ID_FILE_OPEN, &CTarvelDoc::OnFileOpen),
         OnCommand(ID_FILE_SAVE, &CTarvelDoc::OnFileSave),
         OnCommand(ID_ERASER, &CTarvelDoc::OnEraser),
+        OnCommand(ID_EDIT_UNDO, &CTarvelDoc::OnEditUndo),
+        OnUpdateCommand(ID_EDIT_UNDO, &CTarvelDoc::OnUpdateEditUndo),
+        OnCommand(ID_EDIT_REDO, &CTarvelDoc::OnEditRedo),
+        OnUpdateCommand(ID_EDIT_REDO, &CTarvelDoc::OnUpdateEditRedo),
     };
     static const CCommandMap map{CDocument::GetCommandMap(), entries};
     return &map;
@@ -176,9 +182,11 @@ void CTarvelDoc::StampCell(int nCol, int nRow) {
 }
 
 void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
-    DWORD& dwCell = MapCell(nCol, nRow);
+    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nMapRows);
+    DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
     if (dwCell == dwWord)
         return;
+    m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
     dwCell = dwWord;
     m_pendingChange.AddCell(nCol, nRow);
 }
@@ -187,11 +195,14 @@ void CTarvelDoc::SetTileEntry(int nEntry, DWORD dwWord) {
     DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
     if (dwEntry == dwWord)
         return;
+    m_openEdit.AddTileEntry(nEntry, dwEntry, dwWord);
     dwEntry = dwWord;
     m_pendingChange.m_bTileTable = TRUE;
 }
 
 void CTarvelDoc::NotifyChanges() {
+    if (!m_bEditOpen)
+        AddOpenEditToHistory();
     if (m_pendingChange.IsEmpty())
         return;
     const CMapChange change = m_pendingChange;
@@ -200,16 +211,102 @@ void CTarvelDoc::NotifyChanges() {
     UpdateAllViews(nullptr, change.AsHint());
 }
 
+void CTarvelDoc::BeginEdit() {
+    EndEdit();
+    m_bEditOpen = true;
+}
+
+void CTarvelDoc::EndEdit() {
+    m_bEditOpen = false;
+    AddOpenEditToHistory();
+}
+
+void CTarvelDoc::AddOpenEditToHistory() {
+    if (m_openEdit.IsEmpty())
+        return;
+    m_history.Add(std::move(m_openEdit));
+    m_openEdit = {};
+}
+
+BOOL CTarvelDoc::CanUndo() const {
+    return m_history.CanUndo() || !m_openEdit.IsEmpty();
+}
+
+BOOL CTarvelDoc::CanRedo() const {
+    // What a stroke under way has changed would end the redo.
+    return m_history.CanRedo() && m_openEdit.IsEmpty();
+}
+
+void CTarvelDoc::OnEditUndo() {
+    // Undo during a stroke takes back what it painted so far.
+    EndEdit();
+    if (m_history.CanUndo())
+        StepApplied(m_history.StepBack().Undo(*this));
+}
+
+void CTarvelDoc::OnEditRedo() {
+    EndEdit();
+    if (m_history.CanRedo())
+        StepApplied(m_history.StepForward().Redo(*this));
+}
+
+void CTarvelDoc::StepApplied(const CMapChange& change) {
+    SetModifiedFlag(!m_history.IsAtSavedPoint());
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanUndo());
+}
+
+void CTarvelDoc::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanRedo());
+}
+
+void CTarvelDoc::SetSavedPoint() {
+    EndEdit();
+    m_history.SetSavedPoint();
+    SetModifiedFlag(FALSE);
+}
+
+void CTarvelDoc::StartFreshHistory() {
+    m_openEdit = {};
+    m_history.Clear();
+}
+
 void CTarvelDoc::OnEraser() {
     m_dwBrush = 0;
     m_nSelCol = -1;
     m_nSelRow = -1;
 }
 
-void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
-    CMapData::OpenWorkFile(strWokPath);
+QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
+    const DWORD* pMapCellsBefore = m_pMapCells.get();
+    QStringList notices;
+    try {
+        notices = CMapData::OpenWorkFile(strWokPath);
+    } catch (...) {
+        // An Open that failed after the cells were read leaves a map the history is not for.
+        if (m_pMapCells.get() != pMapCellsBefore)
+            StartFreshHistory();
+        throw;
+    }
+    StartFreshHistory();
     m_nSelCol = 0;
     m_nSelRow = 0;
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszShownWithout;
+    } images[] = {{m_imgTileset, m_strTilesetPath, "its tiles"},
+                  {m_imgWallpaper, m_strWallpaperPath, "its wallpaper"}};
+    for (const auto& image : images) {
+        if (image.image.IsNull() && !image.strName.isEmpty())
+            notices << QStringLiteral("%1 could not be loaded: the map is shown without %2.")
+                           .arg(ReadableFileName(image.strName),
+                                QLatin1String(image.pszShownWithout));
+    }
+    return notices;
 }
 
 void CTarvelDoc::SaveWorkFile(CString strName) {
@@ -251,6 +348,7 @@ void CTarvelDoc::OnFileNew() {
     m_clrTileKey = setting.m_clrTileKey;
     m_pMapCells = std::move(pMapCells);
     m_pTileCells = std::move(pTileCells);
+    StartFreshHistory();
 
     // A bare name, found in the folder the wallpaper was chosen from.
     m_imgWallpaper.Destroy();
@@ -258,8 +356,10 @@ void CTarvelDoc::OnFileNew() {
         m_imgWallpaper.Load(setting.m_strWallpaperPath);
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
-    // The question before New dealt with the old map's changes; the new map has none.
-    SetModifiedFlag(FALSE);
+    // The question before New dealt with the old map's changes; the new map has none, and
+    // no work file yet.
+    SetPathName({});
+    SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);
@@ -277,53 +377,75 @@ void CTarvelDoc::OnFileOpen() {
     CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return;
-    OpenWorkFile(dialog.GetPathName());
-    OpenSucceeded(dialog.GetPathName());
+    const QStringList notices = OpenWorkFile(dialog.GetPathName());
+    OpenSucceeded(dialog.GetPathName(), notices);
 }
 
 void CTarvelDoc::OnFileSave() {
-    SaveWorkFile(strAskForName);
+    if (GetPathName().isEmpty())
+        SaveWorkFile(strAskForName);
+    else
+        SaveAs(GetPathName());
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
     // One mistyped name would otherwise replace another map's trio for good.
-    CWorkFileSaveDialog dialog(strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    const CString strName =
+        GetPathName().isEmpty() ? strWorkFileName : QFileInfo(GetPathName()).fileName();
+    CWorkFileSaveDialog dialog(strWorkFileExt, strName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    // The work file is saved; a tileset or wallpaper it will open other than this map's own
-    // is worth knowing.
-    for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
-        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
-    SetModifiedFlag(FALSE);
-    if (CWinApp* pApp = AfxGetApp())
-        pApp->AddToRecentFileList(dialog.GetPathName());
+    SaveAs(dialog.GetPathName());
     return TRUE;
 }
 
-BOOL CTarvelDoc::DoSave(const CString&) {
-    // The document keeps no file name of its own, so every save asks for one.
+void CTarvelDoc::SaveAs(const CString& strWokPath) {
+    const CString strPath = QFileInfo(CCurrentFolder::Resolve(strWokPath)).absoluteFilePath();
+    // The work file is saved; a tileset or wallpaper it will open other than this map's own
+    // is worth knowing.
+    for (const CString& strNotice : SaveWorkFileAs(strPath))
+        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
+    SetPathName(strPath);
+    SetSavedPoint();
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(strPath);
+}
+
+BOOL CTarvelDoc::DoSave(const CString& strPathName) {
     BOOL bSaved = FALSE;
-    AfxCallWndProc([&] { bSaved = SaveWithDialog(); });
+    AfxCallWndProc([&] {
+        if (strPathName.isEmpty()) {
+            bSaved = SaveWithDialog();
+        } else {
+            SaveAs(strPathName);
+            bSaved = TRUE;
+        }
+    });
     return bSaved;
 }
 
 BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
     const CString strPath = QFileInfo(CCurrentFolder::Resolve(strPathName)).absoluteFilePath();
     BOOL bOpened = FALSE;
+    QStringList notices;
     AfxCallWndProc([&] {
-        OpenWorkFile(strPath);
+        notices = OpenWorkFile(strPath);
         bOpened = TRUE;
     });
     if (!bOpened)
         return FALSE;
     CCurrentFolder::Set(QFileInfo(strPath).absolutePath());
-    OpenSucceeded(strPath);
+    OpenSucceeded(strPath, notices);
     return TRUE;
 }
 
-void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
-    SetModifiedFlag(FALSE);
+void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
+    SetPathName(QFileInfo(strWokPath).absoluteFilePath());
+    SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);
+    // Said once, with the map in place: a map shown without its tiles is no surprise then.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document.h"
+#include "edithistory.h"
 #include "mapchange.h"
 #include "mapdata.h"
 #include "wintypes.h"
@@ -13,8 +14,8 @@ inline constexpr UINT ID_ERASER = 32786;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
 // The editing state is public; the panes read and set it directly. Every change to the cells
-// and the tile table goes through the document's edits, which tell the views what changed
-// (a CMapChange in the hint of UpdateAllViews).
+// and the tile table goes through the document's edits, which are recorded for Undo and
+// tell the views what changed (a CMapChange in the hint of UpdateAllViews).
 class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
@@ -58,6 +59,24 @@ public:
     // the tile's table entry as the work mode says and repaints the palette. FALSE when it lies off
     // the grid.
     BOOL PickTile(CView* pPalette, CPoint point);
+    // The changes made from BeginEdit to EndEdit (a stroke of the map view) are one undo
+    // step; a change made outside them is a step of its own. BeginEdit ends a step still
+    // open; a step that changed nothing is not recorded.
+    void BeginEdit();
+    void EndEdit();
+
+    // Undo and Redo of the last step; they leave the brush, the selection and the modes.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    BOOL CanUndo() const;
+    BOOL CanRedo() const;
+    // The map as it is now is the one on disk: saved, opened or new. The changed flag
+    // clears, and Undo or Redo back to this point clears it again. Every successful save,
+    // Open and New calls it.
+    void SetSavedPoint();
+
     // A press of the map view on a cell: stamps the brush into it or, with the multi-tile
     // stamp, stamps the block, replaying for each of its tiles the pick of the palette last
     // clicked (nothing before the first palette click). Cells off the map are skipped.
@@ -81,8 +100,10 @@ public:
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
 
-    // File commands. Open and New first ask to save unsaved changes; Open and Save ask
-    // for the work file with a file dialog, and put it at the top of the recent-file list.
+    // File commands. Open and New first ask to save unsaved changes; Open asks for the work
+    // file with a file dialog. Save writes the map's work file (the one it was opened from
+    // or last saved as), or asks for one when it has none. Each puts the work file at the
+    // top of the recent-file list.
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
@@ -90,13 +111,14 @@ public:
     // A work file named by the recent-file list or the command line; a failure is shown
     // and leaves FALSE.
     BOOL OnOpenDocument(const CString& strPathName) override;
-    // Save As, and Yes to the question whether to save changes: asks for the work file;
-    // a failure is shown and leaves FALSE.
+    // Saves as strPathName, or, for an empty name (Save As), asks for the work file with
+    // the current one's name in the name box; a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
     // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
-    // is the palette's top-left tile.
-    void OpenWorkFile(const CString& strWokPath);
+    // is the palette's top-left tile. Returns what the user should know of the map that
+    // opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
+    QStringList OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
@@ -112,15 +134,27 @@ private:
     // gathered into the pending change.
     void SetMapCell(int nCol, int nRow, DWORD dwWord);
     void SetTileEntry(int nEntry, DWORD dwWord);
-    // Marks the map changed and tells the views what the pending change covers.
+    // Marks the map changed and tells the views what the pending change covers; outside
+    // BeginEdit and EndEdit the change becomes an undo step.
     void NotifyChanges();
+    void AddOpenEditToHistory();
+    // Undo or Redo has put the words of a step in place.
+    void StepApplied(const CMapChange& change);
+    // The history of a map whose arrays were replaced starts afresh.
+    void StartFreshHistory();
 
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
+    // Saves the map as strWokPath and makes it the map's work file, with nothing unsaved.
+    void SaveAs(const CString& strWokPath);
     // Every pane repaints, erased first.
     void RepaintMainWindow();
-    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
-    void OpenSucceeded(const CString& strWokPath);
+    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints,
+    // and the notices of the open are shown.
+    void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
 
     CMapChange m_pendingChange;
+    CMapEdit m_openEdit;
+    bool m_bEditOpen = false;
+    CEditHistory m_history;
 };

@@ -42,6 +42,7 @@ int CTarvelView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CTarvelView::OnDestroy() {
+    EndStroke();
     CScrollView::OnDestroy();
     KillTimer(nAutosaveTimer);
 }
@@ -165,6 +166,8 @@ std::optional<CPoint> CTarvelView::CellAt(CPoint point) const {
 }
 
 void CTarvelView::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (!m_bPainting && m_pDoc != nullptr)
+        m_pDoc->BeginEdit();
     m_bPainting = true;
     if (const std::optional<CPoint> cell = CellAt(point))
         m_pDoc->Stamp(cell->x, cell->y);
@@ -198,15 +201,21 @@ void CTarvelView::InvalidateCells(const CRect& rectCells) {
 }
 
 void CTarvelView::OnLButtonUp(UINT nFlags, CPoint point) {
-    m_bPainting = false;
+    EndStroke();
     CScrollView::OnLButtonUp(nFlags, point);
+}
+
+void CTarvelView::EndStroke() {
+    if (m_bPainting && m_pDoc != nullptr)
+        m_pDoc->EndEdit();
+    m_bPainting = false;
 }
 
 void CTarvelView::OnMouseMove(UINT nFlags, CPoint point) {
     // A release that went elsewhere (over another pane, into a message box) ended the
     // stroke all the same.
     if ((nFlags & MK_LBUTTON) == 0)
-        m_bPainting = false;
+        EndStroke();
     if (m_bPainting)
         OnLButtonDown(nFlags, point);
     ShowCellReadout(point);

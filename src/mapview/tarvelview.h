@@ -36,7 +36,7 @@ public:
     bool m_bShowGrid = true;
     int m_nOverlayMode = OVERLAY_NONE;
     // A stroke is under way: set by a press in the view, ended by any release of the left
-    // button; moves paint while it lasts.
+    // button; moves paint while it lasts, and all it paints is one undo step.
     bool m_bPainting = false;
     // How large the map shows; not saved, and 100 % again for a new or opened map.
     CMapZoom m_zoom;
@@ -80,6 +80,7 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    void EndStroke();
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
     // The column and row of the cell under a client point, also beyond the map; none

@@ -1,7 +1,8 @@
 // The GUI monkey: the real main window, driven with a fixed seed through thousands of
 // random clicks, drags, wheel turns, keys, menu commands and dropped files on whatever
 // widgets the window holds, with every modal dialog it meets closed or answered. Afterwards
-// the document must still be whole. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
+// the document must still be whole, and undoing every step must bring back the map as it
+// was opened. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
 
 #include "frameworkids.h"
 #include "modalanswers.h"
@@ -461,6 +462,36 @@ private:
     std::function<void(const QString&)> m_announce;
 };
 
+// The map's words and its tile table, as the .map and .tile files hold them.
+struct MapWords {
+    std::vector<DWORD> cells;
+    std::vector<DWORD> entries;
+    bool operator==(const MapWords&) const = default;
+};
+
+MapWords WordsOf(const CTarvelDoc& doc) {
+    return {{doc.m_pMapCells.get(), doc.m_pMapCells.get() + doc.MapCellCount()},
+            {doc.m_pTileCells.get(), doc.m_pTileCells.get() + doc.TileCellCount()}};
+}
+
+// Undoing every step must bring back the words of the map as New or Open left it, and
+// redoing them all the words before; empty when both hold.
+QString HistoryProblem(CMainFrame& frame, const CTarvelDoc& doc, const MapWords& opened) {
+    const MapWords before = WordsOf(doc);
+    int nSteps = 0;
+    while (frame.OnCommand(ID_EDIT_UNDO))
+        ++nSteps;
+    if (WordsOf(doc) != opened)
+        return QStringLiteral("undoing all %1 steps did not bring back the opened map").arg(nSteps);
+    for (int i = 0; i < nSteps; ++i) {
+        if (!frame.OnCommand(ID_EDIT_REDO))
+            return QStringLiteral("only %1 of %2 undone steps could be redone").arg(i).arg(nSteps);
+    }
+    if (WordsOf(doc) != before)
+        return QStringLiteral("redoing all %1 steps did not bring back the map").arg(nSteps);
+    return {};
+}
+
 // Tells two runs' maps apart, to see that a seed replays its run.
 unsigned Fingerprint(const CTarvelDoc& doc) {
     unsigned nHash = 2166136261u;
@@ -554,6 +585,21 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
                   [&](const QString& strWhat) { watchdog.Stepping(nStep, strWhat); });
     QElapsedTimer longest;
     qint64 nLongestMs = 0;
+    // New and Open give the map new arrays and the history a fresh start.
+    const DWORD* pCellsOpened = pDoc->m_pMapCells.get();
+    const DWORD* pEntriesOpened = pDoc->m_pTileCells.get();
+    MapWords opened = WordsOf(*pDoc);
+    const auto checkHistory = [&]() -> QString {
+        if (pDoc->m_pMapCells.get() != pCellsOpened || pDoc->m_pTileCells.get() != pEntriesOpened) {
+            if (pDoc->CanUndo() || pDoc->CanRedo())
+                return QStringLiteral("a new map came with an old history");
+            pCellsOpened = pDoc->m_pMapCells.get();
+            pEntriesOpened = pDoc->m_pTileCells.get();
+            opened = WordsOf(*pDoc);
+        }
+        return nStep % 250 == 249 || nStep == nSteps - 1 ? HistoryProblem(*Frame(), *pDoc, opened)
+                                                         : QString();
+    };
     for (; nStep < nSteps; ++nStep) {
         longest.start();
         // A menu left open by the last step takes the next input; whether the closer's timer
@@ -567,8 +613,10 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
         if (nStep % 8 == 0)
             LetIdle();
         nLongestMs = std::max(nLongestMs, longest.elapsed());
-        const QString strProblem =
+        QString strProblem =
             pWindow == nullptr ? QStringLiteral("the main window is gone") : DocumentProblem(*pDoc);
+        if (strProblem.isEmpty())
+            strProblem = checkHistory();
         if (!strProblem.isEmpty()) {
             ADD_FAILURE() << "after step " << nStep << ": " << strProblem.toStdString()
                           << "\nthe last steps:\n"

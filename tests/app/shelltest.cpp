@@ -270,20 +270,18 @@ TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
     }
     EXPECT_GE(bar.GetPaneWidth(4), bar.GetSafeHwnd()->screen()->geometry().width() / 4);
 
-    // A longer text is clipped; the pane keeps its width and shows the text at once.
+    // A longer text is clipped; the pane keeps its width and shows the text with the next
+    // frame, painted once however often it changed since the last.
     const int nWidth = bar.GetPaneWidth(0);
     auto* pPane = bar.GetSafeHwnd()->findChildren<QLabel*>().at(0);
     const PaintCounter paints(pPane);
+    bar.SetPaneText(0, QStringLiteral("타일1번호 7"));
     bar.SetPaneText(0, QStringLiteral("타일1번호 123 and a great deal more text"));
     EXPECT_EQ(bar.GetPaneWidth(0), nWidth);
     EXPECT_EQ(pPane->text(), QStringLiteral("타일1번호 123 and a great deal more text"));
-    EXPECT_GE(paints.Count(), 1) << "painted before SetPaneText returns";
-    // Without bUpdate the pane paints later, with the rest of the window.
-    const int nBefore = paints.Count();
-    bar.SetPaneText(0, QStringLiteral("타일1번호 7"), FALSE);
-    EXPECT_EQ(paints.Count(), nBefore);
+    EXPECT_EQ(paints.Count(), 0) << "painted before the next frame";
     Idle();
-    EXPECT_GT(paints.Count(), nBefore);
+    EXPECT_EQ(paints.Count(), 1);
 }
 
 TEST_F(ShellTest, TheStatusBarPanesAreClippedInANarrowWindowInsteadOfWideningIt) {
@@ -315,16 +313,19 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
                                 ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
     const UINT everywhere[] = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
                                ID_FILE_PRINT, ID_ERASER,    ID_APP_ABOUT, ID_APP_EXIT};
-    const UINT nowhere[] = {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
+    const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
+    // Undo, from any pane, once there is something to undo: the last click is the first
+    // to change anything, the palette's pick rewriting tile (0, 0)'s entry.
     struct Case {
         CWnd* pPane;
         bool bPalette;
         bool bMap;
+        bool bUndo;
     } cases[] = {
-        {Palette(pFrame), true, false},
-        {MapView(pFrame), false, true},
-        {AttributePanel(pFrame), false, false},
-        {Palette(pFrame), true, false},
+        {Palette(pFrame), true, false, false},
+        {MapView(pFrame), false, true, false},
+        {AttributePanel(pFrame), false, false, false},
+        {Palette(pFrame), true, false, true},
     };
     bool bFirst = true;
     for (const Case& c : cases) {
@@ -350,6 +351,7 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
             check(nID, true);
         for (const UINT nID : nowhere)
             check(nID, false);
+        check(ID_EDIT_UNDO, c.bUndo);
     }
 }
 
@@ -526,8 +528,9 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
         else if (pAction->isVisible())
             order << pAction->text();
     }
-    EXPECT_EQ(order, (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S",
-                                  "Save &As...", "-", "&Print...\tCtrl+P", "-", "&1 third.wok",
+    EXPECT_EQ(order, (QStringList{"&New	Ctrl+N", "&Open...	Ctrl+O", "&Save	Ctrl+S",
+                                  "Save &As...", "&Import Tiled Map...", "E&xport as Tiled Map...",
+                                  "-", "&Print...	Ctrl+P", "-", "&1 third.wok",
                                   "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
 
@@ -543,7 +546,8 @@ TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
     }
     EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
     EXPECT_EQ(shown.strText,
-              QStringLiteral("An attempt was made to access broken.wok past its end."));
+              QStringLiteral("broken.wok is not a Tarvel work file. An attempt was made to "
+                             "access broken.wok past its end."));
     EXPECT_EQ(shown.nIcon, QMessageBox::Critical);
     // The map is as it was and the editor keeps working.
     EXPECT_EQ(Doc()->m_nMapCols, 30);

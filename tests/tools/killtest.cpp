@@ -1,9 +1,9 @@
-// A save killed at any moment: every file of the trio is wholly old or wholly new, the
-// header never describes a map it was not written with, the trio opens, and the next save
-// leaves no temporary file behind.
+// A save killed at any moment, or whose renames fail: once the trio is opened it is wholly
+// the old one or wholly the new one, and the next save leaves no temporary file behind.
 
 #include "exception.h"
 #include "mapdata.h"
+#include "savingtools.h"
 #include "tempfolder.h"
 
 #include <QDir>
@@ -16,81 +16,88 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr int nKills = 40;
 
-// A map whose cells and table tell it apart from any other made here.
-void SaveMap(const QString& strWokPath, int nCols, int nRows, DWORD dwSeed) {
-    CMapData map;
-    map.m_nMapCols = nCols;
-    map.m_nMapRows = nRows;
-    map.m_nTileCols = 15;
-    map.m_nTileRows = 17;
-    map.m_pMapCells = AllocateCellArray(nCols, nRows);
-    map.m_pTileCells = AllocateCellArray(15, 17);
-    for (int i = 0; i < map.MapCellCount(); ++i)
-        map.m_pMapCells[i] = DWORD(i) * 2654435761u + dwSeed;
-    for (int i = 0; i < map.TileCellCount(); ++i)
-        map.m_pTileCells[i] = dwSeed + DWORD(i);
-    map.SaveWorkFileAs(strWokPath);
-}
-
-pid_t StartCopy(const QString& strSource, const QString& strDest) {
-    const QByteArray tool = TARVEL_TOOL, source = strSource.toLocal8Bit(),
-                     dest = strDest.toLocal8Bit();
-    char* argv[] = {const_cast<char*>(tool.constData()), const_cast<char*>("copy"),
-                    const_cast<char*>(source.constData()), const_cast<char*>(dest.constData()),
-                    nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    return pid;
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// An old 512 x 512 trio dest.wok, the copy of a 2048 x 2048 map over it, and the new trio
+// that copy writes, as bytes.
+class KillTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SaveMap(folder.file("big.wok"), 2048, 2048, 7);
+        QDir(folder.path()).mkdir("ref");
+        SaveMap(folder.file("dest.wok"), 512, 512, 1000);
+        oldTrio = Read(folder, "dest");
+        ASSERT_EQ(Wait(StartCopy(folder.file("big.wok"), folder.file("ref/dest.wok"))), 0);
+        newTrio = Read(folder, "ref/dest");
+        ASSERT_NE(newTrio.map, oldTrio.map);
     }
-    return status;
-}
 
-struct Trio {
-    QByteArray wok, map, tile;
-};
-
-Trio Read(const TempFolder& folder, const QString& strTitle) {
-    return {folder.read(strTitle + ".wok"), folder.read(strTitle + ".map"),
-            folder.read(strTitle + ".tile")};
-}
-
-TEST(KillTest, ACopyKilledAtAnyMomentLeavesEachFileOldOrNew) {
-    TempFolder folder;
-    // 16 MiB of cells over a 1 MiB trio of the same names.
-    SaveMap(folder.file("big.wok"), 2048, 2048, 7);
-    QDir(folder.path()).mkdir("ref");
-    SaveMap(folder.file("dest.wok"), 512, 512, 1000);
-    const Trio oldTrio = Read(folder, "dest");
-
-    ASSERT_EQ(Wait(StartCopy(folder.file("big.wok"), folder.file("ref/dest.wok"))), 0);
-    const Trio newTrio = Read(folder, "ref/dest");
-    ASSERT_NE(newTrio.map, oldTrio.map);
-    const auto restoreOldTrio = [&] {
+    void RestoreOldTrio() const {
         folder.write("dest.wok", oldTrio.wok);
         folder.write("dest.map", oldTrio.map);
         folder.write("dest.tile", oldTrio.tile);
-    };
+    }
+
+    QStringList Files() const {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    // Opens dest.wok as the editor does; the bytes afterwards are the old or the new trio.
+    bool OpenedTrioIs(const Trio& trio) const {
+        try {
+            CMapData reopened;
+            reopened.OpenWorkFile(folder.file("dest.wok"));
+        } catch (const CException& e) {
+            ADD_FAILURE() << "the trio does not open: " << e.GetErrorMessage().toStdString();
+        }
+        const Trio after = Read(folder, "dest");
+        return after.wok == trio.wok && after.map == trio.map && after.tile == trio.tile;
+    }
+
+    TempFolder folder;
+    Trio oldTrio, newTrio;
+    const QStringList trios = {"big.map",  "big.tile",  "big.wok",
+                               "dest.map", "dest.tile", "dest.wok"};
+};
+
+// The copy renames four files: the journal into place, then .map, .tile and .wok.
+constexpr int nCopyRenames = 4;
+
+TEST_F(KillTest, AKillAfterAnyRenameLeavesATrioThatOpensAsTheNewOne) {
+    for (int nRename = 1; nRename <= nCopyRenames; ++nRename) {
+        SCOPED_TRACE("killed after rename " + std::to_string(nRename));
+        RestoreOldTrio();
+        const int nStatus = Wait(StartCopy(folder.file("big.wok"), folder.file("dest.wok"),
+                                           "kill " + QByteArray::number(nRename)));
+        ASSERT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
+        // Once the journal is in place the commit is finished by whoever reads the trio.
+        EXPECT_TRUE(OpenedTrioIs(newTrio));
+        EXPECT_EQ(Files(), trios);
+    }
+}
+
+TEST_F(KillTest, ARenameThatFailsLeavesTheOldTrioAndNoOtherFile) {
+    for (int nRename = 1; nRename <= nCopyRenames; ++nRename) {
+        SCOPED_TRACE("rename " + std::to_string(nRename) + " fails");
+        RestoreOldTrio();
+        const int nStatus = Wait(StartCopy(folder.file("big.wok"), folder.file("dest.wok"),
+                                           "fail " + QByteArray::number(nRename)));
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1);
+        EXPECT_EQ(Files(), trios);
+        EXPECT_TRUE(OpenedTrioIs(oldTrio));
+    }
+}
+
+TEST_F(KillTest, ACopyKilledAtAnyMomentLeavesTheOldTrioOrTheNewOne) {
     // The median of a few whole copies over the old trio, so that the kills spread over one.
     std::vector<qint64> copyMicros;
     for (int i = 0; i < 5; ++i) {
-        restoreOldTrio();
+        RestoreOldTrio();
         QElapsedTimer timer;
         timer.start();
         ASSERT_EQ(Wait(StartCopy(folder.file("big.wok"), folder.file("dest.wok"))), 0);
@@ -107,51 +114,32 @@ TEST(KillTest, ACopyKilledAtAnyMomentLeavesEachFileOldOrNew) {
     // From the start of the process to a little after a whole copy.
     std::uniform_int_distribution<qint64> delay(0, nCopyMicros * 6 / 5);
 
-    int nOld = 0, nNew = 0, nMixed = 0, nLeftTemporary = 0;
-    const auto files = [&] {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    };
-    const QStringList trios = {"big.map",  "big.tile",  "big.wok",
-                               "dest.map", "dest.tile", "dest.wok"};
+    int nOld = 0, nNew = 0, nMixed = 0, nLeftFiles = 0;
     for (int nKill = 0; nKill < nKills; ++nKill) {
         SCOPED_TRACE("kill " + std::to_string(nKill));
-        restoreOldTrio();
+        RestoreOldTrio();
         const pid_t pid = StartCopy(folder.file("big.wok"), folder.file("dest.wok"));
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         kill(pid, SIGKILL);
         Wait(pid);
 
-        const Trio after = Read(folder, "dest");
-        const bool bWokNew = after.wok == newTrio.wok, bMapNew = after.map == newTrio.map,
-                   bTileNew = after.tile == newTrio.tile;
-        EXPECT_TRUE(bWokNew || after.wok == oldTrio.wok);
-        EXPECT_TRUE(bMapNew || after.map == oldTrio.map);
-        EXPECT_TRUE(bTileNew || after.tile == oldTrio.tile);
-        // The renames go .map, .tile, .wok: a new header has its new map and table.
-        EXPECT_FALSE(bWokNew && !(bMapNew && bTileNew));
-        EXPECT_FALSE(bTileNew && !bMapNew);
-        if (bWokNew && bMapNew && bTileNew)
+        nLeftFiles += Files() != trios;
+        if (OpenedTrioIs(newTrio))
             ++nNew;
-        else if (!bWokNew && !bMapNew && !bTileNew)
+        else if (OpenedTrioIs(oldTrio))
             ++nOld;
         else
             ++nMixed;
-        nLeftTemporary += files() != trios;
-        try {
-            CMapData reopened;
-            reopened.OpenWorkFile(folder.file("dest.wok"));
-        } catch (const CException& e) {
-            ADD_FAILURE() << "the trio does not open: " << e.GetErrorMessage().toStdString();
-        }
 
         // The next save completes and clears what the killed one left.
         ASSERT_EQ(Wait(StartCopy(folder.file("big.wok"), folder.file("dest.wok"))), 0);
-        EXPECT_EQ(files(), trios);
+        EXPECT_EQ(Files(), trios);
     }
+    EXPECT_EQ(nMixed, 0);
     std::printf("%d kills over a copy of %lld us: %d left the old trio, %d the new one, %d a "
-                "mix (old header, new map); %d left a temporary file for the next save\n",
-                nKills, static_cast<long long>(nCopyMicros), nOld, nNew, nMixed, nLeftTemporary);
+                "mix; %d left other files for the next save\n",
+                nKills, static_cast<long long>(nCopyMicros), nOld, nNew, nMixed, nLeftFiles);
 }
 
 } // namespace

@@ -1,15 +1,16 @@
 #include "file.h"
 
+#include "commitjournal.h"
+#include "commitlock.h"
+#include "commitsteps.h"
 #include "fileexception.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,13 +20,9 @@
 
 namespace {
 
-// Hidden temporary files are named ".TARGET.tarvel-XXXXXX".
-constexpr char szTempTag[] = ".tarvel-";
-constexpr int nTempRandom = 6;
-
 mode_t NewFileMode(const QByteArray& target) {
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -38,62 +35,47 @@ QSet<QString>& OpenPaths() {
     return paths;
 }
 
-QByteArray TempPrefix(const QFileInfo& target) {
-    return QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) +
-           szTempTag;
-}
-
-QByteArray RandomTempName(const QByteArray& prefix) {
-    static const char szChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = prefix;
-    for (int i = 0; i < nTempRandom; ++i)
-        name += szChars[QRandomGenerator::global()->bounded(int(sizeof szChars - 1))];
-    return name;
-}
-
 // Unnamed files are linked into the folder through /proc at commit time.
 bool CanLinkUnnamedFiles() {
     static const bool bCan = ::access("/proc/self/fd", X_OK) == 0;
     return bCan;
 }
 
+bool IsJournalName(const char* pszName) {
+    static constexpr char szJournalEnd[] = ".tarvel-journal";
+    const std::size_t nName = std::strlen(pszName), nEnd = sizeof szJournalEnd - 1;
+    return pszName[0] == '.' && nName > nEnd &&
+           std::strcmp(pszName + nName - nEnd, szJournalEnd) == 0;
+}
+
 // A temporary file of the target's that no process is writing any more: a writer holds
 // a lock on its temporary file until it is committed or dropped, and the lock ends with
-// the writer's process.
+// the writer's process. While the folder holds the journal of a commit cut short, its
+// files are left for the commit's completion.
 void RemoveStaleTemporaries(const QFileInfo& target) {
     const QByteArray folder = QFile::encodeName(target.absolutePath());
-    const QByteArray prefix =
-        QFile::encodeName(QStringLiteral(".") + target.fileName()) + szTempTag;
     DIR* pDir = ::opendir(folder.constData());
     if (pDir == nullptr)
         return;
     const int dirFd = ::dirfd(pDir);
+    std::vector<QByteArray> stale;
+    bool bJournal = false;
     while (const dirent* pEntry = ::readdir(pDir)) {
-        const char* pszName = pEntry->d_name;
-        if (std::strlen(pszName) != std::size_t(prefix.size() + nTempRandom) ||
-            std::strncmp(pszName, prefix.constData(), std::size_t(prefix.size())) != 0)
-            continue;
-        const int fd = ::openat(dirFd, pszName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        bJournal = bJournal || IsJournalName(pEntry->d_name);
+        if (IsTempNameOf(pEntry->d_name, target.fileName()))
+            stale.emplace_back(pEntry->d_name);
+    }
+    for (const QByteArray& name : bJournal ? std::vector<QByteArray>() : stale) {
+        const int fd =
+            ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, pszName, 0);
+            ::unlinkat(dirFd, name.constData(), 0);
         ::close(fd);
     }
     ::closedir(pDir);
-}
-
-void SyncFolder(const QString& strFolder) {
-    const int fd =
-        ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    const int synced = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0 && err != EINVAL && err != EROFS)
-        throw CFileException(CFileException::CauseFromErrno(err), strFolder);
 }
 
 // In a folder with the sticky bit (as /tmp), only the file's owner, the folder's owner or a
@@ -165,16 +147,18 @@ void CFile::OpenForReading(const QByteArray& target) {
 }
 
 void CFile::OpenForWriting(const QByteArray& target) {
-    // The replacement goes through the folder, so check the file's own protection first.
+    // The replacement goes through the folder, so check the file's own protection first. A
+    // symbolic link is replaced itself, its target left alone.
     const QFileInfo info(m_strPath);
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0) {
+    if (::lstat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw CFileException::OnOpen(CFileException::accessDenied, m_strFileName);
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             throw CFileException::OnOpen(CFileException::notRegularFile, m_strFileName);
-        if (m_nFlags == modeWrite && (::access(target.constData(), W_OK) != 0 ||
-                                      StickyFolderForbids(info.absolutePath(), st)))
+        if (m_nFlags == modeWrite &&
+            ((S_ISREG(st.st_mode) && ::access(target.constData(), W_OK) != 0) ||
+             StickyFolderForbids(info.absolutePath(), st)))
             throw CFileException::OnOpen(CFileException::accessDenied, m_strFileName);
     }
     RemoveStaleTemporaries(info);
@@ -187,7 +171,7 @@ void CFile::OpenForWriting(const QByteArray& target) {
     }
     if (m_fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
         // No unnamed files here: a hidden temporary file beside the target.
-        QByteArray pattern = TempPrefix(info) + QByteArray(nTempRandom, 'X');
+        QByteArray pattern = TempPrefix(info) + "XXXXXX";
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         err = errno;
         if (m_fd >= 0)
@@ -257,41 +241,100 @@ void CFile::CommitTogether(const std::vector<CFile*>& files) {
     try {
         for (CFile* pFile : files)
             pFile->Prepare();
-        // Only the renames here, so that a kill can mix old and new files only in a window a
-        // few system calls wide. A failure leaves the files before it committed.
-        for (CFile* pFile : files)
-            pFile->Place();
+        if (files.size() == 1) {
+            files[0]->Place();
+        } else {
+            CCommitLock lock(files.back()->m_strPath);
+            const CCommitJournal journal(files.back()->m_strPath);
+            journal.CompleteLeftover();
+            PlaceJournaled(files, journal);
+        }
     } catch (...) {
         for (CFile* pFile : files)
             pFile->Abort();
         throw;
     }
-    std::vector<QString> folders;
+    QStringList folders;
     for (CFile* pFile : files) {
         pFile->CloseDescriptors();
         const QString strFolder = QFileInfo(pFile->m_strPath).absolutePath();
-        if (std::find(folders.begin(), folders.end(), strFolder) == folders.end())
-            folders.push_back(strFolder);
+        if (!folders.contains(strFolder))
+            folders << strFolder;
     }
     for (const QString& strFolder : folders)
         SyncFolder(strFolder);
+}
+
+void CFile::PlaceJournaled(const std::vector<CFile*>& files, const CCommitJournal& journal) {
+    // Each replaced file keeps a second name while the renames run, for the rollback.
+    std::vector<CCommitJournal::Entry> entries;
+    for (const CFile* pFile : files) {
+        struct stat st {};
+        const bool bOld = pFile->m_nFlags == modeWrite &&
+                          ::lstat(pFile->m_target.constData(), &st) == 0 && S_ISREG(st.st_mode);
+        entries.push_back(
+            {pFile->m_tempPath, pFile->m_target,
+             bOld ? RandomTempName(TempPrefix(QFileInfo(pFile->m_strPath))) : QByteArray(),
+             pFile->m_nFlags == modeWrite});
+    }
+    journal.Begin(entries);
+    std::vector<bool> backedUp;
+    for (const CCommitJournal::Entry& entry : entries)
+        backedUp.push_back(entry.backup.isEmpty() ||
+                           ::link(entry.target.constData(), entry.backup.constData()) == 0);
+    const auto dropBackups = [&] {
+        for (const CCommitJournal::Entry& entry : entries) {
+            if (!entry.backup.isEmpty())
+                ::unlink(entry.backup.constData());
+        }
+    };
+
+    // Only the renames here, so that the journal is needed only across a few system calls.
+    std::size_t nPlaced = 0;
+    try {
+        for (; nPlaced < files.size(); ++nPlaced)
+            files[nPlaced]->Place();
+    } catch (...) {
+        // The files placed so far go back to their old content, or away if they are new.
+        for (std::size_t i = 0; i < nPlaced; ++i) {
+            const CCommitJournal::Entry& entry = entries[i];
+            if (!entry.backup.isEmpty() && backedUp[i])
+                ::rename(entry.backup.constData(), entry.target.constData());
+            else if (entry.backup.isEmpty() && files[i]->m_bPlaced)
+                ::unlink(entry.target.constData());
+        }
+        journal.End();
+        dropBackups();
+        throw;
+    }
+    journal.End();
+    dropBackups();
+}
+
+void CFile::CompleteCommit(const CString& strLastTarget) {
+    const CString strPath = QFileInfo(strLastTarget).absoluteFilePath();
+    if (!CCommitJournal(strPath).Exists())
+        return;
+    CCommitLock lock(strPath);
+    CCommitJournal(strPath).CompleteLeftover();
 }
 
 void CFile::Prepare() {
     if (::fsync(m_fd) != 0 && errno != EINVAL)
         ThrowFromErrno(errno);
     m_target = QFile::encodeName(m_strPath);
-    m_procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
     // Held open across the renames, the replaced file is freed after them, not inside them.
     if (m_nFlags == modeWrite)
         m_oldFd = ::open(m_target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (!m_tempPath.isEmpty() || m_nFlags == modeWriteNew)
+    if (!m_tempPath.isEmpty())
         return;
-    // An unnamed file gets a hidden name, so that the commit itself is a rename.
+    // An unnamed file gets a hidden name, so that the commit itself is a rename and a
+    // journal can name it.
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
     const QByteArray prefix = TempPrefix(QFileInfo(m_strPath));
     for (int nTry = 0;; ++nTry) {
         const QByteArray name = RandomTempName(prefix);
-        if (::linkat(AT_FDCWD, m_procPath.constData(), AT_FDCWD, name.constData(),
+        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(),
                      AT_SYMLINK_FOLLOW) == 0) {
             m_tempPath = name;
             return;
@@ -302,31 +345,9 @@ void CFile::Prepare() {
 }
 
 void CFile::Place() {
-    const char* pszTarget = m_target.constData();
-    if (m_nFlags == modeWrite) {
-        if (::rename(m_tempPath.constData(), pszTarget) != 0)
-            ThrowFromErrno(errno);
-        m_tempPath.clear();
-        m_bPlaced = true;
-        return;
-    }
-    // A new file: linked in, never over a file that has appeared meanwhile.
-    int placed = 0;
-    if (m_tempPath.isEmpty()) {
-        placed = ::linkat(AT_FDCWD, m_procPath.constData(), AT_FDCWD, pszTarget, AT_SYMLINK_FOLLOW);
-    } else {
-        placed =
-            ::renameat2(AT_FDCWD, m_tempPath.constData(), AT_FDCWD, pszTarget, RENAME_NOREPLACE);
-        if (placed != 0 && (errno == EINVAL || errno == ENOSYS))
-            placed = ::link(m_tempPath.constData(), pszTarget);
-    }
-    if (placed != 0 && errno != EEXIST)
-        ThrowFromErrno(errno);
-    m_bPlaced = placed == 0;
-    if (!m_tempPath.isEmpty()) {
-        ::unlink(m_tempPath.constData());
-        m_tempPath.clear();
-    }
+    if (const int err = PlaceFile(m_tempPath, m_target, m_nFlags == modeWrite, &m_bPlaced))
+        ThrowFromErrno(err);
+    m_tempPath.clear();
 }
 
 int CFile::Release() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class CCommitJournal;
+
 // A file opened either for reading (it must exist and be a regular file) or for writing.
 // A file opened for writing is an unnamed temporary file in its target's folder (a hidden
 // named one where the folder's file system has no unnamed files); it takes the target's
@@ -47,12 +49,19 @@ public:
     // Drops the file; a written one disappears and its target keeps its old content.
     void Abort();
 
-    // Commits written files as one: each is flushed to disk and named first, then they
-    // take their targets' names one after another in the order given, with nothing else
-    // in between, and their folders are synced. A failure before the first rename leaves
-    // every target as it was; a failure names its file. Afterwards the files are closed.
+    // Commits written files as one: each is flushed to disk and named first; then, holding
+    // the commit lock of the last file (CCommitLock) and with a journal beside it
+    // (CCommitJournal), they take their targets' names in the order given, and their
+    // folders are synced. A failure leaves every target as it was, and a kill leaves the
+    // journal for the next commit or reader to complete; a failure names its file.
+    // Afterwards the files are closed.
     static void CommitTogether(const std::vector<CFile*>& files);
+    // Completes a commit whose last file is strLastTarget if a killed process left it
+    // half done, so that its files can be read. Throws CFileException.
+    static void CompleteCommit(const CString& strLastTarget);
 
+    // The open file's descriptor, for writers that want one (Qt's QFile); -1 when closed.
+    int GetHandle() const { return m_fd; }
     // The full path of the file or of the written file's target.
     const CString& GetFilePath() const { return m_strPath; }
     // The name as it was passed to Open.
@@ -68,6 +77,9 @@ private:
     // Commit steps: on disk and named; at the target's name.
     void Prepare();
     void Place();
+    // The renames of several prepared files, recorded in the journal and rolled back when
+    // one fails.
+    static void PlaceJournaled(const std::vector<CFile*>& files, const CCommitJournal& journal);
     // Closes the descriptor and frees the path for other opens; close()'s result.
     int Release();
     // Release(), and lets go of the replaced target.
@@ -75,11 +87,10 @@ private:
 
     int m_fd = -1;
     OpenFlags m_nFlags = modeRead;
-    CString m_strFileName; // as passed to Open
-    CString m_strPath;     // full path of the file, or the target of a written one
-    QByteArray m_tempPath; // a written file's temporary name; empty while it has none
-    QByteArray m_target;   // the target and the descriptor's path, for the commit
-    QByteArray m_procPath;
+    CString m_strFileName;  // as passed to Open
+    CString m_strPath;      // full path of the file, or the target of a written one
+    QByteArray m_tempPath;  // a written file's temporary name; empty while it has none
+    QByteArray m_target;    // the target, for the commit
     int m_oldFd = -1;       // the target being replaced, held during the commit
     bool m_bPlaced = false; // a committed file took its target's name
 };

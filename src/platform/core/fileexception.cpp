@@ -104,6 +104,9 @@ CString CFileException::GetErrorMessage() const {
     case notRegularFile:
         text = "%1 is not a regular file.";
         break;
+    case beingSaved:
+        text = "%1 is being saved by another program.";
+        break;
     case none:
     case genericException:
         text = "An unknown error occurred while accessing %1.";

@@ -30,6 +30,8 @@ public:
         endOfFile = 14,
         // Not among the framework's causes: a FIFO, device or socket in place of a file.
         notRegularFile = 15,
+        // Another process holds the file's commit lock and did not let go in time.
+        beingSaved = 16,
     };
 
     CFileException(Cause cause, CString strFileName)

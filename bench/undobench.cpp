@@ -1,0 +1,96 @@
+// Undo and Redo cost what the step changed, not what the map holds: undo then redo of a
+// 10,000-cell stroke on the largest map against the same on a 128 x 128 map. And what
+// recording a stroke for Undo adds: the same 10,000-cell stroke through the document's edit
+// path against the way the map view painted before there was a history (the merge written
+// straight into the cell and the cell's rectangle invalidated). Both include the repaint.
+
+#include "mapviewfixture.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int nStrokeSide = 100;
+
+// The stroke's cells: a block of 100 x 100 in the map's middle, column by column.
+template <class Visit> void ForEachStrokeCell(const CTarvelDoc& doc, Visit visit) {
+    const int nLeft = (doc.m_nMapCols - nStrokeSide) / 2;
+    const int nTop = (doc.m_nMapRows - nStrokeSide) / 2;
+    for (int i = 0; i < nStrokeSide; ++i)
+        for (int j = 0; j < nStrokeSide; ++j)
+            visit(nLeft + i, nTop + j);
+}
+
+void StrokeThroughTheDocument(CTarvelDoc& doc) {
+    doc.BeginEdit();
+    ForEachStrokeCell(doc, [&](int nCol, int nRow) { doc.Stamp(nCol, nRow); });
+    doc.EndEdit();
+    QCoreApplication::processEvents();
+}
+
+void UndoRedo(benchmark::State& state) {
+    MapViewFixture view(int(state.range(0)), int(state.range(0)), 16);
+    CTarvelDoc& doc = view.Doc();
+    doc.m_nSelCol = 3;
+    StrokeThroughTheDocument(doc);
+    for (auto _ : state) {
+        doc.OnEditUndo();
+        QCoreApplication::processEvents();
+        doc.OnEditRedo();
+        QCoreApplication::processEvents();
+    }
+    if (doc.CanRedo() || !doc.CanUndo())
+        state.SkipWithError("the stroke was no step of its own");
+}
+
+void BM_StrokeRecorded(benchmark::State& state) {
+    MapViewFixture view(512, 512, 16);
+    CTarvelDoc& doc = view.Doc();
+    int nStroke = 0;
+    for (auto _ : state) {
+        // Every stroke changes all its cells.
+        doc.m_nSelCol = ++nStroke % 2;
+        StrokeThroughTheDocument(doc);
+    }
+}
+
+void BM_StrokeAsBefore(benchmark::State& state) {
+    MapViewFixture view(512, 512, 16);
+    CTarvelDoc& doc = view.Doc();
+    int nStroke = 0;
+    for (auto _ : state) {
+        doc.m_nSelCol = ++nStroke % 2;
+        ForEachStrokeCell(doc, [&](int nCol, int nRow) {
+            // A Tile1 stamp: the selected tile's entry, stored as it is.
+            doc.m_dwBrush = doc.m_pTileCells[std::size_t(doc.m_nSelCol * doc.m_nTileRows)];
+            DWORD& dwCell = doc.MapCell(nCol, nRow);
+            if (dwCell != doc.m_dwBrush) {
+                dwCell = doc.m_dwBrush;
+                doc.SetModifiedFlag(TRUE);
+            }
+            const CPoint pos = view.View().GetScrollPosition();
+            const CRect rect = doc.CellRect(nCol, nRow);
+            const CRect rectClient(rect.left - pos.x, rect.top - pos.y, rect.right - pos.x,
+                                   rect.bottom - pos.y);
+            view.View().InvalidateRect(&rectClient, TRUE);
+        });
+        QCoreApplication::processEvents();
+    }
+}
+
+BENCHMARK(UndoRedo)->Name("BM_UndoRedo")->Arg(512)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeRecorded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrokeAsBefore)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunViewBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        std::printf("\nRatios of a 10,000-cell stroke:\n");
+        reporter.PrintRatio("undo and redo, 512 x 512 / 128 x 128", "BM_UndoRedo/512",
+                            "BM_UndoRedo/128");
+        reporter.PrintRatio("stroke recorded for Undo / painted as before", "BM_StrokeRecorded",
+                            "BM_StrokeAsBefore");
+    });
+}

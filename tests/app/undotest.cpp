@@ -1,0 +1,317 @@
+// Undo and Redo in the running editor: every kind of edit, made with the mouse, goes back
+// and forth to the exact words of the saved trio, and the changed flag, the menu and the
+// accelerators follow the history.
+
+#include "modalanswers.h"
+#include "shellfixture.h"
+#include "tarveldoc.h"
+#include "tarvelview.h"
+#include "tileview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+constexpr int nCell = 16;
+constexpr int nMapCols = 12;
+constexpr int nMapRows = 10;
+
+} // namespace
+
+// The editor started on a work file of decorated cells, whose tile table gives every tile
+// an attribute.
+class UndoTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        QImage tiles(10 * nCell, 10 * nCell, QImage::Format_RGB32);
+        tiles.fill(Qt::darkGreen);
+        ASSERT_TRUE(tiles.save(m_folder.file(QStringLiteral("tiles.png"))));
+        CTarvelDoc map;
+        map.m_strTilesetPath = QStringLiteral("tiles.png");
+        map.m_nMapCols = nMapCols;
+        map.m_nMapRows = nMapRows;
+        map.m_pMapCells = AllocateCellArray(nMapCols, nMapRows);
+        for (int i = 0; i < nMapCols * nMapRows; ++i)
+            map.m_pMapCells[std::size_t(i)] =
+                MakeCellWord(BYTE(i % 50 + 1), BYTE(i % 7), BYTE(i % 29), BYTE(i % 5));
+        for (int i = 0; i < 100; ++i)
+            map.m_pTileCells[std::size_t(i)] = MakeCellWord(0, 0, BYTE(i % 9 + 1), 0);
+        map.SaveWorkFileAs(m_folder.file(QStringLiteral("start.wok")));
+        ASSERT_TRUE(Start({m_folder.file(QStringLiteral("start.wok"))}));
+        ASSERT_EQ(Doc()->m_nMapCols, nMapCols);
+    }
+
+    CTarvelView* View() const {
+        return static_cast<CTarvelView*>(Frame()->m_wndSplitterMain.GetPane(0, 1));
+    }
+    QWidget* Viewport() const { return View()->GetClientWidget(); }
+    QWidget* PaletteWidget() const {
+        return Frame()->m_wndSplitterLeft.GetPane(0, 0)->GetClientWidget();
+    }
+
+    static QPoint CellPoint(CPoint cell) {
+        return QPoint(cell.x * nCell + nCell / 2, cell.y * nCell + nCell / 2);
+    }
+    void Mouse(QEvent::Type type, CPoint cell, Qt::MouseButtons buttons) const {
+        const QPoint point = CellPoint(cell);
+        QMouseEvent event(type, point, Viewport()->mapToGlobal(point),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(Viewport(), &event);
+    }
+    // A press on the first cell, moves over the others with the button held, the release.
+    void Stroke(std::initializer_list<CPoint> cells) const {
+        Mouse(QEvent::MouseButtonPress, *cells.begin(), Qt::LeftButton);
+        for (const CPoint cell : cells)
+            Mouse(QEvent::MouseMove, cell, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, *(cells.end() - 1), Qt::NoButton);
+    }
+    void PickInPalette(int nCol, int nRow) const {
+        QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {},
+                          QPoint(nCol * (nCell + 2) + 3, nRow * (nCell + 2) + 4));
+    }
+
+    // The .map and .tile bytes of the map as it is now, saved as the autosave saves.
+    QByteArray Words(const QString& strName) const {
+        Doc()->SaveWorkFile(strName);
+        return m_folder.read(strName + QStringLiteral(".map")) +
+               m_folder.read(strName + QStringLiteral(".tile"));
+    }
+
+    bool Enabled(UINT nID) const {
+        Idle();
+        return MenuItem(nID)->isEnabled();
+    }
+};
+
+TEST_F(UndoTest, EveryKindOfEditUndoesAndRedoesToTheExactTrio) {
+    struct Case {
+        const char* pszWhat;
+        std::function<void(CTarvelDoc&)> prepare;
+        std::function<void()> edit;
+    } cases[] = {
+        {"a Tile1 stroke", [](CTarvelDoc& doc) { doc.m_nSelCol = 3; },
+         [this] {
+             Stroke({{1, 1}, {2, 1}, {3, 2}, {3, 2}, {2, 1}, {4, 4}});
+         }},
+        {"a Tile2 stroke",
+         [](CTarvelDoc& doc) {
+             doc.m_nWorkMode = CTarvelDoc::MODE_TILE2_TO_MAP;
+             doc.m_nSelRow = 5;
+         },
+         [this] {
+             Stroke({{0, 0}, {1, 0}, {2, 0}});
+         }},
+        {"an object stroke",
+         [](CTarvelDoc& doc) { doc.m_nWorkMode = CTarvelDoc::MODE_OBJECT_TO_MAP; },
+         [this] {
+             Stroke({{5, 5}, {5, 6}, {5, 7}});
+         }},
+        {"an attribute stroke",
+         [](CTarvelDoc& doc) {
+             doc.m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_MAP;
+             doc.m_nCurAttr = 200;
+         },
+         [this] {
+             Stroke({{11, 9}, {10, 9}, {10, 8}});
+         }},
+        {"an eraser stroke", [](CTarvelDoc& doc) { doc.OnEraser(); },
+         [this] {
+             Stroke({{6, 2}, {7, 2}, {8, 3}});
+         }},
+        {"a multi-tile stamp dragged over itself",
+         [](CTarvelDoc& doc) {
+             doc.m_bMultiStamp = 1;
+             doc.m_nStampCols = 3;
+             doc.m_nStampRows = 2;
+         },
+         [this] {
+             Stroke({{2, 2}, {3, 2}, {4, 3}, {10, 9}});
+         }},
+        {"a pick that rewrites a tile's entry in Tile1 mode", [](CTarvelDoc&) {},
+         [this] { PickInPalette(4, 7); }},
+        {"a pick that writes the attribute onto a tile",
+         [](CTarvelDoc& doc) {
+             doc.m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_TILE;
+             doc.m_nCurAttr = 77;
+         },
+         [this] { PickInPalette(9, 9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ASSERT_TRUE(Doc()->OnOpenDocument(m_folder.file(QStringLiteral("start.wok"))));
+        CTarvelDoc& doc = *Doc();
+        doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
+        doc.m_bMultiStamp = 0;
+        // The multi-tile stamp replays the picks of a palette that has been clicked.
+        PickInPalette(1, 2);
+        c.prepare(doc);
+        const QByteArray before = Words(QStringLiteral("before"));
+
+        c.edit();
+        const QByteArray after = Words(QStringLiteral("after"));
+        ASSERT_NE(after, before);
+        const DWORD dwBrushAfter = doc.m_dwBrush;
+        const std::pair selectionAfter(doc.m_nSelCol, doc.m_nSelRow);
+
+        // One step, undone at once; the brush and the selection stay.
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+        EXPECT_EQ(Words(QStringLiteral("undone")), before);
+        EXPECT_EQ(doc.m_dwBrush, dwBrushAfter);
+        EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), selectionAfter);
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+        EXPECT_EQ(Words(QStringLiteral("redone")), after);
+        EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+        // Back to the words of the opened work file, step by step.
+        while (Frame()->OnCommand(ID_EDIT_UNDO)) {
+        }
+        EXPECT_EQ(Words(QStringLiteral("opened")), m_folder.read(QStringLiteral("start.map")) +
+                                                       m_folder.read(QStringLiteral("start.tile")));
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+TEST_F(UndoTest, AStrokeIsOneStepAndAnEditThatChangesNothingIsNone) {
+    CTarvelDoc& doc = *Doc();
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    // Tile (0, 0)'s entry already holds what a pick in the attribute-to-map mode leaves, and
+    // its attribute-onto-tile pick writes the same attribute again.
+    doc.m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_MAP;
+    PickInPalette(0, 0);
+    // A stroke that writes what the cells hold, and one in the attribute-onto-tile mode.
+    doc.m_nCurAttr = AttrOf(doc.MapCell(1, 1));
+    Stroke({{1, 1}, {1, 1}});
+    doc.m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_TILE;
+    Stroke({{1, 1}, {2, 2}, {3, 3}});
+    doc.m_nCurAttr = AttrOf(doc.m_pTileCells[0]);
+    PickInPalette(0, 0);
+    // Off the map.
+    doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
+    Mouse(QEvent::MouseButtonPress, CPoint(30, 20), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, CPoint(30, 20), Qt::NoButton);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(doc.IsModified());
+
+    // Two strokes, two steps; a release elsewhere ends a stroke as well.
+    const QByteArray opened = Words(QStringLiteral("opened"));
+    doc.m_nSelCol = 2;
+    Stroke({{0, 0}, {1, 0}, {2, 0}});
+    const QByteArray first = Words(QStringLiteral("first"));
+    const DWORD dwOpened = doc.MapCell(3, 5);
+    Mouse(QEvent::MouseButtonPress, CPoint(0, 5), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, CPoint(1, 5), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, CPoint(2, 5), Qt::NoButton);
+    Mouse(QEvent::MouseMove, CPoint(3, 5), Qt::LeftButton);
+    EXPECT_EQ(doc.MapCell(3, 5), dwOpened);
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Words(QStringLiteral("undone")), first);
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Words(QStringLiteral("undone")), opened);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(Frame()->OnCommand(ID_EDIT_UNDO));
+
+    // A new edit after an undo ends what could have been redone.
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+    ASSERT_TRUE(Enabled(ID_EDIT_REDO));
+    Stroke({{9, 9}});
+    EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+    EXPECT_FALSE(Frame()->OnCommand(ID_EDIT_REDO));
+}
+
+TEST_F(UndoTest, TheChangedFlagFollowsTheHistoryAndTheSavedPointMovesWithASave) {
+    CTarvelDoc& doc = *Doc();
+    doc.m_nSelCol = 5;
+    Stroke({{0, 0}});
+    Stroke({{1, 1}});
+    EXPECT_TRUE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_UNDO);
+    EXPECT_FALSE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_REDO);
+    EXPECT_TRUE(doc.IsModified());
+
+    // Saved after the first stroke: undoing to there, or redoing back to it, is unchanged.
+    // The map has its work file, so Save asks nothing.
+    {
+        ModalAnswers none;
+        ASSERT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
+        ASSERT_EQ(none.Unexpected(), 0);
+    }
+    EXPECT_FALSE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_REDO);
+    EXPECT_TRUE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_UNDO);
+    EXPECT_FALSE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc.IsModified());
+    Frame()->OnCommand(ID_EDIT_REDO);
+    ASSERT_FALSE(doc.IsModified());
+    // So closing asks nothing.
+    ModalAnswers none;
+    Frame()->SendClose();
+    EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_EQ(none.Unexpected(), 0);
+}
+
+TEST_F(UndoTest, ANewEditWhereTheSavedStateCouldBeRedoneLeavesItOutOfReach) {
+    CTarvelDoc& doc = *Doc();
+    doc.m_nSelCol = 5;
+    Stroke({{0, 0}});
+    doc.SetSavedPoint();
+    Frame()->OnCommand(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc.IsModified());
+    doc.m_nSelCol = 6;
+    Stroke({{0, 0}});
+    Frame()->OnCommand(ID_EDIT_UNDO);
+    // Back at the opened map, which is not the saved one.
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(UndoTest, TheMenuAndTheAcceleratorsFollowTheHistory) {
+    CTarvelDoc& doc = *Doc();
+    EXPECT_EQ(MenuItem(ID_EDIT_REDO)->text(), QStringLiteral("&Redo\tCtrl+Y"));
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+    const DWORD dwOpened = doc.MapCell(3, 3);
+    doc.m_nSelCol = 4;
+    Stroke({{3, 3}});
+    const DWORD dwPainted = doc.MapCell(3, 3);
+    doc.m_nSelCol = 5;
+    Stroke({{3, 3}});
+    const DWORD dwPaintedAgain = doc.MapCell(3, 3);
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+
+    // Each key from each pane.
+    QWidget* panes[] = {PaletteWidget(), Viewport(),
+                        Frame()->m_wndSplitterLeft.GetPane(1, 0)->GetClientWidget()};
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        DWORD dwCell;
+    } keys[] = {
+        {Qt::Key_Z, Qt::ControlModifier, dwPainted},
+        {Qt::Key_Backspace, Qt::AltModifier, dwOpened},
+        {Qt::Key_Y, Qt::ControlModifier, dwPainted},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, dwPaintedAgain},
+    };
+    for (QWidget* pPane : panes) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(testing::Message()
+                         << QKeySequence(key.key | key.modifiers).toString().toStdString());
+            QTest::keyClick(pPane, key.key, key.modifiers);
+            EXPECT_EQ(doc.MapCell(3, 3), key.dwCell);
+        }
+    }
+    // Nothing left to redo: the accelerator does nothing.
+    QTest::keyClick(Viewport(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(doc.MapCell(3, 3), dwPaintedAgain);
+    EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+}
