@@ -53,6 +53,10 @@ void PlanLayers(const std::vector<CTiledLayer>& layers, bool bVisible, double fO
         const bool bShown = bVisible && layer.bVisible;
         const double fLayerOpacity = fOpacity * layer.fOpacity;
         const QPointF layerOffset = offset + QPointF(layer.fOffsetX, layer.fOffsetY);
+        if (layer.bTinted &&
+            (layer.nKind == CTiledLayer::tileLayer || layer.nKind == CTiledLayer::groupLayer))
+            plan.warnings
+                << QStringLiteral("%1: its tint colour is not drawn.").arg(layer.strWhere);
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             if (IsAttributeLayer(layer)) {

@@ -105,6 +105,11 @@ void CheckMapSize(const CTiledMap& map) {
 
 } // namespace
 
+bool IsTint(const QString& strTint) {
+    const QString str = strTint.toLower();
+    return !str.isEmpty() && str != QLatin1String("#ffffff") && str != QLatin1String("#ffffffff");
+}
+
 void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {
     if (strOrientation != QLatin1String("orthogonal"))
         Refuse(QStringLiteral("the map"),

@@ -72,7 +72,8 @@ struct CTiledLayer {
     bool bVisible = true;
     double fOffsetX = 0; // in pixels
     double fOffsetY = 0;
-    int nObjects = 0; // an object layer's objects, and how many of them are tiles
+    bool bTinted = false; // drawn in a tint colour
+    int nObjects = 0;     // an object layer's objects, and how many of them are tiles
     int nTileObjects = 0;
     CTiledProperties properties;
     std::vector<CTiledLayer> children; // a group's layers, bottom to top
@@ -133,5 +134,7 @@ QString ResolveReference(const QString& strSource, const QString& strFolder);
 
 // Parses "#rrggbb", "rrggbb" or "#aarrggbb" (the alpha ignored); nullopt when malformed.
 std::optional<COLORREF> ParseColor(QString strColor);
+// Whether a layer's tintcolor changes how it is drawn: given, and not opaque white.
+bool IsTint(const QString& strTint);
 
 [[noreturn]] void Refuse(const QString& strWhere, const QString& strWhat);
