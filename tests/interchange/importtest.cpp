@@ -329,6 +329,12 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"an unknown kind of layer",
          Replace("\"type\":\"tilelayer\"", "\"type\":\"foo\""),
          {"layer 'Tile1': its type \"foo\" is not a kind of layer."}},
+        {"a layer of another size",
+         Replace("\"name\":\"Tile1\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":true,"
+                 "\"width\":30,",
+                 "\"name\":\"Tile1\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":true,"
+                 "\"width\":31,"),
+         {"cannot be imported: layer 'Tile1': it is 31 x 30 cells in a map of 30 x 30."}},
         {"data that is no array",
          data("{}"),
          {"layer 'Tile1': its data is not an array of tile ids."}},
