@@ -99,6 +99,7 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
+// The images go along as the bytes their files hold, never decoded.
 void Copy(const QString& strSource, const QString& strDest, bool bForce) {
     CMapData map;
     PrintNotices(map.OpenWorkFile(strSource));
@@ -112,6 +113,16 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
                 .arg(map.m_nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
     PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszWhat;
+    } images[] = {{map.m_imgTileset, map.m_strTilesetPath, "tileset"},
+                  {map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper"}};
+    for (const auto& image : images)
+        if (!image.strName.isEmpty() && image.image.GetFileBytes().isEmpty())
+            std::fprintf(stderr, "warning: the %s %s could not be read and is not copied.\n",
+                         image.pszWhat, qPrintable(image.strName));
 }
 
 // A command is known when the usage text shows it.
