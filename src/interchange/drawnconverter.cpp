@@ -261,7 +261,9 @@ CTiledImport CDrawnConverter::Convert() {
                                                               GetGValue(*m_tiled.backgroundColor),
                                                               GetBValue(*m_tiled.backgroundColor))
                                                        : qRgb(255, 255, 255);
-    CRunPictures pictures(compositor, atlas, rgbBackground, m_tiled.backgroundColor.has_value());
+    // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
+    CRunPictures pictures(compositor, atlas, rgbBackground,
+                          m_tiled.backgroundColor.has_value() && !plan.pWallpaper);
     const std::size_t nCells = std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight);
     pictures.SetCellCount(nCells);
 

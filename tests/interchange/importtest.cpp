@@ -647,3 +647,27 @@ TEST_F(ImportTest, AMapMadeInTiledTakesItsGridFromTheImage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportTest, ADrawnMapKeepsItsWallpaperShowingWhereNothingIsDrawn) {
+    ASSERT_TRUE(tmx.contains("backgroundcolor=\"#ffffff\""));
+    EXPECT_EQ(ImportText(Replace("name=\"Tile2\"", "name=\"Ground\"")(tmx), "case.tmx"), "");
+    CMapData before, after;
+    before.OpenWorkFile(folder.file("level.wok"));
+    after.OpenWorkFile(folder.file("out/level.wok"));
+    EXPECT_EQ(after.m_strWallpaperPath, "wall.png");
+    EXPECT_EQ(after.m_nWallpaperAlpha, before.m_nWallpaperAlpha);
+    int nEmpty = 0;
+    for (int x = 0; x < before.m_nMapCols; ++x)
+        for (int y = 0; y < before.m_nMapRows; ++y) {
+            const DWORD dwOld = before.MapCell(x, y);
+            if (Tile1Of(dwOld) || Tile2Of(dwOld) || ObjectOf(dwOld))
+                continue;
+            ++nEmpty;
+            EXPECT_EQ(after.MapCell(x, y) & 0xFFFF00FF, 0u) << x << ", " << y;
+        }
+    EXPECT_GT(nEmpty, 0);
+}
+
+} // namespace
