@@ -24,7 +24,8 @@ public:
     // Draws what the walk over every cell shows inside rectExposed, visiting only the cells
     // whose tiles or numbers reach it. Drawing is clipped to rectExposed, the numbers are
     // in the context's font, the grid a black one-pixel line; the context's state is left as
-    // it was. A tile whose rectangle is not all inside the tileset image draws nothing.
+    // it was. A layer whose tile number lies past the tileset grid, or whose tile rectangle
+    // is not all inside the tileset image, draws nothing.
     static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
                      const CRect& rectExposed);
     // The same at a zoom level, in device pixels (rectExposed too): the wallpaper and the
