@@ -104,7 +104,9 @@ tarvel_result tarvel_map_read_cells(tarvel_map* map, const void* map_bytes, size
                                     const void* tile_bytes, size_t tile_size);
 
 /* Reads the work file at wok_path: the .map file named in it and the .tile file named after
- * wok_path (its last extension replaced by ".tile"), both of which must exist. */
+ * wok_path (its last extension replaced by ".tile"), both of which must exist. Refuses a
+ * work file whose last save was cut short (its journal lies beside it) until the editor has
+ * opened it and finished that save. */
 tarvel_result tarvel_map_load(tarvel_map* map, const char* wok_path);
 
 /* Frees what map holds and empties it. Safe on an emptied or failed map. */
@@ -565,6 +567,29 @@ static tarvel_result tarvel__read_file(tarvel_map* map, const char* path, size_t
     return TARVEL_OK;
 }
 
+/* A save cut short amid its renames leaves its journal beside the .wok file until the editor
+ * next opens the map and finishes it; until then the trio may hold files of two saves. */
+static tarvel_result tarvel__refuse_cut_short_save(tarvel_map* map, const char* wok_path) {
+    const size_t folder = tarvel__folder_length(wok_path);
+    const size_t length = strlen(wok_path);
+    FILE* journal;
+    char* path = (char*)malloc(length + sizeof "/..tarvel-journal");
+    if (!path)
+        return tarvel__fail(map, TARVEL_ERROR_OUT_OF_MEMORY, "out of memory");
+    memcpy(path, wok_path, folder);
+    path[folder] = '.';
+    memcpy(path + folder + 1, wok_path + folder, length - folder);
+    memcpy(path + length + 1, ".tarvel-journal", sizeof ".tarvel-journal");
+    journal = fopen(path, "rb");
+    free(path);
+    if (!journal)
+        return TARVEL_OK;
+    fclose(journal);
+    return tarvel__fail(map, TARVEL_ERROR_FILE,
+                        "a save of %.180s was cut short; opening it in Tarvel finishes it",
+                        wok_path + folder);
+}
+
 tarvel_result tarvel_map_load(tarvel_map* map, const char* wok_path) {
     uint8_t *wok = NULL, *map_bytes = NULL, *tile_bytes = NULL;
     size_t wok_size, map_size = 0, tile_size = 0, folder, base;
@@ -575,7 +600,9 @@ tarvel_result tarvel_map_load(tarvel_map* map, const char* wok_path) {
     memset(map, 0, sizeof *map);
     if (!wok_path)
         return tarvel__fail(map, TARVEL_ERROR_ARGUMENT, "no .wok path given");
-    result = tarvel__read_file(map, wok_path, SIZE_MAX, &wok, &wok_size);
+    result = tarvel__refuse_cut_short_save(map, wok_path);
+    if (result == TARVEL_OK)
+        result = tarvel__read_file(map, wok_path, SIZE_MAX, &wok, &wok_size);
     if (result == TARVEL_OK)
         result = tarvel_map_read_wok(map, wok, wok_size);
     free(wok);

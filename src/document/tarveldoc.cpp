@@ -207,6 +207,7 @@ void CTarvelDoc::NotifyChanges() {
         return;
     const CMapChange change = m_pendingChange;
     m_pendingChange = {};
+    ++m_nChanges;
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
 }
@@ -251,6 +252,7 @@ void CTarvelDoc::OnEditRedo() {
 }
 
 void CTarvelDoc::StepApplied(const CMapChange& change) {
+    ++m_nChanges;
     SetModifiedFlag(!m_history.IsAtSavedPoint());
     UpdateAllViews(nullptr, change.AsHint());
 }
@@ -267,6 +269,36 @@ void CTarvelDoc::SetSavedPoint() {
     EndEdit();
     m_history.SetSavedPoint();
     SetModifiedFlag(FALSE);
+    // Saved, opened or new: nothing is left to recover.
+    m_autosave.Remove();
+}
+
+void CTarvelDoc::MarkChangedOutsideHistory() {
+    m_history.LoseSavedPoint();
+    ++m_nChanges;
+    SetModifiedFlag(TRUE);
+}
+
+void CTarvelDoc::Autosave() {
+    if (!IsModified()) {
+        // Undone back to the saved map: an earlier autosave holds nothing to recover.
+        m_autosave.Remove();
+        return;
+    }
+    if (m_nChanges == m_nChangesAutosaved)
+        return;
+    m_autosave.Save(*this, GetPathName());
+    m_nChangesAutosaved = m_nChanges;
+}
+
+void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
+    OpenWorkFile(leftover.strWokPath);
+    SetPathName(leftover.strWorkFile);
+    MarkChangedOutsideHistory();
+    m_autosave.Adopt(leftover);
+    m_nChangesAutosaved = m_nChanges;
+    UpdateAllViews(nullptr);
+    RepaintMainWindow();
 }
 
 void CTarvelDoc::StartFreshHistory() {
@@ -329,9 +361,11 @@ void CTarvelDoc::OnFileNew() {
     m_imgTileset.Load(dialog.GetPathName());
     m_strTilesetPath = dialog.GetFileName();
 
-    // Cancelled, the new tileset stays with the old map, and the panes show it.
+    // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
+    // another tileset is a change to save.
     CMapSetting setting;
     if (setting.DoModal() != IDOK) {
+        MarkChangedOutsideHistory();
         RepaintMainWindow();
         return;
     }
@@ -357,7 +391,9 @@ void CTarvelDoc::OnFileNew() {
         m_imgWallpaper.Load(setting.m_strWallpaperPath);
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
-    // The question before New dealt with the old map's changes; the new map has none.
+    // The question before New dealt with the old map's changes; the new map has none, and
+    // no work file yet.
+    SetPathName({});
     SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
@@ -381,28 +417,45 @@ void CTarvelDoc::OnFileOpen() {
 }
 
 void CTarvelDoc::OnFileSave() {
-    SaveWorkFile(strAskForName);
+    if (GetPathName().isEmpty())
+        SaveWorkFile(strAskForName);
+    else
+        SaveAs(GetPathName());
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
     // One mistyped name would otherwise replace another map's trio for good.
-    CWorkFileSaveDialog dialog(strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    const CString strName =
+        GetPathName().isEmpty() ? strWorkFileName : QFileInfo(GetPathName()).fileName();
+    CWorkFileSaveDialog dialog(strWorkFileExt, strName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    // The work file is saved; a tileset or wallpaper it will open other than this map's own
-    // is worth knowing.
-    for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
-        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
-    SetSavedPoint();
-    if (CWinApp* pApp = AfxGetApp())
-        pApp->AddToRecentFileList(dialog.GetPathName());
+    SaveAs(dialog.GetPathName());
     return TRUE;
 }
 
-BOOL CTarvelDoc::DoSave(const CString&) {
-    // The document keeps no file name of its own, so every save asks for one.
+void CTarvelDoc::SaveAs(const CString& strWokPath) {
+    const CString strPath = QFileInfo(CCurrentFolder::Resolve(strWokPath)).absoluteFilePath();
+    // The work file is saved; a tileset or wallpaper it will open other than this map's own
+    // is worth knowing.
+    for (const CString& strNotice : SaveWorkFileAs(strPath))
+        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
+    SetPathName(strPath);
+    SetSavedPoint();
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(strPath);
+}
+
+BOOL CTarvelDoc::DoSave(const CString& strPathName) {
     BOOL bSaved = FALSE;
-    AfxCallWndProc([&] { bSaved = SaveWithDialog(); });
+    AfxCallWndProc([&] {
+        if (strPathName.isEmpty()) {
+            bSaved = SaveWithDialog();
+        } else {
+            SaveAs(strPathName);
+            bSaved = TRUE;
+        }
+    });
     return bSaved;
 }
 
@@ -422,6 +475,7 @@ BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
 }
 
 void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
+    SetPathName(QFileInfo(strWokPath).absoluteFilePath());
     SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);

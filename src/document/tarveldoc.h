@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autosave.h"
 #include "document.h"
 #include "edithistory.h"
 #include "mapchange.h"
@@ -29,8 +30,6 @@ public:
     // The save name that makes SaveWorkFile ask for a file name (spelt as the editor
     // has always spelt it).
     static inline const CString strAskForName = QStringLiteral("defalut");
-    // The autosave's base name.
-    static inline const CString strAutosaveName = QStringLiteral("temp");
 
     static CDocument* CreateObject() { return new CTarvelDoc; }
 
@@ -100,8 +99,10 @@ public:
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
 
-    // File commands. Open and New first ask to save unsaved changes; Open and Save ask
-    // for the work file with a file dialog, and put it at the top of the recent-file list.
+    // File commands. Open and New first ask to save unsaved changes; Open asks for the work
+    // file with a file dialog. Save writes the map's work file (the one it was opened from
+    // or last saved as), or asks for one when it has none. Each puts the work file at the
+    // top of the recent-file list.
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
@@ -109,8 +110,8 @@ public:
     // A work file named by the recent-file list or the command line; a failure is shown
     // and leaves FALSE.
     BOOL OnOpenDocument(const CString& strPathName) override;
-    // Save As, and Yes to the question whether to save changes: asks for the work file;
-    // a failure is shown and leaves FALSE.
+    // Saves as strPathName, or, for an empty name (Save As), asks for the work file with
+    // the current one's name in the name box; a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
     // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
@@ -121,6 +122,13 @@ public:
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
     void SaveWorkFile(CString strName);
+
+    // Saves the map into the recovery folder (CAutosave) when it has changes that neither a
+    // save nor an autosave holds; the map stays unsaved. Throws CException.
+    void Autosave();
+    // Opens an autosave an editor left behind as an unsaved map that belongs to the work
+    // file the autosave names, and keeps the autosave as this run's own. Throws CException.
+    void RestoreAutosave(const CAutosave::CLeftover& leftover);
 
 protected:
     const CCommandMap* GetCommandMap() const override;
@@ -140,9 +148,13 @@ private:
     void StepApplied(const CMapChange& change);
     // The history of a map whose arrays were replaced starts afresh.
     void StartFreshHistory();
+    // A change that no undo step takes back.
+    void MarkChangedOutsideHistory();
 
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
+    // Saves the map as strWokPath and makes it the map's work file, with nothing unsaved.
+    void SaveAs(const CString& strWokPath);
     // Every pane repaints, erased first.
     void RepaintMainWindow();
     // After a work file was opened: nothing unsaved, listed as recent, every pane repaints,
@@ -153,4 +165,8 @@ private:
     CMapEdit m_openEdit;
     bool m_bEditOpen = false;
     CEditHistory m_history;
+    CAutosave m_autosave;
+    // Every change counts, an undone one too; the autosave saves only when the count moved.
+    int m_nChanges = 0;
+    int m_nChangesAutosaved = 0;
 };

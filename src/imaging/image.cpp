@@ -10,6 +10,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace {
@@ -155,6 +156,34 @@ bool CImage::HasTranslucentPixels() const {
                 return true;
     }
     return false;
+}
+
+std::unique_ptr<CImage> CImage::Sampled(int nStep, int nPhaseX, int nPhaseY) const {
+    auto pSampled = std::make_unique<CImage>();
+    const QImage& pixels = Pixels();
+    if (pixels.isNull() || nStep < 1 || nPhaseX < 0 || nPhaseY < 0 || nPhaseX >= GetWidth() ||
+        nPhaseY >= GetHeight())
+        return pSampled;
+    QImage out((pixels.width() - nPhaseX + nStep - 1) / nStep,
+               (pixels.height() - nPhaseY + nStep - 1) / nStep, pixels.format());
+    if (out.isNull())
+        return pSampled;
+    for (int y = 0; y < out.height(); ++y) {
+        const auto* pIn =
+            reinterpret_cast<const QRgb*>(pixels.constScanLine(nPhaseY + y * nStep)) + nPhaseX;
+        auto* pOut = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            pOut[x] = pIn[std::size_t(x) * std::size_t(nStep)];
+    }
+    CImage& sampled = *pSampled;
+    sampled.m_size = out.size();
+    sampled.m_bMayHoldAlpha = m_bMayHoldAlpha;
+    sampled.m_imgOpaque = out.hasAlphaChannel() ? out.convertToFormat(QImage::Format_RGB32) : out;
+    sampled.m_imgPixels = out;
+    if (sampled.m_imgOpaque.isNull())
+        return std::make_unique<CImage>();
+    sampled.m_bDecoded = true;
+    return pSampled;
 }
 
 void CImage::BitBlt(CDC& dc, int xDest, int yDest, const CRect& rectSrc) const {

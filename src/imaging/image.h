@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class CDC;
@@ -40,6 +41,16 @@ public:
     // Whether a pixel of the image is less than opaque. Decodes only an image whose format
     // can hold alpha.
     bool HasTranslucentPixels() const;
+    // Tells loaded images apart: changes whenever other pixels are loaded.
+    qint64 CacheKey() const { return Opaque().cacheKey(); }
+
+    // Every nStep-th pixel across and down from (nPhaseX, nPhaseY), as a view zoomed out to
+    // 1 / nStep shows the image, decoded; empty when no pixel is left.
+    std::unique_ptr<CImage> Sampled(int nStep, int nPhaseX, int nPhaseY) const;
+    // The pixels of the opaque copies, and those of the colour-keyed copies (key pixels
+    // transparent, the others opaque, premultiplied), for drawing of one's own.
+    const QImage& OpaquePixels() const { return Opaque(); }
+    const QImage& KeyedPixels(COLORREF clrKey) const { return Keyed(clrKey); }
 
     // Opaque, unscaled copy of the source rectangle to (xDest, yDest); the image's alpha
     // channel, if any, is ignored.

@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -41,11 +41,13 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
     const std::size_t nCells = std::size_t(nWidth) * std::size_t(nHeight);
     layer.lids.assign(nCells, 0);
 
-    const auto picture = [&](std::size_t i) -> const CTileSource::CPicture* {
+    // The picture a cell draws, or nullptr; bCount counts cells without a tile once.
+    const auto picture = [&](std::size_t i, bool bCount) -> const CTileSource::CPicture* {
         try {
             const CTileSource::CPicture& p = m_tiles.Picture(tiled.gids[i]);
             if (p.image.isNull()) {
-                m_tiles.CountMissing(m_tiles.TilesetOf(tiled.gids[i]));
+                if (bCount)
+                    m_tiles.CountMissing(m_tiles.TilesetOf(tiled.gids[i]));
                 return nullptr;
             }
             return &p;
@@ -61,14 +63,14 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
     for (std::size_t i = 0; i < nCells && layer.bAligned; ++i) {
         if (tiled.gids[i] == 0)
             continue;
-        const CTileSource::CPicture* p = picture(i);
+        const CTileSource::CPicture* p = picture(i, false);
         layer.bAligned = !p || (p->image.size() == QSize(tw, th) && p->offset.isNull() &&
                                 layer.drawn.offset.isNull() &&
                                 (!p->bDiagonal || p->sizeTile.width() == p->sizeTile.height()));
     }
     if (layer.bAligned) {
         for (std::size_t i = 0; i < nCells; ++i)
-            if (tiled.gids[i] != 0 && picture(i))
+            if (tiled.gids[i] != 0 && picture(i, true))
                 layer.lids[i] = tiled.gids[i] & ~TiledMapping::GID_ROTATED_HEXAGONAL_120;
         return;
     }
@@ -84,7 +86,7 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
             const std::size_t i = std::size_t(y) * std::size_t(nWidth) + std::size_t(x);
             if (tiled.gids[i] == 0)
                 continue;
-            const CTileSource::CPicture* p = picture(i);
+            const CTileSource::CPicture* p = picture(i, true);
             if (!p)
                 continue;
             const QSize size = p->image.size();

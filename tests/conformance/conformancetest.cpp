@@ -109,6 +109,14 @@ TEST(Conformance, TarvelToolDrawsEachMapAsItsPicture) {
     }
 }
 
+TEST(Conformance, TheHeaderDrawsTheExampleMeadowAsTarvelToolDoes) {
+    TempFolder out;
+    const QString strWok = QStringLiteral(TARVEL_EXAMPLES) + "/meadow.wok";
+    const ToolRun run = Tool({"render", strWok, "meadow.png"}, out.path());
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_TRUE(SamePicture(HeaderPicture(strWok), out.file("meadow.png")));
+}
+
 TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
     const std::map<QString, tarvel_result> expected = {
         {"refused-64-bit-length", TARVEL_ERROR_STRING_LENGTH},
@@ -239,6 +247,27 @@ TEST(Conformance, AMapFileOfEveryLengthReadsAsTheEditorReadsIt) {
         ExpectSameAsEditor(map, editor);
         tarvel_map_free(&map);
     }
+}
+
+TEST(Conformance, AWorkFileWhoseSaveWasCutShortIsRefusedUntilTheEditorFinishesIt) {
+    TempFolder folder;
+    for (const char* pszFile : {"layers.wok", "layers.map", "layers.tile"})
+        folder.write(pszFile, Bytes(strCases + "/" + pszFile));
+    const QByteArray wok = QFile::encodeName(folder.file("layers.wok"));
+    tarvel_map map;
+    ASSERT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_OK) << map.error;
+    tarvel_map_free(&map);
+    // A journal with no renames left to do, as after a save killed past its last one: the
+    // editor finishes it, the files stay as they are, and the journal goes.
+    folder.write(".layers.wok.tarvel-journal", "tarvel commit journal\n");
+    EXPECT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_ERROR_FILE);
+    EXPECT_STREQ(map.error, "a save of layers.wok was cut short; opening it in Tarvel finishes it");
+    CMapData editor;
+    editor.OpenWorkFile(folder.file("layers.wok"));
+    ASSERT_FALSE(folder.exists(".layers.wok.tarvel-journal"));
+    ASSERT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_OK) << map.error;
+    ExpectSameAsEditor(map, editor);
+    tarvel_map_free(&map);
 }
 
 QByteArray Utf16Name(const QString& strName) {

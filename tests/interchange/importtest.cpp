@@ -143,8 +143,8 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
          {"the map: its 4096 x 4096 cells are more than the 4194304 a work file made here may "
           "hold."}},
         {"no cell size",
-         Replace("tilewidth=\"16\" tileheight=\"16\" infinite",
-                 "tilewidth=\"0\" tileheight=\"16\" infinite"),
+         Replace("tilewidth=\"16\" tileheight=\"16\" backgroundcolor",
+                 "tilewidth=\"0\" tileheight=\"16\" backgroundcolor"),
          {"the map: its tiles of 0 x 16 pixels are smaller than a pixel."}},
         {"width not a number",
          Replace("width=\"30\" height=\"30\" tilewidth", "width=\"x\" height=\"30\" tilewidth"),
