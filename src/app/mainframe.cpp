@@ -1,7 +1,6 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
-#include "currentfolder.h"
 #include "filedialog.h"
 #include "messagebox.h"
 #include "resource.h"
@@ -98,13 +97,17 @@ void CMainFrame::OnFileExportTiled() {
     auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
     if (!pDoc)
         return;
+    // The Tiled map names the work file's images relative to where the work file lies.
+    if (pDoc->GetPathName().isEmpty()) {
+        AfxMessageBox(QStringLiteral("Save the map as a work file before exporting it."),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
     if (save.DoModal() != IDOK)
         return;
-    // The map's images are named relative to the folder it was opened from or saved in.
-    const CString strWok = CCurrentFolder::Resolve(QStringLiteral("untitled.wok"));
-    ShowWarnings(CTiledExporter::Write(*pDoc, strWok, save.GetPathName()));
+    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName()));
 }
 
 CTarvelView* CMainFrame::GetMapView() const {
@@ -153,6 +156,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DragAcceptFiles();
+    SetTimer(nAutosaveTimer, nAutosaveElapse);
     return 0;
 }
 
@@ -196,5 +200,19 @@ void CMainFrame::OnDestroy() {
         pSettings->setValue(strLeftColumnKey, nWidth);
         pSettings->setValue(strPaletteKey, nHeight);
     }
+    KillTimer(nAutosaveTimer);
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    CFrameWnd::OnTimer(nIDEvent);
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || pDoc == nullptr)
+        return;
+    // A failed autosave is reported inside AfxCallWndProc, in a message box during which
+    // the timer goes on; nothing may touch the frame after it.
+    const std::shared_ptr<bool> pAutosaving = m_pAutosaving;
+    *pAutosaving = true;
+    AfxCallWndProc([pDoc] { pDoc->Autosave(); });
+    *pAutosaving = false;
 }

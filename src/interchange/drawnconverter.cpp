@@ -10,13 +10,13 @@
 #include "tilesource.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
-#include <set>
+#include <map>
 
 using namespace TiledMapping;
 

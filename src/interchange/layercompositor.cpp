@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
+#include <tuple>
 
 namespace {
 

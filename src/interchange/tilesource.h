@@ -5,7 +5,8 @@
 #include <QImage>
 
 #include <map>
-#include <memory>
+#include <optional>
+#include <vector>
 
 // The pictures of a map's tiles as Tiled cuts them: from a tileset image (with its margin,
 // spacing and transparent colour) or a tile's own image, an animated tile as its first

@@ -7,9 +7,11 @@
 #include <QPaintDevice>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -186,62 +188,106 @@ void DrawZoomedWallpaper(CDC& dc, const CMapData& map, CMapZoom& zoom) {
     }
 }
 
+// Where one visible cell's device pixels lie along one axis, relative to the buffer, and the
+// offset into its tile of the map pixel that its first device pixel shows.
+struct CellSpan {
+    int nFrom = 0;
+    int nTo = 0;
+    int nTileOffset = 0;
+};
+
+std::vector<CellSpan> VisibleSpans(const Span& cells, int nSize, int nFrom, int nTo,
+                                   const CMapZoom& zoom) {
+    std::vector<CellSpan> spans;
+    spans.reserve(std::size_t(cells.nEnd - cells.nFirst));
+    for (int k = cells.nFirst; k < cells.nEnd; ++k) {
+        const long long nStart = std::max<long long>(zoom.ToDevice(std::int64_t(k) * nSize), nFrom);
+        const long long nEnd = std::min<long long>(zoom.ToDevice(std::int64_t(k + 1) * nSize), nTo);
+        spans.push_back({int(nStart - nFrom), int(std::max(nStart, nEnd) - nFrom),
+                         int(zoom.ToMap(nStart) - std::int64_t(k) * nSize)});
+    }
+    return spans;
+}
+
 // Zoomed out, cell by cell into buffer (which covers rect, in device pixels): each layer's
 // device pixels are copied from the tileset sampled at the phase that cell and tile need, so
 // that every device pixel shows the map pixel it stands for. Key pixels stay transparent.
 void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, CMapZoom& zoom,
                   const Span& cols, const Span& rows) {
-    const int w = map.m_nCellWidth;
-    const int h = map.m_nCellHeight;
     const int nOut = zoom.Out();
+    int nShift = 0;
+    while ((1 << nShift) < nOut)
+        ++nShift;
+    // The sampled phases' pixels and the tiles' source rectangles, looked up once.
+    struct Pixels {
+        const uchar* pBits = nullptr;
+        qsizetype nLine = 0;
+    };
+    std::vector<Pixels> opaque, keyed;
+    for (int nPhaseY = 0; nPhaseY < nOut; ++nPhaseY) {
+        for (int nPhaseX = 0; nPhaseX < nOut; ++nPhaseX) {
+            const CImage& sampled = zoom.SampledTileset(map.m_imgTileset, nPhaseX, nPhaseY);
+            const QImage& imgOpaque = sampled.OpaquePixels();
+            const QImage& imgKeyed = sampled.KeyedPixels(map.m_clrTileKey);
+            opaque.push_back({imgOpaque.constBits(), imgOpaque.bytesPerLine()});
+            keyed.push_back({imgKeyed.constBits(), imgKeyed.bytesPerLine()});
+        }
+    }
+    std::array<CRect, 256> sources;
+    for (int nTile = 1; nTile < 256; ++nTile)
+        sources[std::size_t(nTile)] = TileSource(map, BYTE(nTile));
+
+    const std::vector<CellSpan> xs =
+        VisibleSpans(cols, map.m_nCellWidth, rect.left, rect.right, zoom);
+    const std::vector<CellSpan> ys =
+        VisibleSpans(rows, map.m_nCellHeight, rect.top, rect.bottom, zoom);
+    uchar* pBuffer = buffer.bits();
+    const qsizetype nBufferLine = buffer.bytesPerLine();
+    // Column by column, as the cell words lie in memory.
     for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol) {
-        const long long nLeft =
-            std::max<long long>(zoom.ToDevice(std::int64_t(nCol) * w), rect.left);
-        const long long nRight =
-            std::min<long long>(zoom.ToDevice(std::int64_t(nCol + 1) * w), rect.right);
-        if (nLeft >= nRight)
+        const CellSpan& x = xs[std::size_t(nCol - cols.nFirst)];
+        if (x.nFrom >= x.nTo)
             continue;
+        const auto nWidth = std::size_t(x.nTo - x.nFrom);
         for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow) {
-            const long long nTop =
-                std::max<long long>(zoom.ToDevice(std::int64_t(nRow) * h), rect.top);
-            const long long nBottom =
-                std::min<long long>(zoom.ToDevice(std::int64_t(nRow + 1) * h), rect.bottom);
+            const CellSpan& y = ys[std::size_t(nRow - rows.nFirst)];
             const DWORD dwWord = map.MapCell(nCol, nRow);
-            if (nTop >= nBottom || dwWord == 0)
+            if (y.nFrom >= y.nTo || dwWord == 0)
                 continue;
             const struct {
                 BYTE nTile;
+                const std::vector<Pixels>& phases;
                 bool bKeyed;
-            } layers[] = {
-                {Tile1Of(dwWord), false}, {Tile2Of(dwWord), true}, {ObjectOf(dwWord), true}};
+            } layers[] = {{Tile1Of(dwWord), opaque, false},
+                          {Tile2Of(dwWord), keyed, true},
+                          {ObjectOf(dwWord), keyed, true}};
             for (const auto& layer : layers) {
-                const CRect src = TileSource(map, layer.nTile);
-                if (src.IsRectEmpty())
+                const CRect& src = sources[layer.nTile];
+                if (layer.nTile == 0 || src.IsRectEmpty())
                     continue;
                 // The tileset pixel that the cell's first device pixel shows.
-                const long long x = src.left + zoom.ToMap(nLeft) - std::int64_t(nCol) * w;
-                const long long y = src.top + zoom.ToMap(nTop) - std::int64_t(nRow) * h;
-                const CImage& sampled =
-                    zoom.SampledTileset(map.m_imgTileset, int(x % nOut), int(y % nOut));
-                const QImage& pixels =
-                    layer.bKeyed ? sampled.KeyedPixels(map.m_clrTileKey) : sampled.OpaquePixels();
-                if (pixels.isNull())
+                const int nX = src.left + x.nTileOffset;
+                const int nY = src.top + y.nTileOffset;
+                const Pixels& pixels =
+                    layer.phases[std::size_t(((nY & (nOut - 1)) << nShift) + (nX & (nOut - 1)))];
+                if (pixels.pBits == nullptr)
                     continue;
-                const auto nWidth = std::size_t(nRight - nLeft);
-                for (long long nY = nTop; nY < nBottom; ++nY) {
-                    const QRgb* pIn = reinterpret_cast<const QRgb*>(
-                                          pixels.constScanLine(int(y / nOut + nY - nTop))) +
-                                      x / nOut;
-                    QRgb* pOut = reinterpret_cast<QRgb*>(buffer.scanLine(int(nY - rect.top))) +
-                                 (nLeft - rect.left);
-                    if (!layer.bKeyed) {
-                        std::copy(pIn, pIn + nWidth, pOut);
-                        continue;
+                const uchar* pIn =
+                    pixels.pBits + (nY >> nShift) * pixels.nLine + (nX >> nShift) * 4;
+                uchar* pOut = pBuffer + y.nFrom * nBufferLine + x.nFrom * 4;
+                for (int nLine = y.nFrom; nLine < y.nTo; ++nLine) {
+                    const auto* pInLine = reinterpret_cast<const QRgb*>(pIn);
+                    auto* pOutLine = reinterpret_cast<QRgb*>(pOut);
+                    // A few pixels a line: loops beat calls of memmove.
+                    if (layer.bKeyed) {
+                        for (std::size_t i = 0; i < nWidth; ++i)
+                            pOutLine[i] = qAlpha(pInLine[i]) != 0 ? pInLine[i] : pOutLine[i];
+                    } else {
+                        for (std::size_t i = 0; i < nWidth; ++i)
+                            pOutLine[i] = pInLine[i];
                     }
-                    for (std::size_t i = 0; i < nWidth; ++i) {
-                        if (qAlpha(pIn[i]) != 0)
-                            pOut[i] = pIn[i];
-                    }
+                    pIn += pixels.nLine;
+                    pOut += nBufferLine;
                 }
             }
         }
@@ -264,6 +310,8 @@ void DrawZoomedInCell(CDC& dc, const CMapData& map, int nCol, int nRow, int nOve
                    HeldInInt(zoom.ToDevice(rectCell.top)));
 }
 
+// One pixel wide and black, as the grid at 100 % is; many lines show zoomed out, and a
+// filled rectangle is what such a line covers, at a fraction of the cost.
 void DrawZoomedGrid(CDC& dc, const CMapData& map, const CRect& rect, const CMapZoom& zoom) {
     const CSize device = zoom.ToDevice(map.MapPixelSize());
     const auto lines = [&](int nSize, int nCount, long long nFrom, long long nTo, auto draw) {
@@ -274,14 +322,10 @@ void DrawZoomedGrid(CDC& dc, const CMapData& map, const CRect& rect, const CMapZ
                 draw(int(n));
         }
     };
-    lines(map.m_nCellWidth, map.m_nMapCols, rect.left, rect.right, [&](int x) {
-        dc.MoveTo(x, 0);
-        dc.LineTo(x, device.cy);
-    });
-    lines(map.m_nCellHeight, map.m_nMapRows, rect.top, rect.bottom, [&](int y) {
-        dc.MoveTo(0, y);
-        dc.LineTo(device.cx, y);
-    });
+    lines(map.m_nCellWidth, map.m_nMapCols, rect.left, rect.right,
+          [&](int x) { dc.FillSolidRect(CRect(x, 0, x + 1, device.cy), RGB(0, 0, 0)); });
+    lines(map.m_nCellHeight, map.m_nMapRows, rect.top, rect.bottom,
+          [&](int y) { dc.FillSolidRect(CRect(0, y, device.cx, y + 1), RGB(0, 0, 0)); });
 }
 
 } // namespace
@@ -388,11 +432,8 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
                 for (int nRow = allRows.nFirst; nRow < allRows.nEnd; ++nRow)
                     DrawZoomedInCell(dc, map, nCol, nRow, nOverlayMode, zoom);
         }
-        if (bShowGrid) {
-            CPen pen;
-            dc.SelectObject(&pen);
+        if (bShowGrid)
             DrawZoomedGrid(dc, map, rect, zoom);
-        }
     }
     dc.RestoreDC(nSaved);
 }

@@ -30,7 +30,8 @@ CSize CMapZoom::ToDevice(CSize sizeMap) const {
     return CSize(held(sizeMap.cx), held(sizeMap.cy));
 }
 
-const std::vector<CImage>& CMapZoom::Phases(Prepared& prepared, const CImage& image, int nPhases) {
+const std::vector<std::unique_ptr<CImage>>& CMapZoom::Phases(Prepared& prepared,
+                                                             const CImage& image, int nPhases) {
     if (prepared.nLevel != m_nLevel || prepared.nImageKey != image.CacheKey()) {
         prepared.phases.clear();
         for (int nPhaseY = 0; nPhaseY < nPhases; ++nPhaseY)
@@ -43,9 +44,9 @@ const std::vector<CImage>& CMapZoom::Phases(Prepared& prepared, const CImage& im
 }
 
 const CImage& CMapZoom::SampledTileset(const CImage& tileset, int nPhaseX, int nPhaseY) {
-    return Phases(m_tileset, tileset, Out())[std::size_t(nPhaseY * Out() + nPhaseX)];
+    return *Phases(m_tileset, tileset, Out())[std::size_t(nPhaseY * Out() + nPhaseX)];
 }
 
 const CImage& CMapZoom::SampledWallpaper(const CImage& wallpaper) {
-    return Phases(m_wallpaper, wallpaper, 1).front();
+    return *Phases(m_wallpaper, wallpaper, 1).front();
 }

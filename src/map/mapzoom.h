@@ -3,6 +3,7 @@
 #include "image.h"
 #include "wintypes.h"
 
+#include <memory>
 #include <vector>
 
 // A zoom level of the map's picture, 12.5 % to 800 % in steps of two, and what drawing at
@@ -37,10 +38,11 @@ private:
     struct Prepared {
         qint64 nImageKey = 0;
         int nLevel = -1;
-        std::vector<CImage> phases;
+        std::vector<std::unique_ptr<CImage>> phases;
     };
     // The phases of image at this level, sampled now unless they are at hand.
-    const std::vector<CImage>& Phases(Prepared& prepared, const CImage& image, int nPhases);
+    const std::vector<std::unique_ptr<CImage>>& Phases(Prepared& prepared, const CImage& image,
+                                                       int nPhases);
 
     int m_nLevel = nActualSize;
     Prepared m_tileset;

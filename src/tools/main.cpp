@@ -46,11 +46,13 @@ const char* const pszUsage =
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
     "      show as the editor does is left out and printed as a warning.\n"
-    "  tarvel-tool import IN.tmx|IN.tmj OUT.wok\n"
-    "      Reads a Tiled map of that shape into OUT.wok, OUT.map and OUT.tile, copying\n"
-    "      its tileset image and wallpaper beside OUT. A map with anything the work file\n"
-    "      cannot hold is refused and nothing is written. An OUT without extension gets\n"
-    "      \".wok\".\n"
+    "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
+    "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
+    "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
+    "      OUT; any other orthogonal map is drawn as Tiled draws it into the three tile\n"
+    "      layers over a new tileset, OUT-tiles.png. What cannot come along is printed as\n"
+    "      a warning; a map the work file cannot hold is refused and nothing is written.\n"
+    "      An OUT without extension gets \".wok\".\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
@@ -97,6 +99,7 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
+// The images go along as the bytes their files hold, never decoded.
 void Copy(const QString& strSource, const QString& strDest, bool bForce) {
     CMapData map;
     PrintNotices(map.OpenWorkFile(strSource));
@@ -110,6 +113,16 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
                 .arg(map.m_nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
     PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszWhat;
+    } images[] = {{map.m_imgTileset, map.m_strTilesetPath, "tileset"},
+                  {map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper"}};
+    for (const auto& image : images)
+        if (!image.strName.isEmpty() && image.image.GetFileBytes().isEmpty())
+            std::fprintf(stderr, "warning: the %s %s could not be read and is not copied.\n",
+                         image.pszWhat, qPrintable(image.strName));
 }
 
 // A command is known when the usage text shows it.

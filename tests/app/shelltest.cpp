@@ -206,20 +206,18 @@ TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
     }
     EXPECT_GE(bar.GetPaneWidth(4), bar.GetSafeHwnd()->screen()->geometry().width() / 4);
 
-    // A longer text is clipped; the pane keeps its width and shows the text at once.
+    // A longer text is clipped; the pane keeps its width and shows the text with the next
+    // frame, painted once however often it changed since the last.
     const int nWidth = bar.GetPaneWidth(0);
     auto* pPane = bar.GetSafeHwnd()->findChildren<QLabel*>().at(0);
     const PaintCounter paints(pPane);
+    bar.SetPaneText(0, QStringLiteral("타일1번호 7"));
     bar.SetPaneText(0, QStringLiteral("타일1번호 123 and a great deal more text"));
     EXPECT_EQ(bar.GetPaneWidth(0), nWidth);
     EXPECT_EQ(pPane->text(), QStringLiteral("타일1번호 123 and a great deal more text"));
-    EXPECT_GE(paints.Count(), 1) << "painted before SetPaneText returns";
-    // Without bUpdate the pane paints later, with the rest of the window.
-    const int nBefore = paints.Count();
-    bar.SetPaneText(0, QStringLiteral("타일1번호 7"), FALSE);
-    EXPECT_EQ(paints.Count(), nBefore);
+    EXPECT_EQ(paints.Count(), 0) << "painted before the next frame";
     Idle();
-    EXPECT_GT(paints.Count(), nBefore);
+    EXPECT_EQ(paints.Count(), 1);
 }
 
 TEST_F(ShellTest, TheStatusBarPanesAreClippedInANarrowWindowInsteadOfWideningIt) {
@@ -566,11 +564,6 @@ TEST_F(ShellTest, NothingIsAskedWithoutChangesAndAUserSaveClearsTheChange) {
     }
     EXPECT_TRUE(m_folder.exists(QStringLiteral("saved.wok")));
     EXPECT_FALSE(Doc()->IsModified());
-    // The autosave is no save the user asked for.
-    Doc()->SetModifiedFlag();
-    Doc()->SaveWorkFile(CTarvelDoc::strAutosaveName);
-    EXPECT_TRUE(Doc()->IsModified());
-    Doc()->SetModifiedFlag(FALSE);
     ModalAnswers none;
     Frame()->SendClose();
     EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);

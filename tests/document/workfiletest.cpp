@@ -141,8 +141,8 @@ TEST_F(WorkFileTest, CellsAreStoredColumnMajorAndReadBack) {
     EXPECT_EQ(reopened.m_nStampCols, 3);
 }
 
-TEST_F(WorkFileTest, AutosaveAndSaveAsNameTheMapFileAfterThemselves) {
-    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+TEST_F(WorkFileTest, ASaveByNameAndSaveAsNameTheMapFileAfterThemselves) {
+    doc.SaveWorkFile("temp");
     Header temp;
     temp.tileset = MarkedString("");
     temp.clrKey = doc.m_clrTileKey;
@@ -737,7 +737,7 @@ TEST_F(WorkFileTest, SaveSaysWhichImageTheWorkFileWillOpen) {
 
     ModalAnswers none;
     CCurrentFolder::Set(other.path());
-    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+    doc.SaveWorkFile("temp");
     EXPECT_EQ(none.Unexpected(), 0);
     EXPECT_TRUE(other.exists("temp.wok"));
 }
