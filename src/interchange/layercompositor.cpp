@@ -146,9 +146,15 @@ void CLayerCompositor::Group(int nFirst, int nLast, std::vector<quint32>& cells)
         // Runs of equal cells are common: look each up once.
         quint64 nLastKey = ~quint64(0);
         quint32 nLastNode = 0;
+        quint32 nLastLid = 0;
+        bool bLastCovers = false;
         for (std::size_t i = 0; i < nCells; ++i) {
             const quint32 nLid = lids[i];
-            const bool bCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
+            if (nLid != nLastLid) {
+                nLastLid = nLid;
+                bLastCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
+            }
+            const bool bCovers = nLid != 0 && bLastCovers;
             const quint32 nParent = bCovers ? quint32(nFirst) : cells[i];
             const quint64 nKey = bCovers ? (nCoverKey | nLid) : (quint64(nParent) << 32 | nLid);
             if (nKey != nLastKey) {
