@@ -176,9 +176,9 @@ public:
 private:
     quint32 Id(quint32 nNode, bool bBase) {
         if (nNode >= m_ids.size())
-            m_ids.resize(std::max<std::size_t>(nNode + 1, m_ids.size() * 2), kUnknown);
+            m_ids.resize(std::max<std::size_t>(nNode + 1, m_ids.size() * 2), nUnknown);
         quint32& nId = m_ids[nNode];
-        if (nId == kUnknown) {
+        if (nId == nUnknown) {
             if (m_compositor.IsEmpty(nNode) && (!bBase || !m_bBackground))
                 nId = 0;
             else if (bBase)
@@ -189,7 +189,7 @@ private:
         return nId;
     }
 
-    static constexpr quint32 kUnknown = std::numeric_limits<quint32>::max();
+    static constexpr quint32 nUnknown = std::numeric_limits<quint32>::max();
     CLayerCompositor& m_compositor;
     CTileAtlas& m_atlas;
     QRgb m_rgbBackground;

@@ -1,11 +1,19 @@
 #include "tileatlas.h"
 
+#include "tiledmap.h"
+
 #include <cstring>
 
 quint32 CTileAtlas::Add(QByteArray pixels) {
     const auto it = m_ids.constFind(pixels);
     if (it != m_ids.constEnd())
         return *it;
+    m_nBytes += pixels.size();
+    if (m_nBytes > nMaxBytes)
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its cells make more than %1 MiB of different pictures to draw; a "
+                              "work file holds at most 255 tiles.")
+                   .arg(nMaxBytes >> 20));
     m_pictures.push_back(pixels);
     const quint32 nId = quint32(m_pictures.size());
     m_ids.insert(std::move(pixels), nId);

@@ -14,6 +14,9 @@ class CTileAtlas {
 public:
     explicit CTileAtlas(QSize sizeCell) : m_sizeCell(sizeCell) {}
 
+    // The most bytes of pictures an atlas keeps: a map of more different cells is refused.
+    static constexpr qint64 nMaxBytes = qint64(64) << 20;
+
     // A cell of the base layer drawn over rgbBackground; its id (from 1).
     quint32 AddOpaque(const QImage& cell, QRgb rgbBackground);
     // A cell of an overlay layer: a pixel more than half transparent becomes transparent,
@@ -31,5 +34,6 @@ private:
 
     QSize m_sizeCell;
     QHash<QByteArray, quint32> m_ids;
+    qint64 m_nBytes = 0;
     std::vector<QByteArray> m_pictures; // by id - 1: the cell's pixels, 0 where transparent
 };

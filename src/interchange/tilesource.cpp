@@ -30,6 +30,16 @@ QImage Flipped(const QImage& image, DWORD dwGid) {
     return out;
 }
 
+bool IsOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(p[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CTileSource::CTileSource(const CTiledMap& map) {
@@ -116,7 +126,9 @@ const CTileSource::CPicture& CTileSource::Picture(DWORD dwGid) {
     picture.sizeTile = image.size();
     picture.offset = pTileset->tileOffset;
     picture.bDiagonal = dwGid & GID_FLIPPED_DIAGONALLY;
-    if (!image.isNull())
+    if (!image.isNull()) {
         picture.image = Flipped(image, dwGid);
+        picture.bOpaque = IsOpaque(picture.image);
+    }
     return m_pictures[dwGid] = std::move(picture);
 }

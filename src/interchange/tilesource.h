@@ -26,6 +26,7 @@ public:
         QSize sizeTile; // the tile's size before a diagonal flip
         QPoint offset;  // the tileset's tile offset
         bool bDiagonal = false;
+        bool bOpaque = false; // every pixel of the image opaque
     };
     // The picture a cell's gid draws. Refuses a gid of no tileset and a tile whose image is
     // missing or no image.

@@ -516,3 +516,28 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
         EXPECT_EQ(map.m_nMapCols, 2);
     }
 }
+
+TEST_F(DrawnImportTest, CellsTooLargeToKeepEveryDifferentPictureAreRefused) {
+    // 72 different cells (9 tiles in 8 flips) of 512 x 512 pixels: 72 MiB of pictures.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    PatternImage(3, 3, QSize(512, 512), 0, 0, rng).save(strIn + QStringLiteral("/big.png"));
+    std::vector<quint32> gids(72);
+    for (quint32 i = 0; i < 72; ++i)
+        gids[i] = (1 + i % 9) | (i / 9) << 29;
+    const QString strMap =
+        QStringLiteral("<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+                       "width=\"9\" height=\"8\" tilewidth=\"512\" tileheight=\"512\">\n"
+                       " <tileset firstgid=\"1\" name=\"big\" tilewidth=\"512\" "
+                       "tileheight=\"512\"><image source=\"big.png\"/></tileset>\n"
+                       " <layer name=\"L\" width=\"9\" height=\"8\"><data encoding=\"csv\">%1"
+                       "</data></layer>\n</map>\n")
+            .arg(Csv(gids));
+    MapFixture::WriteFile(strIn + QStringLiteral("/big.tmx"), strMap.toUtf8());
+    QDir(folder.path()).mkpath(QStringLiteral("out"));
+    EXPECT_EQ(MapFixture::ErrorOf([&] { Import(strIn + QStringLiteral("/big.tmx")); }),
+              strIn + QStringLiteral("/big.tmx cannot be imported: the map: its cells make more "
+                                     "than 64 MiB of different pictures to draw; a work file "
+                                     "holds at most 255 tiles."));
+    EXPECT_EQ(MapFixture::FilesIn(folder.file(QStringLiteral("out"))), QStringList());
+}
