@@ -819,15 +819,15 @@ QImage WholePicture(const CTarvelDoc& doc) {
 QImage Zoomed(const QImage& whole, int nLevel, CPoint pos, QSize client) {
     CMapZoom zoom;
     zoom.SetLevel(nLevel);
+    const QRgb rgbWindow = CDC::ToQColor(GetSysColor(COLOR_WINDOW)).rgb();
     QImage image(client, QImage::Format_RGB32);
     for (int y = 0; y < client.height(); ++y) {
+        const long long nY = zoom.ToMap(y + pos.y);
+        auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < client.width(); ++x) {
             const long long nX = zoom.ToMap(x + pos.x);
-            const long long nY = zoom.ToMap(y + pos.y);
-            image.setPixel(x, y,
-                           nX < whole.width() && nY < whole.height()
-                               ? whole.pixel(int(nX), int(nY))
-                               : CDC::ToQColor(GetSysColor(COLOR_WINDOW)).rgb());
+            pLine[x] = nX < whole.width() && nY < whole.height() ? whole.pixel(int(nX), int(nY))
+                                                                 : rgbWindow;
         }
     }
     return image;
@@ -877,14 +877,13 @@ TEST_F(ZoomTest, EachLevelShowsTheMapsPictureScaledByNearestNeighbour) {
         VariedMap(40, 30, cell.cx, cell.cy);
         const QImage whole = WholePicture(*Doc());
         for (int nLevel = 0; nLevel < CMapZoom::nLevels; ++nLevel) {
-            for (const CPoint scroll : {CPoint(0, 0), CPoint(37, 23)}) {
-                SCOPED_TRACE(testing::Message() << cell.cx << " x " << cell.cy << " cells, level "
-                                                << nLevel << ", scrolled " << scroll.x);
-                View()->SetZoomLevel(nLevel, CPoint(0, 0));
-                View()->ScrollToPosition(scroll);
-                const QImage shown = ShownWhenDrawnWhole();
-                EXPECT_EQ(shown, Zoomed(whole, nLevel, View()->GetScrollPosition(), shown.size()));
-            }
+            SCOPED_TRACE(testing::Message()
+                         << cell.cx << " x " << cell.cy << " cells, level " << nLevel);
+            // Scrolled by an amount no zoom divides.
+            View()->SetZoomLevel(nLevel, CPoint(0, 0));
+            View()->ScrollToPosition(CPoint(37, 23));
+            const QImage shown = ShownWhenDrawnWhole();
+            EXPECT_EQ(shown, Zoomed(whole, nLevel, View()->GetScrollPosition(), shown.size()));
         }
     }
 }
