@@ -177,6 +177,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DragAcceptFiles();
+    SetTimer(nAutosaveTimer, nAutosaveElapse);
     return 0;
 }
 
@@ -220,5 +221,19 @@ void CMainFrame::OnDestroy() {
         pSettings->setValue(strLeftColumnKey, nWidth);
         pSettings->setValue(strPaletteKey, nHeight);
     }
+    KillTimer(nAutosaveTimer);
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    CFrameWnd::OnTimer(nIDEvent);
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || pDoc == nullptr)
+        return;
+    // A failed autosave is reported inside AfxCallWndProc, in a message box during which
+    // the timer goes on; nothing may touch the frame after it.
+    const std::shared_ptr<bool> pAutosaving = m_pAutosaving;
+    *pAutosaving = true;
+    AfxCallWndProc([pDoc] { pDoc->Autosave(); });
+    *pAutosaving = false;
 }

@@ -207,6 +207,7 @@ void CTarvelDoc::NotifyChanges() {
         return;
     const CMapChange change = m_pendingChange;
     m_pendingChange = {};
+    ++m_nChanges;
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
 }
@@ -251,6 +252,7 @@ void CTarvelDoc::OnEditRedo() {
 }
 
 void CTarvelDoc::StepApplied(const CMapChange& change) {
+    ++m_nChanges;
     SetModifiedFlag(!m_history.IsAtSavedPoint());
     UpdateAllViews(nullptr, change.AsHint());
 }
@@ -267,6 +269,36 @@ void CTarvelDoc::SetSavedPoint() {
     EndEdit();
     m_history.SetSavedPoint();
     SetModifiedFlag(FALSE);
+    // Saved, opened or new: nothing is left to recover.
+    m_autosave.Remove();
+}
+
+void CTarvelDoc::MarkChangedOutsideHistory() {
+    m_history.LoseSavedPoint();
+    ++m_nChanges;
+    SetModifiedFlag(TRUE);
+}
+
+void CTarvelDoc::Autosave() {
+    if (!IsModified()) {
+        // Undone back to the saved map: an earlier autosave holds nothing to recover.
+        m_autosave.Remove();
+        return;
+    }
+    if (m_nChanges == m_nChangesAutosaved)
+        return;
+    m_autosave.Save(*this, GetPathName());
+    m_nChangesAutosaved = m_nChanges;
+}
+
+void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
+    OpenWorkFile(leftover.strWokPath);
+    SetPathName(leftover.strWorkFile);
+    MarkChangedOutsideHistory();
+    m_autosave.Adopt(leftover);
+    m_nChangesAutosaved = m_nChanges;
+    UpdateAllViews(nullptr);
+    RepaintMainWindow();
 }
 
 void CTarvelDoc::StartFreshHistory() {
@@ -300,8 +332,9 @@ QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
         const char* pszShownWithout;
     } images[] = {{m_imgTileset, m_strTilesetPath, "its tiles"},
                   {m_imgWallpaper, m_strWallpaperPath, "its wallpaper"}};
+    // The map is drawn at once, so its images are decoded now, to tell a damaged one.
     for (const auto& image : images) {
-        if (image.image.IsNull() && !image.strName.isEmpty())
+        if (!image.strName.isEmpty() && !image.image.Decode())
             notices << QStringLiteral("%1 could not be loaded: the map is shown without %2.")
                            .arg(ReadableFileName(image.strName),
                                 QLatin1String(image.pszShownWithout));
@@ -328,9 +361,11 @@ void CTarvelDoc::OnFileNew() {
     m_imgTileset.Load(dialog.GetPathName());
     m_strTilesetPath = dialog.GetFileName();
 
-    // Cancelled, the new tileset stays with the old map, and the panes show it.
+    // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
+    // another tileset is a change to save.
     CMapSetting setting;
     if (setting.DoModal() != IDOK) {
+        MarkChangedOutsideHistory();
         RepaintMainWindow();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autosave.h"
 #include "document.h"
 #include "edithistory.h"
 #include "mapchange.h"
@@ -29,8 +30,6 @@ public:
     // The save name that makes SaveWorkFile ask for a file name (spelt as the editor
     // has always spelt it).
     static inline const CString strAskForName = QStringLiteral("defalut");
-    // The autosave's base name.
-    static inline const CString strAutosaveName = QStringLiteral("temp");
 
     static CDocument* CreateObject() { return new CTarvelDoc; }
 
@@ -124,6 +123,13 @@ public:
     // The name "defalut" asks for the file name instead.
     void SaveWorkFile(CString strName);
 
+    // Saves the map into the recovery folder (CAutosave) when it has changes that neither a
+    // save nor an autosave holds; the map stays unsaved. Throws CException.
+    void Autosave();
+    // Opens an autosave an editor left behind as an unsaved map that belongs to the work
+    // file the autosave names, and keeps the autosave as this run's own. Throws CException.
+    void RestoreAutosave(const CAutosave::CLeftover& leftover);
+
 protected:
     const CCommandMap* GetCommandMap() const override;
 
@@ -142,6 +148,8 @@ private:
     void StepApplied(const CMapChange& change);
     // The history of a map whose arrays were replaced starts afresh.
     void StartFreshHistory();
+    // A change that no undo step takes back.
+    void MarkChangedOutsideHistory();
 
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
@@ -157,4 +165,8 @@ private:
     CMapEdit m_openEdit;
     bool m_bEditOpen = false;
     CEditHistory m_history;
+    CAutosave m_autosave;
+    // Every change counts, an undone one too; the autosave saves only when the count moved.
+    int m_nChanges = 0;
+    int m_nChangesAutosaved = 0;
 };

@@ -37,14 +37,12 @@ int CTarvelView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CScrollView::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_pDoc = static_cast<CTarvelDoc*>(GetDocument());
-    SetTimer(nAutosaveTimer, nAutosaveElapse);
     return 0;
 }
 
 void CTarvelView::OnDestroy() {
     EndStroke();
     CScrollView::OnDestroy();
-    KillTimer(nAutosaveTimer);
 }
 
 void CTarvelView::OnDraw(CDC* pDC) {
@@ -237,19 +235,6 @@ void CTarvelView::ShowCellReadout(CPoint point) {
         CTarvelDoc::ReadoutTexts(m_pDoc->MapCell(cell->x, cell->y));
     for (int nPane = 0; nPane < 4; ++nPane)
         pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
-}
-
-void CTarvelView::OnTimer(UINT_PTR nIDEvent) {
-    CScrollView::OnTimer(nIDEvent);
-    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || m_pDoc == nullptr)
-        return;
-    // A failed save is reported inside AfxCallWndProc, in a message box during which the
-    // timer goes on; nothing may touch the view after it.
-    const std::shared_ptr<bool> pAutosaving = m_pAutosaving;
-    CTarvelDoc* pDoc = m_pDoc;
-    *pAutosaving = true;
-    AfxCallWndProc([pDoc] { pDoc->SaveWorkFile(CTarvelDoc::strAutosaveName); });
-    *pAutosaving = false;
 }
 
 void CTarvelView::ToggleOverlay(int nMode) {

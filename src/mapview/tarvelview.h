@@ -6,7 +6,6 @@
 
 #include <QImage>
 
-#include <memory>
 #include <optional>
 
 class CTarvelDoc;
@@ -21,14 +20,10 @@ inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 // 12.5 % to 800 %.
 // The left button paints the brush into the cells under the mouse, one tile or a block of
 // tiles replayed from the palette; the status bar shows the cell under the mouse. Its
-// overlay and grid commands work only while it is the active pane. A timer saves the map
-// as "temp" every three minutes.
+// overlay and grid commands work only while it is the active pane.
 class CTarvelView : public CScrollView {
 public:
     using enum OverlayMode;
-
-    static constexpr UINT_PTR nAutosaveTimer = 1;
-    static constexpr UINT nAutosaveElapse = 180000;
 
     static CView* CreateObject() { return new CTarvelView; }
 
@@ -76,7 +71,6 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     // With Ctrl the wheel zooms around the mouse; without, it scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
-    void OnTimer(UINT_PTR nIDEvent) override;
     const CCommandMap* GetCommandMap() const override;
 
 private:
@@ -96,8 +90,4 @@ private:
     // The pixels an overlay number may touch, relative to its cell's corner, measured when
     // drawing.
     CRect m_rectNumberBounds;
-    // Set while an autosave and the report of its failure run, so that the ticks that
-    // arrive inside the report's message box save nothing. Shared, as the report may
-    // outlive the view.
-    std::shared_ptr<bool> m_pAutosaving = std::make_shared<bool>(false);
 };

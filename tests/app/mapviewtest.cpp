@@ -1,6 +1,5 @@
 #include "shellfixture.h"
 
-#include "currentfolder.h"
 #include "dc.h"
 #include "mapzoom.h"
 #include "messagebox.h"
@@ -9,7 +8,6 @@
 #include "tarvelview.h"
 #include "tileview.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -160,20 +158,6 @@ protected:
     QImage ShownWhenDrawnWhole() const {
         Viewport()->repaint();
         return Shown();
-    }
-
-    // The Qt timer that carries the view's timer of the given period, or 0.
-    int QtTimerOfPeriod(int nPeriod) const {
-        for (const QAbstractEventDispatcher::TimerInfo& timer :
-             QAbstractEventDispatcher::instance()->registeredTimers(View()->GetSafeHwnd())) {
-            if (timer.interval == nPeriod)
-                return timer.timerId;
-        }
-        return 0;
-    }
-    void Tick(int nQtTimer) const {
-        QTimerEvent tick(nQtTimer);
-        QApplication::sendEvent(View()->GetSafeHwnd(), &tick);
     }
 };
 
@@ -609,89 +593,6 @@ TEST_F(MapViewTest, OnAScrolledViewThePressWritesTheCellDrawnUnderTheMouse) {
     EXPECT_EQ(after.pixelColor(20, 30), QColor(20 + 6 * 23, 20 + 7 * 23, 200 - 6 * 9 - 7 * 9));
     EXPECT_NE(before.pixelColor(20, 30), after.pixelColor(20, 30));
     EXPECT_EQ(after, ShownWhenDrawnWhole());
-}
-
-TEST_F(MapViewTest, TheAutosaveTimerWritesTheTrioAsTempAndKeepsTheChange) {
-    const int nQtTimer = QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse));
-    ASSERT_NE(nQtTimer, 0);
-    EXPECT_EQ(CTarvelView::nAutosaveTimer, 1u);
-    EXPECT_EQ(CTarvelView::nAutosaveElapse, 180000u);
-
-    // A timer of another id saves nothing.
-    View()->SetTimer(2, 987000);
-    ASSERT_NE(QtTimerOfPeriod(987000), 0);
-    Tick(QtTimerOfPeriod(987000));
-    EXPECT_FALSE(m_folder.exists(QStringLiteral("temp.wok")));
-
-    Entry(0, 0) = 0x2A000000;
-    PaintCell(4, 5);
-    ASSERT_TRUE(Doc()->IsModified());
-    Tick(nQtTimer);
-    for (const char* pszName : {"temp.wok", "temp.map", "temp.tile"})
-        EXPECT_TRUE(m_folder.exists(QString::fromLatin1(pszName))) << pszName;
-    const QByteArray map = m_folder.read(QStringLiteral("temp.map"));
-    ASSERT_EQ(map.size(), 30 * 30 * 4);
-    EXPECT_EQ(map.mid((4 * 30 + 5) * 4, 4), QByteArray::fromHex("0000002a"));
-    const QString strMapName = QStringLiteral("temp.map");
-    EXPECT_TRUE(m_folder.read(QStringLiteral("temp.wok"))
-                    .contains(QByteArray(reinterpret_cast<const char*>(strMapName.utf16()),
-                                         strMapName.size() * 2)));
-    // The autosave is no save of the user's.
-    EXPECT_TRUE(Doc()->IsModified());
-}
-
-TEST_F(MapViewTest, TheAutosaveRunsInsideAMessageBox) {
-    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
-    bool bSavedInside = false;
-    ModalAnswers answers({[&](QWidget* pBox) {
-        auto* pPoll = new QTimer(pBox);
-        QObject::connect(pPoll, &QTimer::timeout, pBox, [&, pBox] {
-            if (!m_folder.exists(QStringLiteral("temp.tile")))
-                return;
-            bSavedInside = true;
-            static_cast<QMessageBox*>(pBox)->accept();
-        });
-        pPoll->start(5);
-    }});
-    AfxMessageBox(QStringLiteral("Waiting"));
-    EXPECT_TRUE(bSavedInside);
-    EXPECT_EQ(answers.Unexpected(), 0);
-}
-
-TEST_F(MapViewTest, AFailedAutosaveIsReportedOnceWhileItsReportIsOpen) {
-    // A folder that is not there fails for root as for anyone.
-    CCurrentFolder::Set(m_folder.file(QStringLiteral("gone")));
-    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
-    const int nQtTimer = QtTimerOfPeriod(10);
-    ShownMessage shown;
-    ModalAnswers answers({[&](QWidget* pBox) {
-        auto* pBoxShown = static_cast<QMessageBox*>(pBox);
-        shown = {pBoxShown->windowTitle(), pBoxShown->text(), pBoxShown->icon(), {}};
-        // Qt holds back the ticks of a timer while its handler runs, as this one does; a
-        // tick that reaches the view all the same saves nothing.
-        Tick(nQtTimer);
-        // Some twenty ticks are due while the report is open.
-        QTimer::singleShot(200, pBox, [this, pBoxShown] {
-            CCurrentFolder::Set(m_folder.path());
-            pBoxShown->accept();
-        });
-    }});
-    // The timer goes on after the report and saves once the folder can be written.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_folder.exists(QStringLiteral("temp.tile")); }));
-    EXPECT_EQ(answers.Answered(), 1);
-    EXPECT_EQ(answers.Unexpected(), 0);
-    EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
-    EXPECT_TRUE(shown.strText.contains(QStringLiteral("temp.wok"))) << shown.strText.toStdString();
-    EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
-}
-
-TEST_F(MapViewTest, TheTimerEndsWithTheView) {
-    QWidget* pWidget = View()->GetSafeHwnd();
-    ASSERT_NE(QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse)), 0);
-    const QPointer<QWidget> pAlive = pWidget;
-    Frame()->DestroyWindow();
-    ASSERT_NE(pAlive, nullptr) << "the widgets go after the event";
-    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(pWidget).isEmpty());
 }
 
 TEST_F(MapViewTest, AStampThatChangesACellMarksTheMapChanged) {

@@ -628,11 +628,6 @@ TEST_F(ShellTest, NothingIsAskedWithoutChangesAndAUserSaveClearsTheChange) {
     }
     EXPECT_TRUE(m_folder.exists(QStringLiteral("saved.wok")));
     EXPECT_FALSE(Doc()->IsModified());
-    // The autosave is no save the user asked for.
-    Doc()->SetModifiedFlag();
-    Doc()->SaveWorkFile(CTarvelDoc::strAutosaveName);
-    EXPECT_TRUE(Doc()->IsModified());
-    Doc()->SetModifiedFlag(FALSE);
     ModalAnswers none;
     Frame()->SendClose();
     EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
