@@ -894,6 +894,16 @@ TEST_F(ZoomTest, CtrlWheelAndTheZoomKeysStepThroughTheLevelsAndANewMapIsAtActual
     EXPECT_EQ(page, CSize(128, 128));
     EXPECT_EQ(ScrollArea()->horizontalScrollBar()->maximum(), 12800 - Viewport()->width());
 
+    // A smooth wheel zooms a level once its steps make a notch.
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent step(QPointF(50, 50), QPointF(Viewport()->mapToGlobal(QPoint(50, 50))),
+                         QPoint(), QPoint(0, -40), Qt::NoButton, Qt::ControlModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Viewport(), &step);
+        EXPECT_EQ(Level(), i < 2 ? 6 : 5) << i;
+    }
+    View()->SetZoomLevel(6, CPoint(0, 0));
+
     // Without Ctrl the wheel scrolls.
     QWheelEvent wheel(QPointF(50, 50), QPointF(Viewport()->mapToGlobal(QPoint(50, 50))), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
