@@ -132,9 +132,15 @@ void CTarvelView::ZoomActualSize() {
 }
 
 BOOL CTarvelView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
-    if ((nFlags & MK_CONTROL) == 0 || zDelta == 0)
+    if ((nFlags & MK_CONTROL) == 0)
         return CScrollView::OnMouseWheel(nFlags, zDelta, pt);
-    SetZoomLevel(m_zoom.GetLevel() + (zDelta > 0 ? 1 : -1), pt);
+    // A level a notch; a smooth wheel's small steps add up to one.
+    constexpr int nNotch = 120;
+    m_nZoomWheelRest += zDelta;
+    const int nLevels = m_nZoomWheelRest / nNotch;
+    m_nZoomWheelRest %= nNotch;
+    if (nLevels != 0)
+        SetZoomLevel(m_zoom.GetLevel() + nLevels, pt);
     return TRUE;
 }
 

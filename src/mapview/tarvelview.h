@@ -90,4 +90,6 @@ private:
     // The pixels an overlay number may touch, relative to its cell's corner, measured when
     // drawing.
     CRect m_rectNumberBounds;
+    // What Ctrl and a smooth wheel turned short of a notch.
+    int m_nZoomWheelRest = 0;
 };

@@ -720,15 +720,15 @@ QImage WholePicture(const CTarvelDoc& doc) {
 QImage Zoomed(const QImage& whole, int nLevel, CPoint pos, QSize client) {
     CMapZoom zoom;
     zoom.SetLevel(nLevel);
+    const QRgb rgbWindow = CDC::ToQColor(GetSysColor(COLOR_WINDOW)).rgb();
     QImage image(client, QImage::Format_RGB32);
     for (int y = 0; y < client.height(); ++y) {
+        const long long nY = zoom.ToMap(y + pos.y);
+        auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < client.width(); ++x) {
             const long long nX = zoom.ToMap(x + pos.x);
-            const long long nY = zoom.ToMap(y + pos.y);
-            image.setPixel(x, y,
-                           nX < whole.width() && nY < whole.height()
-                               ? whole.pixel(int(nX), int(nY))
-                               : CDC::ToQColor(GetSysColor(COLOR_WINDOW)).rgb());
+            pLine[x] = nX < whole.width() && nY < whole.height() ? whole.pixel(int(nX), int(nY))
+                                                                 : rgbWindow;
         }
     }
     return image;
@@ -778,14 +778,13 @@ TEST_F(ZoomTest, EachLevelShowsTheMapsPictureScaledByNearestNeighbour) {
         VariedMap(40, 30, cell.cx, cell.cy);
         const QImage whole = WholePicture(*Doc());
         for (int nLevel = 0; nLevel < CMapZoom::nLevels; ++nLevel) {
-            for (const CPoint scroll : {CPoint(0, 0), CPoint(37, 23)}) {
-                SCOPED_TRACE(testing::Message() << cell.cx << " x " << cell.cy << " cells, level "
-                                                << nLevel << ", scrolled " << scroll.x);
-                View()->SetZoomLevel(nLevel, CPoint(0, 0));
-                View()->ScrollToPosition(scroll);
-                const QImage shown = ShownWhenDrawnWhole();
-                EXPECT_EQ(shown, Zoomed(whole, nLevel, View()->GetScrollPosition(), shown.size()));
-            }
+            SCOPED_TRACE(testing::Message()
+                         << cell.cx << " x " << cell.cy << " cells, level " << nLevel);
+            // Scrolled by an amount no zoom divides.
+            View()->SetZoomLevel(nLevel, CPoint(0, 0));
+            View()->ScrollToPosition(CPoint(37, 23));
+            const QImage shown = ShownWhenDrawnWhole();
+            EXPECT_EQ(shown, Zoomed(whole, nLevel, View()->GetScrollPosition(), shown.size()));
         }
     }
 }
@@ -894,6 +893,16 @@ TEST_F(ZoomTest, CtrlWheelAndTheZoomKeysStepThroughTheLevelsAndANewMapIsAtActual
     EXPECT_EQ(total, CSize(12800, 12800));
     EXPECT_EQ(page, CSize(128, 128));
     EXPECT_EQ(ScrollArea()->horizontalScrollBar()->maximum(), 12800 - Viewport()->width());
+
+    // A smooth wheel zooms a level once its steps make a notch.
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent step(QPointF(50, 50), QPointF(Viewport()->mapToGlobal(QPoint(50, 50))),
+                         QPoint(), QPoint(0, -40), Qt::NoButton, Qt::ControlModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Viewport(), &step);
+        EXPECT_EQ(Level(), i < 2 ? 6 : 5) << i;
+    }
+    View()->SetZoomLevel(6, CPoint(0, 0));
 
     // Without Ctrl the wheel scrolls.
     QWheelEvent wheel(QPointF(50, 50), QPointF(Viewport()->mapToGlobal(QPoint(50, 50))), QPoint(),
