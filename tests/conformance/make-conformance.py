@@ -230,9 +230,10 @@ def main():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)
     if len(sys.argv) > 1:
+        tool = os.path.abspath(sys.argv[1])
         for name in cases():
             if not name.startswith("refused-"):
-                subprocess.run([sys.argv[1], "render", name + ".wok", name + ".png"], cwd=HERE,
+                subprocess.run([tool, "render", name + ".wok", name + ".png"], cwd=HERE,
                                check=True, stderr=subprocess.DEVNULL)
 
 
