@@ -37,10 +37,12 @@ pid_t StartCopy(const QString& strSource, const QString& strDest, const QByteArr
                     nullptr};
     std::vector<QByteArray> env;
     for (char** p = environ; *p != nullptr; ++p) {
+        // Replaced below: of two entries of one name, a child reads only the first.
         const QByteArray entry(*p);
-        if (strRenameFault.isEmpty() ||
-            !(entry.startsWith("ASAN_OPTIONS=") || entry.startsWith("LD_PRELOAD=")))
-            env.push_back(entry);
+        if (!strRenameFault.isEmpty() &&
+            (entry.startsWith("ASAN_OPTIONS=") || entry.startsWith("LD_PRELOAD=")))
+            continue;
+        env.push_back(entry);
     }
     if (!strRenameFault.isEmpty()) {
         // The sanitizers' runtime would refuse to come after a preloaded library.
