@@ -85,9 +85,15 @@ TEST_F(KillTest, ARenameThatFailsLeavesTheOldTrioAndNoOtherFile) {
     for (int nRename = 1; nRename <= nCopyRenames; ++nRename) {
         SCOPED_TRACE("rename " + std::to_string(nRename) + " fails");
         RestoreOldTrio();
-        const int nStatus = Wait(StartCopy(folder.file("big.wok"), folder.file("dest.wok"),
-                                           "fail " + QByteArray::number(nRename)));
+        const TempFolder errors;
+        const int nStatus =
+            Wait(StartCopy(folder.file("big.wok"), folder.file("dest.wok"),
+                           "fail " + QByteArray::number(nRename), errors.file("stderr")));
         EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1);
+        // The rename failed, not the tool's start.
+        EXPECT_TRUE(errors.read("stderr").startsWith("A hardware I/O error was reported while "
+                                                     "accessing "))
+            << errors.read("stderr").toStdString();
         EXPECT_EQ(Files(), trios);
         EXPECT_TRUE(OpenedTrioIs(oldTrio));
     }

@@ -2,8 +2,11 @@
 
 #include "mapdata.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -25,10 +28,10 @@ void SaveMap(const QString& strWokPath, int nCols, int nRows, DWORD dwSeed) {
     map.SaveWorkFileAs(strWokPath);
 }
 
-pid_t StartCopy(const QString& strSource, const QString& strDest,
-                const QByteArray& strRenameFault) {
+pid_t StartCopy(const QString& strSource, const QString& strDest, const QByteArray& strRenameFault,
+                const QString& strErrPath) {
     const QByteArray tool = TARVEL_TOOL, source = strSource.toLocal8Bit(),
-                     dest = strDest.toLocal8Bit();
+                     dest = strDest.toLocal8Bit(), errPath = QFile::encodeName(strErrPath);
     char* argv[] = {const_cast<char*>(tool.constData()), const_cast<char*>("copy"),
                     const_cast<char*>(source.constData()), const_cast<char*>(dest.constData()),
                     nullptr};
@@ -53,10 +56,15 @@ pid_t StartCopy(const QString& strSource, const QString& strDest,
     for (QByteArray& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errPath.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
+    const int nSpawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return nSpawned == 0 ? pid : -1;
 }
 
 int Wait(pid_t pid) {

@@ -15,9 +15,10 @@
 void SaveMap(const QString& strWokPath, int nCols, int nRows, DWORD dwSeed);
 
 // Starts tarvel-tool copy; strRenameFault, when given, is the TARVEL_RENAME_FAULT of the
-// preloaded library that kills or fails one of its renames ("kill 2", "fail 3").
+// preloaded library that kills or fails one of its renames ("kill 2", "fail 3"), and
+// strErrPath, when given, the file that takes what it prints on stderr.
 pid_t StartCopy(const QString& strSource, const QString& strDest,
-                const QByteArray& strRenameFault = {});
+                const QByteArray& strRenameFault = {}, const QString& strErrPath = {});
 // The process's wait status.
 int Wait(pid_t pid);
 

@@ -254,9 +254,15 @@ void CFile::CommitTogether(const std::vector<CFile*>& files) {
             pFile->Abort();
         throw;
     }
-    QStringList folders;
-    for (CFile* pFile : files) {
+    for (CFile* pFile : files)
         pFile->CloseDescriptors();
+    if (files.size() == 1)
+        SyncFolders(files);
+}
+
+void CFile::SyncFolders(const std::vector<CFile*>& files) {
+    QStringList folders;
+    for (const CFile* pFile : files) {
         const QString strFolder = QFileInfo(pFile->m_strPath).absolutePath();
         if (!folders.contains(strFolder))
             folders << strFolder;
@@ -307,6 +313,9 @@ void CFile::PlaceJournaled(const std::vector<CFile*>& files, const CCommitJourna
         dropBackups();
         throw;
     }
+    // The new names on disk before the journal goes: a power cut must not leave old files
+    // without the journal that would complete them.
+    SyncFolders(files);
     journal.End();
     dropBackups();
 }

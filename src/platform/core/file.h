@@ -82,6 +82,8 @@ private:
     // The renames of several prepared files, recorded in the journal and rolled back when
     // one fails.
     static void PlaceJournaled(const std::vector<CFile*>& files, const CCommitJournal& journal);
+    // Puts the names in the files' target folders on disk.
+    static void SyncFolders(const std::vector<CFile*>& files);
     // Closes the descriptor and frees the path for other opens; close()'s result.
     int Release();
     // Release(), and lets go of the replaced target.
