@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Compares tarvel-tool import of Tiled maps with Tiled's tmxrasterizer drawing them.
 
-The import draws a map much as tmxrasterizer does, but each different cell only once. Two
-maps: the largest of Tiled's own examples (sewers.tmx, from the Debian package tiled) and
-a generated 256 x 256 map of 16-pixel cells with 8 tile layers from 4 tilesets (flipped
+The import draws a map much as tmxrasterizer does, but each different cell only once. The
+maps: the largest of Tiled's own examples (sewers.tmx has the most cells, desert.tmx the
+largest picture; from the Debian package tiled) and a generated 256 x 256 map of 16-pixel cells with 8 tile layers from 4 tilesets (flipped
 tiles, a tileset with margin and spacing, sparse upper layers). Each program runs a few
 times under /usr/bin/time -v; the script prints the median wall time and peak memory of
 each and their ratios.
@@ -21,7 +21,7 @@ import sys
 import tempfile
 import zlib
 
-EXAMPLE = "/usr/share/doc/tiled/examples/sewers.tmx"
+EXAMPLES = "/usr/share/doc/tiled/examples"
 SIZE, CELL, LAYERS = 256, 16, 8
 
 
@@ -103,11 +103,12 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     tool = os.path.abspath(os.path.join(build, "src/tools/tarvel-tool"))
     rasterizer = shutil.which("tmxrasterizer")
-    if rasterizer is None or not os.path.exists(EXAMPLE):
+    if rasterizer is None or not os.path.isdir(EXAMPLES):
         sys.exit("tmxrasterizer and Tiled's examples are not installed (Debian package tiled)")
     measure = load_measure()
     with tempfile.TemporaryDirectory() as folder:
-        for name, tmx in (("sewers.tmx", EXAMPLE), ("generated 256 x 256", write_generated_map(folder))):
+        maps = [(name, os.path.join(EXAMPLES, name)) for name in ("sewers.tmx", "desert.tmx")]
+        for name, tmx in maps + [("generated 256 x 256", write_generated_map(folder))]:
             results = {}
             for program, command in (("tarvel-tool import", [tool, "import", tmx, "out.wok"]),
                                      ("tmxrasterizer", [rasterizer, tmx, "out.png"])):

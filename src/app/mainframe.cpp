@@ -3,6 +3,7 @@
 #include "attributeview.h"
 #include "filedialog.h"
 #include "messagebox.h"
+#include "printdialog.h"
 #include "resource.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
@@ -70,6 +71,7 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+        ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -127,6 +129,25 @@ void CMainFrame::OnViewZoomOut() {
 void CMainFrame::OnViewZoomActual() {
     if (CTarvelView* pView = GetMapView())
         pView->ZoomActualSize();
+}
+
+void CMainFrame::OnFilePrint() {
+    const CTarvelView* pView = GetMapView();
+    if (pView == nullptr)
+        return;
+    CPrintDialog dialog(QStringLiteral("map.pdf"));
+    if (dialog.DoModal() != IDOK)
+        return;
+    // Larger pictures would hold hundreds of MiB and show no more on a page.
+    const QImage picture = pView->Picture(4096);
+    if (picture.isNull()) {
+        AfxMessageBox(QStringLiteral("The map has no picture to print."), MB_OK);
+        return;
+    }
+    if (!dialog.PrintPicture(picture))
+        AfxMessageBox(QStringLiteral("The map could not be printed: the printer or its file "
+                                     "cannot be written."),
+                      MB_OK);
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {

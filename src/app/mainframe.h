@@ -46,6 +46,8 @@ public:
     void OnViewZoomIn();
     void OnViewZoomOut();
     void OnViewZoomActual();
+    // The map as the view shows it, on one page, through the print dialog.
+    void OnFilePrint();
 
 protected:
     const CCommandMap* GetCommandMap() const override;

@@ -230,13 +230,16 @@ void CAttributeView::OnSingleStamp() {
 }
 
 void CAttributeView::OnMultiStamp() {
-    // Set before the dialog opens; cancelling keeps it and the previous stamp size.
-    m_pDoc->m_bMultiStamp = 1;
     CSetTiles dlg;
-    if (dlg.DoModal() == IDOK) {
-        m_pDoc->m_nStampCols = dlg.m_nStampCols;
-        m_pDoc->m_nStampRows = dlg.m_nStampRows;
+    if (dlg.DoModal() != IDOK) {
+        // Cancelled, nothing was chosen: the stamp and its button stay as they were.
+        m_btnSingleStamp.SetCheck(m_pDoc->m_bMultiStamp ? BST_UNCHECKED : BST_CHECKED);
+        m_btnMultiStamp.SetCheck(m_pDoc->m_bMultiStamp ? BST_CHECKED : BST_UNCHECKED);
+        return;
     }
+    m_pDoc->m_bMultiStamp = 1;
+    m_pDoc->m_nStampCols = dlg.m_nStampCols;
+    m_pDoc->m_nStampRows = dlg.m_nStampRows;
     AfxMessageBox(QStringLiteral("x = %1, y = %2 타일이 선택됬습니다.")
                       .arg(m_pDoc->m_nStampCols)
                       .arg(m_pDoc->m_nStampRows),

@@ -332,8 +332,9 @@ QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
         const char* pszShownWithout;
     } images[] = {{m_imgTileset, m_strTilesetPath, "its tiles"},
                   {m_imgWallpaper, m_strWallpaperPath, "its wallpaper"}};
+    // The map is drawn at once, so its images are decoded now, to tell a damaged one.
     for (const auto& image : images) {
-        if (image.image.IsNull() && !image.strName.isEmpty())
+        if (!image.strName.isEmpty() && !image.image.Decode())
             notices << QStringLiteral("%1 could not be loaded: the map is shown without %2.")
                            .arg(ReadableFileName(image.strName),
                                 QLatin1String(image.pszShownWithout));

@@ -53,6 +53,10 @@ void PlanLayers(const std::vector<CTiledLayer>& layers, bool bVisible, double fO
         const bool bShown = bVisible && layer.bVisible;
         const double fLayerOpacity = fOpacity * layer.fOpacity;
         const QPointF layerOffset = offset + QPointF(layer.fOffsetX, layer.fOffsetY);
+        if (layer.bTinted &&
+            (layer.nKind == CTiledLayer::tileLayer || layer.nKind == CTiledLayer::groupLayer))
+            plan.warnings
+                << QStringLiteral("%1: its tint colour is not drawn.").arg(layer.strWhere);
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             if (IsAttributeLayer(layer)) {
@@ -257,7 +261,9 @@ CTiledImport CDrawnConverter::Convert() {
                                                               GetGValue(*m_tiled.backgroundColor),
                                                               GetBValue(*m_tiled.backgroundColor))
                                                        : qRgb(255, 255, 255);
-    CRunPictures pictures(compositor, atlas, rgbBackground, m_tiled.backgroundColor.has_value());
+    // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
+    CRunPictures pictures(compositor, atlas, rgbBackground,
+                          m_tiled.backgroundColor.has_value() && !plan.pWallpaper);
     const std::size_t nCells = std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight);
     pictures.SetCellCount(nCells);
 

@@ -105,6 +105,11 @@ void CheckMapSize(const CTiledMap& map) {
 
 } // namespace
 
+bool IsTint(const QString& strTint) {
+    const QString str = strTint.toLower();
+    return !str.isEmpty() && str != QLatin1String("#ffffff") && str != QLatin1String("#ffffffff");
+}
+
 void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {
     if (strOrientation != QLatin1String("orthogonal"))
         Refuse(QStringLiteral("the map"),
@@ -120,7 +125,7 @@ void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {
     CheckMapSize(cells);
 }
 
-void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nChunkCells) {
+void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nLayerCells) {
     if (chunk.nWidth < 0 || chunk.nHeight < 0 ||
         qint64(chunk.nWidth) * chunk.nHeight > TiledMapping::nMaxCells)
         Refuse(layer.strWhere, QStringLiteral("its chunk at (%1, %2) of %3 x %4 cells is not one "
@@ -129,11 +134,17 @@ void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nChu
                                    .arg(chunk.nY)
                                    .arg(chunk.nWidth)
                                    .arg(chunk.nHeight));
-    // Overlapping chunks could otherwise hold far more ids than the map has cells.
-    nChunkCells += qint64(chunk.nWidth) * chunk.nHeight;
-    if (nChunkCells > 4 * TiledMapping::nMaxCells)
-        Refuse(layer.strWhere, QStringLiteral("its map's chunks hold more than %1 cells.")
-                                   .arg(4 * TiledMapping::nMaxCells));
+    CountLayerCells(layer, qint64(chunk.nWidth) * chunk.nHeight, nLayerCells);
+}
+
+void CountLayerCells(const CTiledLayer& layer, qint64 nCells, qint64& nLayerCells) {
+    // Many layers (or overlapping chunks) of compressed data could otherwise demand far
+    // more memory than a map of the largest size.
+    constexpr qint64 nMax = 8 * TiledMapping::nMaxCells;
+    nLayerCells += nCells;
+    if (nLayerCells > nMax)
+        Refuse(layer.strWhere,
+               QStringLiteral("the map's tile layers hold more than %1 cells all told.").arg(nMax));
 }
 
 void ForEachLayer(const std::vector<CTiledLayer>& layers,

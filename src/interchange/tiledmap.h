@@ -72,7 +72,8 @@ struct CTiledLayer {
     bool bVisible = true;
     double fOffsetX = 0; // in pixels
     double fOffsetY = 0;
-    int nObjects = 0; // an object layer's objects, and how many of them are tiles
+    bool bTinted = false; // drawn in a tint colour
+    int nObjects = 0;     // an object layer's objects, and how many of them are tiles
     int nTileObjects = 0;
     CTiledProperties properties;
     std::vector<CTiledLayer> children; // a group's layers, bottom to top
@@ -111,8 +112,11 @@ void ReadExternalTileset(const QString& strSource, const QString& strFolder,
 void CheckMapShape(const QString& strOrientation, const CTiledMap& map);
 // Checks a tile layer's size against the map's.
 void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTiledMap& map);
-// Checks a chunk's size and that the chunks read so far stay within what a map may hold.
-void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nChunkCells);
+// Checks a chunk's size and counts its cells (CountLayerCells).
+void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nLayerCells);
+// Adds a layer's (or chunk's) cells to nLayerCells, refusing a map whose tile layers hold
+// more than eight times the most cells a map may have.
+void CountLayerCells(const CTiledLayer& layer, qint64 nCells, qint64& nLayerCells);
 // Gives an infinite map the size of the box around its chunks, and its tile layers their
 // ids over that box.
 void FinishInfiniteMap(CTiledMap& map);
@@ -133,5 +137,7 @@ QString ResolveReference(const QString& strSource, const QString& strFolder);
 
 // Parses "#rrggbb", "rrggbb" or "#aarrggbb" (the alpha ignored); nullopt when malformed.
 std::optional<COLORREF> ParseColor(QString strColor);
+// Whether a layer's tintcolor changes how it is drawn: given, and not opaque white.
+bool IsTint(const QString& strTint);
 
 [[noreturn]] void Refuse(const QString& strWhere, const QString& strWhat);

@@ -198,12 +198,23 @@ std::vector<DWORD> ReadData(const QJsonObject& object, const QString& strEncodin
 }
 
 void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
-                const CLayerPayloads& payloads, qint64& nChunkCells, std::vector<CTiledLayer>& out);
+                const CLayerPayloads& payloads, qint64& nLayerCells, std::vector<CTiledLayer>& out);
 
 void ReadTileLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-                   const CLayerPayloads& payloads, qint64& nChunkCells) {
+                   const CLayerPayloads& payloads, qint64& nLayerCells) {
     const QString strEncoding = String(object, "encoding", layer.strWhere);
     const QString strCompression = String(object, "compression", layer.strWhere);
+    // The data's faults are the layer's.
+    const auto read = [&](const QJsonObject& data, qint64 nCount) {
+        try {
+            return ReadData(data, strEncoding, strCompression, nCount, payloads);
+        } catch (const CInterchangeException& e) {
+            QString strWhat = e.GetErrorMessage();
+            if (!strWhat.endsWith(QLatin1Char('.')))
+                strWhat += QLatin1Char('.');
+            Refuse(layer.strWhere, strWhat);
+        }
+    };
     if (map.bInfinite) {
         for (const QJsonValue& item : Array(object, "chunks", layer.strWhere)) {
             if (!item.isObject())
@@ -214,23 +225,22 @@ void ReadTileLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer&
             chunk.nY = Int(chunkObject, "y", 0, layer.strWhere);
             chunk.nWidth = Int(chunkObject, "width", 0, layer.strWhere);
             chunk.nHeight = Int(chunkObject, "height", 0, layer.strWhere);
-            CheckChunk(layer, chunk, nChunkCells);
-            chunk.gids = ReadData(chunkObject, strEncoding, strCompression,
-                                  qint64(chunk.nWidth) * chunk.nHeight, payloads);
+            CheckChunk(layer, chunk, nLayerCells);
+            chunk.gids = read(chunkObject, qint64(chunk.nWidth) * chunk.nHeight);
             layer.chunks.push_back(std::move(chunk));
         }
         return;
     }
     if (object.contains(QLatin1String("chunks")))
-        Refuse({}, QStringLiteral("its data comes in chunks, as in infinite maps."));
+        Refuse(layer.strWhere, QStringLiteral("its data comes in chunks, as in infinite maps."));
     CheckLayerSize(layer, Int(object, "width", 0, layer.strWhere),
                    Int(object, "height", 0, layer.strWhere), map);
-    layer.gids =
-        ReadData(object, strEncoding, strCompression, qint64(map.nWidth) * map.nHeight, payloads);
+    CountLayerCells(layer, qint64(map.nWidth) * map.nHeight, nLayerCells);
+    layer.gids = read(object, qint64(map.nWidth) * map.nHeight);
 }
 
 void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-               const QString& strFolder, const CLayerPayloads& payloads, qint64& nChunkCells) {
+               const QString& strFolder, const CLayerPayloads& payloads, qint64& nLayerCells) {
     layer.strName = String(object, "name", QStringLiteral("a layer"));
     layer.strWhere = QStringLiteral("layer '%1'").arg(layer.strName);
     const QString strType = String(object, "type", layer.strWhere);
@@ -240,6 +250,7 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
     layer.bVisible = visible.isBool() ? visible.toBool() : visible.toDouble(1) != 0;
     layer.fOffsetX = Number(object, "offsetx", 0, layer.strWhere);
     layer.fOffsetY = Number(object, "offsety", 0, layer.strWhere);
+    layer.bTinted = IsTint(String(object, "tintcolor", layer.strWhere));
     if (strType == QLatin1String("imagelayer")) {
         layer.nKind = CTiledLayer::imageLayer;
         layer.strImageSource = String(object, "image", layer.strWhere);
@@ -256,7 +267,7 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
     }
     if (strType == QLatin1String("group")) {
         layer.nKind = CTiledLayer::groupLayer;
-        ReadLayers(Array(object, "layers", layer.strWhere), map, strFolder, payloads, nChunkCells,
+        ReadLayers(Array(object, "layers", layer.strWhere), map, strFolder, payloads, nLayerCells,
                    layer.children);
         return;
     }
@@ -265,25 +276,18 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
                QStringLiteral("its type \"%1\" is not a kind of layer.").arg(strType));
 
     layer.nKind = CTiledLayer::tileLayer;
-    try {
-        ReadTileLayer(object, map, layer, payloads, nChunkCells);
-    } catch (const CInterchangeException& e) {
-        QString strWhat = e.GetErrorMessage();
-        if (!strWhat.endsWith(QLatin1Char('.')))
-            strWhat += QLatin1Char('.');
-        Refuse(layer.strWhere, strWhat);
-    }
+    ReadTileLayer(object, map, layer, payloads, nLayerCells);
 }
 
 void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
-                const CLayerPayloads& payloads, qint64& nChunkCells,
+                const CLayerPayloads& payloads, qint64& nLayerCells,
                 std::vector<CTiledLayer>& out) {
     for (const QJsonValue& item : layers) {
         if (!item.isObject())
             Refuse(QStringLiteral("layer %1").arg(out.size() + 1),
                    QStringLiteral("it is not an object."));
         out.emplace_back();
-        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads, nChunkCells);
+        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads, nLayerCells);
     }
 }
 
@@ -325,8 +329,8 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
             ReadTilesetObject(object, strFolder, tileset);
         }
     }
-    qint64 nChunkCells = 0;
-    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, nChunkCells, map.layers);
+    qint64 nLayerCells = 0;
+    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, nLayerCells, map.layers);
     if (map.bInfinite)
         FinishInfiniteMap(map);
 }

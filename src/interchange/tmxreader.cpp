@@ -40,7 +40,7 @@ private:
     void ReadMap(CTiledMap& map);
     // Reads the layers among the elements of a map or group; readOther reads any other
     // element it knows (returning true) at the reader's current start element.
-    void ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& layers, qint64& nChunkCells,
+    void ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& layers, qint64& nLayerCells,
                     const std::function<bool()>& readOther);
     void ReadObjectLayer(CTiledLayer& layer);
     void ReadTileset(CTiledTileset& tileset, bool bInMap);
@@ -49,8 +49,8 @@ private:
     bool SkipImage();
     void ReadTile(CTiledTileset& tileset);
     CTiledProperties ReadProperties();
-    void ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64& nChunkCells);
-    void ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64& nChunkCells);
+    void ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64& nLayerCells);
+    void ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64& nLayerCells);
     // The ids of data or of a chunk in it, as text in strEncoding or as <tile> elements.
     std::vector<DWORD> DecodeData(const CTiledLayer& layer, const QString& strEncoding,
                                   const QString& strCompression, const QString& strText,
@@ -137,8 +137,8 @@ void CTmxReader::ReadMap(CTiledMap& map) {
     map.backgroundColor = ParseColor(Text("backgroundcolor"));
     CheckMapShape(Text("orientation"), map);
 
-    qint64 nChunkCells = 0;
-    ReadLayers(map, map.layers, nChunkCells, [&] {
+    qint64 nLayerCells = 0;
+    ReadLayers(map, map.layers, nLayerCells, [&] {
         if (m_xml.name() == QLatin1String("properties")) {
             const CTiledProperties properties = ReadProperties();
             map.properties.insert(map.properties.end(), properties.begin(), properties.end());
@@ -156,7 +156,7 @@ void CTmxReader::ReadMap(CTiledMap& map) {
 }
 
 void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& layers,
-                            qint64& nChunkCells, const std::function<bool()>& readOther) {
+                            qint64& nLayerCells, const std::function<bool()>& readOther) {
     while (m_xml.readNextStartElement()) {
         const QStringView name = m_xml.name();
         if (readOther())
@@ -180,9 +180,10 @@ void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& laye
         layer.bVisible = Int("visible", 1, layer.strWhere) != 0;
         layer.fOffsetX = Double("offsetx", 0, layer.strWhere);
         layer.fOffsetY = Double("offsety", 0, layer.strWhere);
+        layer.bTinted = IsTint(Text("tintcolor"));
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
-            ReadTileLayer(map, layer, nChunkCells);
+            ReadTileLayer(map, layer, nLayerCells);
             break;
         case CTiledLayer::imageLayer:
             ReadImageLayer(layer);
@@ -191,7 +192,7 @@ void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& laye
             ReadObjectLayer(layer);
             break;
         case CTiledLayer::groupLayer:
-            ReadLayers(map, layer.children, nChunkCells, [&] {
+            ReadLayers(map, layer.children, nLayerCells, [&] {
                 if (m_xml.name() != QLatin1String("properties"))
                     return false;
                 layer.properties = ReadProperties();
@@ -327,16 +328,18 @@ CTiledProperties CTmxReader::ReadProperties() {
     return properties;
 }
 
-void CTmxReader::ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64& nChunkCells) {
-    if (!map.bInfinite)
+void CTmxReader::ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64& nLayerCells) {
+    if (!map.bInfinite) {
         CheckLayerSize(layer, Int("width", 0, layer.strWhere), Int("height", 0, layer.strWhere),
                        map);
+        CountLayerCells(layer, qint64(map.nWidth) * map.nHeight, nLayerCells);
+    }
     bool bData = false;
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("data")) {
             if (bData)
                 Refuse(layer.strWhere, QStringLiteral("it has a second <data> at %1.").arg(Line()));
-            ReadLayerData(layer, map, nChunkCells);
+            ReadLayerData(layer, map, nLayerCells);
             bData = true;
         } else if (m_xml.name() == QLatin1String("properties")) {
             layer.properties = ReadProperties();
@@ -349,7 +352,7 @@ void CTmxReader::ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64&
         Refuse(layer.strWhere, QStringLiteral("it has no <data>."));
 }
 
-void CTmxReader::ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64& nChunkCells) {
+void CTmxReader::ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64& nLayerCells) {
     const QString strEncoding = Text("encoding");
     const QString strCompression = Text("compression");
     if (!strEncoding.isEmpty() && strEncoding != QLatin1String("csv") &&
@@ -390,7 +393,7 @@ void CTmxReader::ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64&
                 chunk.nY = Int("y", 0, strWhere);
                 chunk.nWidth = Int("width", 0, strWhere);
                 chunk.nHeight = Int("height", 0, strWhere);
-                CheckChunk(layer, chunk, nChunkCells);
+                CheckChunk(layer, chunk, nLayerCells);
                 const qint64 nChunkCount = qint64(chunk.nWidth) * chunk.nHeight;
                 QString strChunkText;
                 std::vector<DWORD> chunkTiles;

@@ -21,8 +21,7 @@ namespace {
 // are simply cleared.
 constexpr std::size_t nLazyZeroBytes = std::size_t(64) << 20;
 
-void ZeroFill(DWORD* p, std::size_t nBytes) {
-    auto* pBytes = reinterpret_cast<char*>(p);
+void ZeroFill(char* pBytes, std::size_t nBytes) {
     if (nBytes >= nLazyZeroBytes) {
         const auto nPage = std::uintptr_t(::sysconf(_SC_PAGESIZE));
         const auto nStart = reinterpret_cast<std::uintptr_t>(pBytes);
@@ -48,15 +47,33 @@ bool IsAllocatableCellCount(int nCols, int nRows) {
     return std::int64_t(nCols) * std::int64_t(nRows) < (std::int64_t(1) << 30);
 }
 
-CellArray AllocateCellArray(int nCols, int nRows) {
+// An array of nCols x nRows words, not yet filled.
+CellArray UnfilledCellArray(int nCols, int nRows) {
     if (!IsAllocatableCellCount(nCols, nRows))
         throw CMemoryException();
-    const auto nCount = std::size_t(nCols) * std::size_t(nRows);
-    DWORD* p = new (std::nothrow) DWORD[nCount];
+    DWORD* p = new (std::nothrow) DWORD[std::size_t(nCols) * std::size_t(nRows)];
     if (p == nullptr)
         throw CMemoryException();
-    ZeroFill(p, nCount * sizeof(DWORD));
     return CellArray(p);
+}
+
+CellArray AllocateCellArray(int nCols, int nRows) {
+    CellArray cells = UnfilledCellArray(nCols, nRows);
+    ZeroFill(reinterpret_cast<char*>(cells.get()),
+             std::size_t(nCols) * std::size_t(nRows) * sizeof(DWORD));
+    return cells;
+}
+
+CellArray ReadCellArray(CFile& file, int nCols, int nRows, int& nWordsRead) {
+    CellArray cells = UnfilledCellArray(nCols, nRows);
+    const std::size_t nCount = std::size_t(nCols) * std::size_t(nRows);
+    auto* pBytes = reinterpret_cast<char*>(cells.get());
+    const std::size_t nBytes = nCount > 0 ? file.Read(pBytes, nCount * sizeof(DWORD)) : 0;
+    // Only what the file did not reach is cleared, nothing twice.
+    ZeroFill(pBytes + nBytes, nCount * sizeof(DWORD) - nBytes);
+    nWordsRead = int((nBytes + sizeof(DWORD) - 1) / sizeof(DWORD));
+    qFromLittleEndian<DWORD>(cells.get(), nWordsRead, cells.get());
+    return cells;
 }
 
 int ReadCellWords(CFile& file, DWORD* pCells, int nCount) {

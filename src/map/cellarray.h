@@ -17,6 +17,11 @@ bool IsAllocatableCellCount(int nCols, int nRows);
 
 class CFile;
 
+// A new array of nCols x nRows cell words read from file in one read, with zeros for the
+// words the file's bytes did not reach (as AllocateCellArray makes them); nWordsRead is
+// set to the number of words they reached. Throws as AllocateCellArray.
+CellArray ReadCellArray(CFile& file, int nCols, int nRows, int& nWordsRead);
+
 // Moves nCount little-endian cell words in one read or write. A short file leaves the
 // words it did not reach unchanged; the read gives the number of words the file's bytes reached.
 int ReadCellWords(CFile& file, DWORD* pCells, int nCount);

@@ -35,10 +35,9 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
     CFile mapFile;
     mapFile.Open(header.strMapFile, CFile::modeRead, strFolder);
 
-    contents.pMapCells = AllocateCellArray(header.nMapCols, header.nMapRows);
     contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
-    contents.nMapWordsRead =
-        ReadCellWords(mapFile, contents.pMapCells.get(), header.nMapCols * header.nMapRows);
+    contents.pMapCells =
+        ReadCellArray(mapFile, header.nMapCols, header.nMapRows, contents.nMapWordsRead);
     const std::uint64_t nHeld = mapFile.GetLength();
     const std::uint64_t nSaid =
         std::uint64_t(header.nMapCols) * std::uint64_t(header.nMapRows) * sizeof(DWORD);

@@ -92,6 +92,27 @@ void CTarvelView::SetZoomLevel(int nLevel, CPoint anchor) {
     Invalidate(TRUE);
 }
 
+QImage CTarvelView::Picture(int nMaxSide) const {
+    if (m_pDoc == nullptr)
+        return {};
+    CMapZoom zoom;
+    const CSize size = m_pDoc->MapPixelSize();
+    while (zoom.GetLevel() > 0 &&
+           std::max(zoom.ToDevice(size).cx, zoom.ToDevice(size).cy) > nMaxSide)
+        zoom.SetLevel(zoom.GetLevel() - 1);
+    const CSize device = zoom.ToDevice(size);
+    if (device.cx < 1 || device.cy < 1)
+        return {};
+    QImage picture(device.cx, device.cy, QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    picture.fill(Qt::white);
+    CDC dc(&picture);
+    CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid, CRect(0, 0, device.cx, device.cy),
+                      zoom);
+    return picture;
+}
+
 CPoint CTarvelView::ClientCentre() const {
     CRect rect;
     GetClientRect(&rect);

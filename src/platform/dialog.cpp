@@ -293,10 +293,11 @@ bool ParseInteger(const CString& strText, int& value) {
     const char* p = text.constData();
     while (*p == ' ' || *p == '\t')
         ++p;
-    const char chFirst = *p;
+    // A sign must be followed by a digit: "+0" and "-0" are 0, "+" and "- 1" nothing.
+    const char* pDigits = p + (*p == '+' || *p == '-');
     char* pEnd = nullptr;
     const long long n = std::strtoll(p, &pEnd, 10);
-    if (pEnd == p || (n == 0 && chFirst != '0'))
+    if (pEnd == p || *pDigits < '0' || *pDigits > '9')
         return false;
     while (*pEnd == ' ' || *pEnd == '\t')
         ++pEnd;

@@ -766,7 +766,7 @@ TEST_F(LeftColumnTest, TheTileRangeDialogOpensWithOneByOneAndSetsTheStampItConfi
     EXPECT_EQ(confirmation.strText, QStringLiteral("x = 1, y = 1 타일이 선택됬습니다."));
 }
 
-TEST_F(LeftColumnTest, TheTileRangeDialogRefusesBadNumbersAndACancelKeepsTheStampSize) {
+TEST_F(LeftColumnTest, TheTileRangeDialogRefusesBadNumbersAndACancelChangesNothing) {
     struct Case {
         QString strCols;
         QString strRows;
@@ -777,6 +777,7 @@ TEST_F(LeftColumnTest, TheTileRangeDialogRefusesBadNumbersAndACancelKeepsTheStam
         {"1", "256", "Please enter an integer between 1 and 255.", 1},
         {"abc", "1", "Please enter an integer.", 0},
         {"255", "", "Please enter an integer.", 1},
+        {"+0", "1", "Please enter an integer between 1 and 255.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strCols.toStdString() + " x " + c.strRows.toStdString());
@@ -784,7 +785,6 @@ TEST_F(LeftColumnTest, TheTileRangeDialogRefusesBadNumbersAndACancelKeepsTheStam
         Doc()->m_nStampRows = 5;
         Doc()->m_bMultiStamp = 0;
         ShownMessage refusal;
-        ShownMessage confirmation;
         bool bFaultyFocused = false;
         ModalAnswers answers({
             [&](QWidget* pDialog) {
@@ -799,16 +799,17 @@ TEST_F(LeftColumnTest, TheTileRangeDialogRefusesBadNumbersAndACancelKeepsTheStam
                 bFaultyFocused = pDialog->focusWidget() == edits.value(c.nFaulty);
                 QTest::keyClick(pDialog, Qt::Key_Escape);
             },
-            ClickButton(QMessageBox::Ok, &confirmation),
         });
         Click(Panel()->m_btnMultiStamp);
-        EXPECT_EQ(answers.Answered(), 4);
+        // Cancelled, nothing was selected: no confirmation, and the single tile stays.
+        EXPECT_EQ(answers.Answered(), 3);
         EXPECT_EQ(answers.Unexpected(), 0);
         EXPECT_EQ(refusal.strText, c.strMessage);
         EXPECT_TRUE(bFaultyFocused);
         EXPECT_EQ(std::pair(Doc()->m_nStampCols, Doc()->m_nStampRows), std::pair(4, 5));
-        EXPECT_EQ(Doc()->m_bMultiStamp, 1);
-        EXPECT_EQ(confirmation.strText, QStringLiteral("x = 4, y = 5 타일이 선택됬습니다."));
+        EXPECT_EQ(Doc()->m_bMultiStamp, 0);
+        EXPECT_EQ(Panel()->m_btnSingleStamp.GetCheck(), BST_CHECKED);
+        EXPECT_EQ(Panel()->m_btnMultiStamp.GetCheck(), BST_UNCHECKED);
     }
 
     // The single tile again; the stamp keeps its size.

@@ -387,7 +387,7 @@ private:
             Qt::Key_Insert,   Qt::Key_F6,    Qt::Key_F1,     Qt::Key_F10,    Qt::Key_A,
             Qt::Key_C,        Qt::Key_N,     Qt::Key_O,      Qt::Key_S,      Qt::Key_V,
             Qt::Key_X,        Qt::Key_Z,     Qt::Key_0,      Qt::Key_1,      Qt::Key_5,
-            Qt::Key_9,        Qt::Key_Plus,  Qt::Key_Minus};
+            Qt::Key_9,        Qt::Key_Plus,  Qt::Key_Minus,  Qt::Key_Equal,  Qt::Key_P};
         const Qt::Key key = keys[Roll(int(std::size(keys)))];
         const Qt::KeyboardModifiers modifiers = Modifiers();
         // The window's focus child, not the application's focus: whether the window is

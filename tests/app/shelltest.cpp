@@ -11,6 +11,7 @@
 #include "tileview.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -27,6 +29,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
+
+#include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -71,6 +76,65 @@ bool DropFiles(QWidget* pWindow, QPoint point, const QStringList& files) {
     // The drop is dealt with once the drag is over.
     QApplication::processEvents();
     return drop.isAccepted();
+}
+
+// What a zlib stream starting at data inflates to.
+QByteArray Inflate(const QByteArray& data) {
+    z_stream stream{};
+    inflateInit(&stream);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    QByteArray out;
+    int nResult = Z_OK;
+    while (nResult == Z_OK) {
+        char chunk[65536];
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        nResult = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return out;
+}
+
+// The one picture of a one-page PDF file that Qt wrote, and where it lies on the page.
+struct PdfPage {
+    QImage image;
+    double dMarginPoints = 0;
+    double dWidthPoints = 0;
+};
+
+PdfPage ReadPdfPage(const QByteArray& pdf) {
+    PdfPage page;
+    const QRegularExpression image(
+        QStringLiteral("/Subtype /Image\n/Width (\\d+)\n/Height (\\d+)"));
+    const QRegularExpressionMatch size = image.match(QString::fromLatin1(pdf));
+    if (!size.hasMatch())
+        return page;
+    const qsizetype nImage = pdf.indexOf("stream\n", size.capturedEnd()) + 7;
+    const QByteArray rgb = Inflate(pdf.mid(nImage));
+    page.image = QImage(size.captured(1).toInt(), size.captured(2).toInt(), QImage::Format_RGB888);
+    for (int y = 0; y < page.image.height(); ++y)
+        std::memcpy(page.image.scanLine(y), rgb.constData() + qsizetype(y) * page.image.width() * 3,
+                    std::size_t(page.image.width()) * 3);
+    // The page's drawing: device pixels to points with the margin, then the picture's scale.
+    for (qsizetype n = pdf.indexOf("stream\n", nImage); n >= 0;
+         n = pdf.indexOf("stream\n", n + 7)) {
+        const QString strContent = QString::fromLatin1(Inflate(pdf.mid(n + 7)));
+        const QRegularExpressionMatch device =
+            QRegularExpression(QStringLiteral("([\\d.]+) 0 0 -[\\d.]+ ([\\d.]+) [\\d.]+ cm"))
+                .match(strContent);
+        const QRegularExpressionMatch scale =
+            QRegularExpression(QStringLiteral("([\\d.]+) 0 0 [\\d.]+ 0 0 cm\n(\\d+) 0 0 -\\d+ 0 "
+                                              "\\d+ cm /Im"))
+                .match(strContent);
+        if (device.hasMatch() && scale.hasMatch()) {
+            page.dMarginPoints = device.captured(2).toDouble();
+            page.dWidthPoints = device.captured(1).toDouble() * scale.captured(1).toDouble() *
+                                scale.captured(2).toDouble();
+        }
+    }
+    return page;
 }
 
 // Counts the paint events of one widget.
@@ -247,9 +311,9 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
     CMainFrame* pFrame = Frame();
     const UINT mapCommands[] = {ID_SHOW_MAP_TILE1, ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_TILE2,
                                 ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
-    const UINT everywhere[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                               ID_ERASER,   ID_APP_ABOUT, ID_APP_EXIT};
-    const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT};
+    const UINT everywhere[] = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                               ID_FILE_PRINT, ID_ERASER,    ID_APP_ABOUT, ID_APP_EXIT};
+    const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
     // Undo, from any pane, once there is something to undo: the last click is the first
     // to change anything, the palette's pick rewriting tile (0, 0)'s entry.
     struct Case {
@@ -464,10 +528,10 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
         else if (pAction->isVisible())
             order << pAction->text();
     }
-    EXPECT_EQ(order,
-              (QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...",
-                           "&Import Tiled Map...", "E&xport as Tiled Map...", "-", "&1 third.wok",
-                           "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
+    EXPECT_EQ(order, (QStringList{"&New	Ctrl+N", "&Open...	Ctrl+O", "&Save	Ctrl+S",
+                                  "Save &As...", "&Import Tiled Map...", "E&xport as Tiled Map...",
+                                  "-", "&Print...	Ctrl+P", "-", "&1 third.wok",
+                                  "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
 
 TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
@@ -752,4 +816,55 @@ TEST_F(ShellTest, AboutShowsTheAboutBox) {
         EXPECT_EQ(aboutDlg.DoModal(), nResult);
         EXPECT_EQ(closing.Unexpected(), 0);
     }
+}
+
+TEST_F(ShellTest, PrintPutsTheMapAsShownOnAPageOfAPdfFile) {
+    ASSERT_TRUE(Start());
+    // A map with tiles, numbers and the grid, as the map view shows it.
+    QImage tiles(160, 160, QImage::Format_RGB32);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x)
+            tiles.setPixel(x, y, qRgb(x, y, (x * y) % 256));
+    ASSERT_TRUE(tiles.save(m_folder.file(QStringLiteral("tiles.png"))));
+    ASSERT_TRUE(Doc()->m_imgTileset.Load(m_folder.file(QStringLiteral("tiles.png"))));
+    for (int k = 0; k < Doc()->MapCellCount(); k += 3)
+        Doc()->m_pMapCells[std::size_t(k)] = MakeCellWord(BYTE(k % 100 + 1), 0, 0, 0);
+    MapView(Frame())->m_nOverlayMode = CTarvelView::OVERLAY_TILE1;
+    // Zoomed out or not, the page shows the whole map.
+    MapView(Frame())->SetZoomLevel(1, CPoint(0, 0));
+    const QImage expected = MapView(Frame())->Picture(4096);
+    ASSERT_EQ(expected.size(), QSize(480, 480));
+
+    {
+        ModalAnswers answers({[](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->accept(); }});
+        MenuItem(ID_FILE_PRINT)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    const PdfPage page = ReadPdfPage(m_folder.read(QStringLiteral("map.pdf")));
+    ASSERT_EQ(page.image.size(), expected.size());
+    EXPECT_EQ(page.image, expected.convertToFormat(QImage::Format_RGB888));
+    // As wide as the page's printable width: the margins on both sides and the picture make up
+    // the A4 page's 595 points.
+    EXPECT_NEAR(2 * page.dMarginPoints + page.dWidthPoints, 595.0, 0.5);
+    EXPECT_GT(page.dWidthPoints, 500.0);
+
+    // Cancelled, nothing is printed.
+    QFile::remove(m_folder.file(QStringLiteral("map.pdf")));
+    {
+        ModalAnswers cancel({PressEscape()});
+        EXPECT_TRUE(Frame()->OnCommand(ID_FILE_PRINT));
+        EXPECT_EQ(cancel.Answered(), 1);
+    }
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("map.pdf")));
+
+    // A map without pixels has nothing to print, and says so.
+    Doc()->m_nMapCols = Doc()->m_nMapRows = 0;
+    Doc()->m_pMapCells = AllocateCellArray(0, 0);
+    ShownMessage shown;
+    ModalAnswers empty({[](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->accept(); },
+                        ClickButton(QMessageBox::Ok, &shown)});
+    EXPECT_TRUE(Frame()->OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(empty.Answered(), 2);
+    EXPECT_EQ(shown.strText, QStringLiteral("The map has no picture to print."));
+    EXPECT_FALSE(m_folder.exists(QStringLiteral("map.pdf")));
 }

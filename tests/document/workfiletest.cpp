@@ -6,6 +6,7 @@
 #include "unprivileged.h"
 #include "workfilefixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 
@@ -244,6 +245,27 @@ TEST_F(WorkFileTest, OpenSaysOnceWhatTheMapLacks) {
         if (!c.bTileset)
             QFile::rename(folder.file("away.png"), folder.file("tiles.png"));
     }
+}
+
+TEST_F(WorkFileTest, OpenSaysSoOfATilesetWhosePixelsCannotBeDecoded) {
+    // Its header is whole, so the file is taken for an image until it is decoded.
+    QByteArray tiles;
+    QBuffer buffer(&tiles);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(160, 160, QImage::Format_RGB32).save(&buffer, "PNG");
+    const qsizetype nData = tiles.indexOf("IDAT") + 4;
+    tiles.replace(nData, 16, QByteArray(16, '\x55'));
+    WriteExample();
+    folder.write("tiles.png", tiles);
+    ShownMessage shown;
+    {
+        ModalAnswers modal(
+            {ChooseFile(folder.file("level1.wok")), ClickButton(QMessageBox::Ok, &shown)});
+        doc.OnFileOpen();
+        EXPECT_EQ(modal.Answered(), 2);
+    }
+    EXPECT_EQ(shown.strText, "tiles.png could not be loaded: the map is shown without its tiles.");
+    EXPECT_EQ(doc.m_imgTileset.GetFileBytes(), tiles);
 }
 
 TEST_F(WorkFileTest, EveryTruncationFailsAndLeavesTheMapAsItWas) {

@@ -481,6 +481,11 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
              .chopped(9),
          QStringLiteral("IN: it is gzipped, but its compressed data ends early."),
          {}},
+        {"a tinted layer",
+         SimpleMap(2, 1, layer(QStringLiteral("1,2"), QStringLiteral(" tintcolor=\"#ff0000\"")))
+             .toUtf8(),
+         {},
+         QStringLiteral("layer 'L' (line 4): its tint colour is not drawn.")},
         {"a layer a million pixels away",
          SimpleMap(2, 1,
                    layer(QStringLiteral("1,2")) +

@@ -329,6 +329,12 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"an unknown kind of layer",
          Replace("\"type\":\"tilelayer\"", "\"type\":\"foo\""),
          {"layer 'Tile1': its type \"foo\" is not a kind of layer."}},
+        {"a layer of another size",
+         Replace("\"name\":\"Tile1\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":true,"
+                 "\"width\":30,",
+                 "\"name\":\"Tile1\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":true,"
+                 "\"width\":31,"),
+         {"cannot be imported: layer 'Tile1': it is 31 x 30 cells in a map of 30 x 30."}},
         {"data that is no array",
          data("{}"),
          {"layer 'Tile1': its data is not an array of tile ids."}},
@@ -638,6 +644,30 @@ TEST_F(ImportTest, AMapMadeInTiledTakesItsGridFromTheImage) {
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(map.m_pTileCells[std::size_t(i)], i == 5 ? MakeCellWord(0, 0, 63, 0) : 0u) << i;
     EXPECT_EQ(folder.read("out/set.png"), folder.read("in/set.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportTest, ADrawnMapKeepsItsWallpaperShowingWhereNothingIsDrawn) {
+    ASSERT_TRUE(tmx.contains("backgroundcolor=\"#ffffff\""));
+    EXPECT_EQ(ImportText(Replace("name=\"Tile2\"", "name=\"Ground\"")(tmx), "case.tmx"), "");
+    CMapData before, after;
+    before.OpenWorkFile(folder.file("level.wok"));
+    after.OpenWorkFile(folder.file("out/level.wok"));
+    EXPECT_EQ(after.m_strWallpaperPath, "wall.png");
+    EXPECT_EQ(after.m_nWallpaperAlpha, before.m_nWallpaperAlpha);
+    int nEmpty = 0;
+    for (int x = 0; x < before.m_nMapCols; ++x)
+        for (int y = 0; y < before.m_nMapRows; ++y) {
+            const DWORD dwOld = before.MapCell(x, y);
+            if (Tile1Of(dwOld) || Tile2Of(dwOld) || ObjectOf(dwOld))
+                continue;
+            ++nEmpty;
+            EXPECT_EQ(after.MapCell(x, y) & 0xFFFF00FF, 0u) << x << ", " << y;
+        }
+    EXPECT_GT(nEmpty, 0);
 }
 
 } // namespace

@@ -33,8 +33,14 @@ pid_t StartCopy(const QString& strSource, const QString& strDest,
                     const_cast<char*>(source.constData()), const_cast<char*>(dest.constData()),
                     nullptr};
     std::vector<QByteArray> env;
-    for (char** p = environ; *p != nullptr; ++p)
-        env.emplace_back(*p);
+    for (char** p = environ; *p != nullptr; ++p) {
+        // Replaced below: of two entries of one name, a child reads only the first.
+        const QByteArray entry(*p);
+        if (!strRenameFault.isEmpty() &&
+            (entry.startsWith("ASAN_OPTIONS=") || entry.startsWith("LD_PRELOAD=")))
+            continue;
+        env.push_back(entry);
+    }
     if (!strRenameFault.isEmpty()) {
         // The sanitizers' runtime would refuse to come after a preloaded library.
         const char* pszAsan = std::getenv("ASAN_OPTIONS");

@@ -11,7 +11,9 @@ class CCommitJournal;
 // A file opened either for reading (it must exist and be a regular file) or for writing.
 // A file opened for writing is an unnamed temporary file in its target's folder (a hidden
 // named one where the folder's file system has no unnamed files); it takes the target's
-// name only when it is committed, once every byte is on disk. A file dropped uncommitted,
+// name only when it is committed, once every byte is on disk. A symbolic link at the
+// target's name is replaced, never written through; a device, FIFO, socket or folder there
+// is refused. A file dropped uncommitted,
 // or one whose write failed, leaves the previous file untouched, and a temporary file left
 // behind by a killed process is removed by the next write of the same target.
 //
