@@ -60,7 +60,7 @@ void CTileView::OnDraw(CDC* pDC) {
 
 void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
     const CMapChange* pChange = CMapChange::FromHint(lHint);
-    if (pChange != nullptr && !pChange->m_bTileTable)
+    if (pChange != nullptr && !pChange->m_bTileTable && !pChange->m_bSelectedTile)
         return;
     CScrollView::OnUpdate(pSender, lHint);
     SetScrollSizesToTiles();
