@@ -1,6 +1,8 @@
 // The map view on the largest map against a small one, in a 760 x 650 client area: a stamp
 // with the repaint it causes, and a repaint of the whole client area. Only what is in view
-// is drawn, so each ratio should stay near 1 however large the map.
+// is drawn, so each ratio should stay near 1 however large the map. Zoomed out to 12.5 %,
+// a whole repaint shows 64 times the cells it shows at 100 %, and should cost at most about
+// three times as much; a stamp at 800 % should cost about what it costs at 100 %.
 
 #include "mapviewfixture.h"
 
@@ -64,10 +66,46 @@ void BM_RepaintOnAMapThatFillsTheView(benchmark::State& state) {
     RepaintWhole(state, (nViewWidth + 7) / 8, (nViewHeight + 7) / 8);
 }
 
+// The largest map of 32-pixel cells, whole repaints at 12.5 % and at 100 %.
+void RepaintZoomed(benchmark::State& state, int nZoomLevel) {
+    MapViewFixture view(512, 512, 32, nZoomLevel);
+    for (auto _ : state)
+        view.Viewport()->repaint();
+}
+void BM_RepaintZoomedOutToAnEighth(benchmark::State& state) {
+    RepaintZoomed(state, 0);
+}
+void BM_RepaintAtActualSize(benchmark::State& state) {
+    RepaintZoomed(state, CMapZoom::nActualSize);
+}
+
+// A stamp and the repaint of its cell, 256 x 256 pixels at 800 %, 32 x 32 at 100 %.
+void StampZoomed(benchmark::State& state, int nZoomLevel) {
+    MapViewFixture view(512, 512, 32, nZoomLevel);
+    const int nCell = view.Zoom().ToDevice(CSize(32, 32)).cx;
+    int nStep = 0;
+    for (auto _ : state) {
+        view.Doc().m_nSelCol = nStep % 15;
+        view.Doc().m_nSelRow = nStep % 17;
+        view.Stamp(QPoint(nCell / 2 + nStep % 2 * nCell, nCell / 2 + nStep % 2 * nCell));
+        ++nStep;
+    }
+}
+void BM_StampZoomedInEightTimes(benchmark::State& state) {
+    StampZoomed(state, CMapZoom::nLevels - 1);
+}
+void BM_StampAtActualSize(benchmark::State& state) {
+    StampZoomed(state, CMapZoom::nActualSize);
+}
+
 BENCHMARK(BM_StampOnTheLargestMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampOnASmallMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnTheLargestMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintOnAMapThatFillsTheView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintZoomedOutToAnEighth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintAtActualSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampZoomedInEightTimes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampAtActualSize)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -78,5 +116,10 @@ int main(int argc, char** argv) {
                             "BM_StampOnASmallMap");
         reporter.PrintRatio("whole repaint, 512 x 512 / 95 x 82 (8-pixel cells)",
                             "BM_RepaintOnTheLargestMap", "BM_RepaintOnAMapThatFillsTheView");
+        std::printf("\nRatio of a zoom to 100 %% (512 x 512 cells of 32 pixels):\n");
+        reporter.PrintRatio("whole repaint, 12.5 % / 100 %", "BM_RepaintZoomedOutToAnEighth",
+                            "BM_RepaintAtActualSize");
+        reporter.PrintRatio("stamp and its repaint, 800 % / 100 %", "BM_StampZoomedInEightTimes",
+                            "BM_StampAtActualSize");
     });
 }

@@ -36,7 +36,7 @@ inline QString TilesetFile(int nCellSize) {
 // map's middle.
 class MapViewFixture {
 public:
-    MapViewFixture(int nCols, int nRows, int nCellSize) {
+    MapViewFixture(int nCols, int nRows, int nCellSize, int nZoomLevel = CMapZoom::nActualSize) {
         m_doc.m_bAutoDelete = FALSE;
         m_doc.m_nTileCols = 15;
         m_doc.m_nTileRows = 17;
@@ -62,10 +62,12 @@ public:
         pArea->resize(nViewWidth, nViewHeight);
         m_pView->ShowWindow(SW_SHOW);
         m_pView->OnInitialUpdate();
+        m_pView->SetZoomLevel(nZoomLevel, CPoint(0, 0));
         QCoreApplication::processEvents();
-        const CSize total = m_doc.MapPixelSize();
-        m_pView->ScrollToPosition(CPoint((total.cx - nViewWidth) / 2 / nCellSize * nCellSize,
-                                         (total.cy - nViewHeight) / 2 / nCellSize * nCellSize));
+        const CSize total = m_pView->m_zoom.ToDevice(m_doc.MapPixelSize());
+        const int nCell = m_pView->m_zoom.ToDevice(CSize(nCellSize, nCellSize)).cx;
+        m_pView->ScrollToPosition(CPoint((total.cx - nViewWidth) / 2 / nCell * nCell,
+                                         (total.cy - nViewHeight) / 2 / nCell * nCell));
         Viewport()->repaint();
         QCoreApplication::processEvents();
     }
@@ -74,6 +76,7 @@ public:
     ~MapViewFixture() { m_pView->DestroyWindow(); }
 
     QWidget* Viewport() const { return m_pView->GetClientWidget(); }
+    const CMapZoom& Zoom() const { return m_pView->m_zoom; }
     CTarvelDoc& Doc() { return m_doc; }
     CTarvelView& View() { return *m_pView; }
 

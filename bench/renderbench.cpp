@@ -6,7 +6,10 @@
 // after the usual benchmark table.
 //
 // render_bench --write-map FOLDER writes the 256 x 256 map (bench.wok, .map, .tile and
-// bench-tiles.png) into FOLDER and ends, for comparisons with other programs.
+// bench-tiles.png) into FOLDER and ends, for comparisons with other programs;
+// render_bench --write-map FOLDER SIDE CELL [WALLPAPER] writes a SIDE x SIDE map of CELL
+// pixel cells instead, with WALLPAPER 1 a wallpaper of the picture's size
+// (bench-wallpaper.png, alpha 128).
 
 #include "benchfiles.h"
 #include "dc.h"
@@ -23,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,12 +37,12 @@ constexpr int nTileCols = 15, nTileRows = 17;
 
 // Tiles of flat colours with a diagonal band and a frame of the key colour, so that the
 // keyed layers show what lies under them.
-QImage Tileset() {
-    QImage tiles(nTileCols * nCell, nTileRows * nCell, QImage::Format_RGB32);
+QImage Tileset(int nCellSize = nCell) {
+    QImage tiles(nTileCols * nCellSize, nTileRows * nCellSize, QImage::Format_RGB32);
     for (int y = 0; y < tiles.height(); ++y)
         for (int x = 0; x < tiles.width(); ++x) {
-            const int nIndex = x / nCell * nTileRows + y / nCell;
-            const int u = x % nCell, v = y % nCell;
+            const int nIndex = x / nCellSize * nTileRows + y / nCellSize;
+            const int u = x % nCellSize * 16 / nCellSize, v = y % nCellSize * 16 / nCellSize;
             const bool bKey = u == 0 || v == 0 || (u + v + nIndex) % 7 < 2;
             tiles.setPixel(x, y,
                            bKey ? qRgb(255, 0, 255)
@@ -66,10 +70,10 @@ DWORD CellAround(int dx, int dy) {
     return MakeCellWord(nTile1, nTile2, nAttr, nObject);
 }
 
-void FillMap(CMapData& map, int nCols, int nRows) {
+void FillMap(CMapData& map, int nCols, int nRows, int nCellSize = nCell) {
     map.m_nMapCols = nCols;
     map.m_nMapRows = nRows;
-    map.m_nCellWidth = map.m_nCellHeight = nCell;
+    map.m_nCellWidth = map.m_nCellHeight = nCellSize;
     map.m_nTileCols = nTileCols;
     map.m_nTileRows = nTileRows;
     map.m_pMapCells = AllocateCellArray(nCols, nRows);
@@ -89,6 +93,30 @@ void WriteBenchMap(const QString& strFolder) {
     map.SaveWorkFileAs(folder.filePath("bench.wok"));
     map.m_pMapCells = AllocateCellArray(256, 256);
     map.SaveWorkFileAs(folder.filePath("empty.wok"));
+}
+
+// bench.wok of nSide x nSide cells of nCellSize pixels, with a wallpaper of the picture's
+// size (smooth shades with a fine pattern) when bWallpaper.
+void WriteSizedMap(const QString& strFolder, int nSide, int nCellSize, bool bWallpaper) {
+    const QDir folder(strFolder);
+    Tileset(nCellSize).save(folder.filePath("bench-tiles.png"));
+    CMapData map;
+    FillMap(map, nSide, nSide, nCellSize);
+    map.m_strTilesetPath = "bench-tiles.png";
+    if (bWallpaper) {
+        const int nPixels = nSide * nCellSize;
+        QImage wallpaper(nPixels, nPixels, QImage::Format_RGB32);
+        for (int y = 0; y < nPixels; ++y) {
+            QRgb* pLine = reinterpret_cast<QRgb*>(wallpaper.scanLine(y));
+            for (int x = 0; x < nPixels; ++x)
+                pLine[x] = qRgb(x * 255 / nPixels, y * 255 / nPixels, (x ^ y) & 0x3F);
+        }
+        QImageWriter writer(folder.filePath("bench-wallpaper.png"), "png");
+        writer.setQuality(80); // a fast deflate level
+        writer.write(wallpaper);
+        map.m_strWallpaperPath = "bench-wallpaper.png";
+    }
+    map.SaveWorkFileAs(folder.filePath("bench.wok"));
 }
 
 void ToolRender(benchmark::State& state, const char* pszWork) {
@@ -173,6 +201,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--write-map") == 0) {
         WriteBenchMap(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--write-map") == 0) {
+        WriteSizedMap(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      argc == 6 && std::strcmp(argv[5], "1") == 0);
         return 0;
     }
     WriteBenchMap(Folder().path());

@@ -1,7 +1,8 @@
-// Feeds arbitrary Tiled maps to the import, which reads and checks them without writing.
-// An input whose first character other than white space is '<' is read as TMX, any other
-// as TMJ. Beside the map lie t.png (2 x 2 tiles of 16 x 16 pixels) and w.png, so that maps
-// naming them get past their images to the layers.
+// Feeds arbitrary Tiled maps to the import, which reads and checks them without writing:
+// maps in the work file's layout are read cell for cell, any other is drawn (flips, groups,
+// infinite chunks, image collections). An input whose first character other than white
+// space is '<' is read as TMX, any other as TMJ. Beside the map lie t.png (2 x 2 tiles of
+// 16 x 16 pixels) and w.png, so that maps naming them get past their images to the layers.
 
 #include "exception.h"
 #include "mapdata.h"

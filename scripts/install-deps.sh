@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libbenchmark-dev zlib1g-dev
+    libgtest-dev libbenchmark-dev zlib1g-dev libzstd-dev
     clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum openbox x11-utils
-    desktop-file-utils shared-mime-info tiled
+    desktop-file-utils shared-mime-info tiled pngcheck
 )
 
 missing=()

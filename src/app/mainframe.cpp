@@ -1,11 +1,17 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
+#include "filedialog.h"
+#include "messagebox.h"
 #include "resource.h"
+#include "tarveldoc.h"
 #include "tarvelview.h"
+#include "tiledexporter.h"
+#include "tiledimporter.h"
 #include "tileview.h"
 #include "view.h"
 #include "winapp.h"
+#include "workfilesavedialog.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -38,6 +44,11 @@ const UINT indicators[] = {
     ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
 
+void ShowWarnings(const QStringList& warnings) {
+    if (!warnings.isEmpty())
+        AfxMessageBox(warnings.join(QLatin1Char('\n')), MB_OK | MB_ICONINFORMATION);
+}
+
 // Why a drop cannot be opened as a work file, or nothing when it can.
 CString DropRefusal(const std::vector<CString>& files) {
     if (files.size() != 1)
@@ -51,6 +62,72 @@ CString DropRefusal(const std::vector<CString>& files) {
 }
 
 } // namespace
+
+const CCommandMap* CMainFrame::GetCommandMap() const {
+    static const CCommandEntry entries[] = {
+        ::OnCommand(ID_FILE_IMPORT_TILED, &CMainFrame::OnFileImportTiled),
+        ::OnCommand(ID_FILE_EXPORT_TILED, &CMainFrame::OnFileExportTiled),
+        ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
+        ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
+        ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+    };
+    static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
+    return &map;
+}
+
+void CMainFrame::OnFileImportTiled() {
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (!pDoc || !pDoc->SaveModified())
+        return;
+    CFileDialog open(TRUE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                     QStringLiteral("Tiled 맵 (*.tmx;*.tmj;*.json;*.gz) | "
+                                    "*.tmx;*.tmj;*.json;*.tmx.gz;*.tmj.gz||"));
+    if (open.DoModal() != IDOK)
+        return;
+    CWorkFileSaveDialog save(QStringLiteral("wok"), QStringLiteral("*.wok"), OFN_HIDEREADONLY,
+                             QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    if (save.DoModal() != IDOK)
+        return;
+    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
+    if (pDoc->OnOpenDocument(save.GetPathName()))
+        ShowWarnings(warnings);
+}
+
+void CMainFrame::OnFileExportTiled() {
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (!pDoc)
+        return;
+    // The Tiled map names the work file's images relative to where the work file lies.
+    if (pDoc->GetPathName().isEmpty()) {
+        AfxMessageBox(QStringLiteral("Save the map as a work file before exporting it."),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    if (save.DoModal() != IDOK)
+        return;
+    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName()));
+}
+
+CTarvelView* CMainFrame::GetMapView() const {
+    return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnViewZoomIn() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomIn();
+}
+
+void CMainFrame::OnViewZoomOut() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomOut();
+}
+
+void CMainFrame::OnViewZoomActual() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomActualSize();
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs))
@@ -79,6 +156,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DragAcceptFiles();
+    SetTimer(nAutosaveTimer, nAutosaveElapse);
     return 0;
 }
 
@@ -122,5 +200,19 @@ void CMainFrame::OnDestroy() {
         pSettings->setValue(strLeftColumnKey, nWidth);
         pSettings->setValue(strPaletteKey, nHeight);
     }
+    KillTimer(nAutosaveTimer);
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    CFrameWnd::OnTimer(nIDEvent);
+    auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
+    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || pDoc == nullptr)
+        return;
+    // A failed autosave is reported inside AfxCallWndProc, in a message box during which
+    // the timer goes on; nothing may touch the frame after it.
+    const std::shared_ptr<bool> pAutosaving = m_pAutosaving;
+    *pAutosaving = true;
+    AfxCallWndProc([pDoc] { pDoc->Autosave(); });
+    *pAutosaving = false;
 }

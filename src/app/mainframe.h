@@ -5,12 +5,28 @@
 #include "statusbar.h"
 #include "toolbar.h"
 
+#include <memory>
+
+// File menu: a Tiled map brought in as a new work file, and the open map written as one.
+inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
+inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
+
+class CTarvelView;
+
+// Zooming the map view, from whichever pane is active.
+inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
+inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
+inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
+
 // The main window: toolbar, status bar and the three panes in two static splitters
 // (the tile palette over the attribute panel on the left, the map view on the right). Where
 // the splitter bars were left is kept in the settings for the next start. A work file
-// dropped on it opens.
+// dropped on it opens. Its timer autosaves the document every three minutes.
 class CMainFrame : public CFrameWnd {
 public:
+    static constexpr UINT_PTR nAutosaveTimer = 1;
+    static constexpr UINT nAutosaveElapse = 180000;
+
     static CFrameWnd* CreateObject() { return new CMainFrame; }
 
     int m_nLeftPaneId = 0;
@@ -20,10 +36,29 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
 
+    // Asks for a Tiled map and the work file to make of it, imports it and opens the
+    // result; what the work file does not keep is shown in one message.
+    void OnFileImportTiled();
+    // Asks for a .tmx or .tmj name and writes the open map there.
+    void OnFileExportTiled();
+
+    CTarvelView* GetMapView() const;
+    void OnViewZoomIn();
+    void OnViewZoomOut();
+    void OnViewZoomActual();
+
 protected:
+    const CCommandMap* GetCommandMap() const override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnDestroy() override;
     void OnDropFiles(const std::vector<CString>& files) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+private:
+    // Set while an autosave and the report of its failure run, so that the ticks that
+    // arrive inside the report's message box save nothing. Shared, as the report may
+    // outlive the frame.
+    std::shared_ptr<bool> m_pAutosaving = std::make_shared<bool>(false);
 };

@@ -1,14 +1,19 @@
 #include "tarvelapp.h"
 
 #include "aboutdlg.h"
+#include "autosave.h"
 #include "commandlineinfo.h"
+#include "fileexception.h"
 #include "mainframe.h"
+#include "messagebox.h"
 #include "resource.h"
 #include "singledoctemplate.h"
 #include "tarveldoc.h"
 #include "tarvelresources.h"
 #include "tarvelview.h"
 #include "wnd.h"
+
+#include <QFileInfo>
 
 CTarvelApp::CTarvelApp() : CWinApp(TarvelResources()) {}
 
@@ -40,7 +45,28 @@ BOOL CTarvelApp::InitInstance() {
     m_pMainWnd->MoveWindow(0, 0, 980, 750, TRUE);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
+    OfferLeftoverAutosaves();
     return TRUE;
+}
+
+void CTarvelApp::OfferLeftoverAutosaves() {
+    auto* pDoc = static_cast<CTarvelDoc*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveDocument());
+    for (const CAutosave::CLeftover& leftover : CAutosave::FindLeftovers()) {
+        const CString strName = leftover.strWorkFile.isEmpty()
+                                    ? QStringLiteral("untitled")
+                                    : QFileInfo(leftover.strWorkFile).fileName();
+        const int nAnswer = AfxMessageBox(
+            QStringLiteral("The map %1 was not saved when Tarvel last stopped. Restore it?")
+                .arg(ReadableFileName(strName)),
+            MB_YESNO | MB_ICONQUESTION);
+        if (nAnswer != IDYES) {
+            CAutosave::Discard(leftover);
+            continue;
+        }
+        // One map at a time: the others wait for the next start.
+        AfxCallWndProc([&] { pDoc->RestoreAutosave(leftover); });
+        return;
+    }
 }
 
 void CTarvelApp::OnAppAbout() {

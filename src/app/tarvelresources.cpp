@@ -1,5 +1,6 @@
 #include "tarvelresources.h"
 
+#include "mainframe.h"
 #include "pictures.h"
 #include "resource.h"
 
@@ -43,6 +44,9 @@ CResourceTables MakeResources() {
         {ID_FILE_OPEN, Str("Open an existing document\nOpen")},
         {ID_FILE_SAVE, Str("Save the active document\nSave")},
         {ID_FILE_SAVE_AS, Str("Save the active document with a new name\nSave As")},
+        {ID_FILE_IMPORT_TILED,
+         Str("Make a work file of a Tiled map and open it\nImport Tiled Map")},
+        {ID_FILE_EXPORT_TILED, Str("Write the map as a Tiled map\nExport as Tiled Map")},
         {ID_FILE_PRINT, Str("Print the active document\nPrint")},
         {ID_FILE_MRU_FILE1, Str("Open this document")},
         {ID_FILE_MRU_FILE1 + 1, Str("Open this document")},
@@ -77,10 +81,12 @@ CResourceTables MakeResources() {
     const CMenuTemplate separator{};
     res.menus[IDR_MAINFRAME] = Popup(
         "",
-        {Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
-                         Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
-                         separator, Item("Recent File", ID_FILE_MRU_FILE1), separator,
-                         Item("E&xit", ID_APP_EXIT)}),
+        {Popup("&File",
+               {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
+                Item("&Import Tiled Map...", ID_FILE_IMPORT_TILED),
+                Item("E&xport as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
+                Item("Recent File", ID_FILE_MRU_FILE1), separator, Item("E&xit", ID_APP_EXIT)}),
          Popup("&Edit",
                {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), separator,
                 Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
@@ -125,6 +131,11 @@ CResourceTables MakeResources() {
         {FVIRTKEY, VK_ESCAPE, ID_EDIT_CANCEL},
         {FVIRTKEY, VK_F6, ID_NEXT_PANE},
         {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+        // Ctrl and '+' with or without Shift, as keyboards put it, and the keypad's.
+        {FVIRTKEY | FCONTROL, VK_OEM_PLUS, ID_VIEW_ZOOM_IN},
+        {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, ID_VIEW_ZOOM_IN},
+        {FVIRTKEY | FCONTROL, VK_OEM_MINUS, ID_VIEW_ZOOM_OUT},
+        {FVIRTKEY | FCONTROL, '0', ID_VIEW_ZOOM_ACTUAL},
     };
 
     res.icons[IDR_MAINFRAME] = {{16, 32, 48}, DrawAppIcon};

@@ -28,6 +28,8 @@ public:
 
     // The map as it is now is the saved one.
     void SetSavedPoint() { m_nSaved = m_nDone; }
+    // The map has changed in a way no step undoes: no step leads back to the saved one.
+    void LoseSavedPoint() { m_nSaved.reset(); }
     bool IsAtSavedPoint() const { return m_nSaved == m_nDone; }
 
     std::size_t Bytes() const { return m_nBytes; }

@@ -4,6 +4,7 @@
 #include "currentfolder.h"
 #include "dc.h"
 #include "filedialog.h"
+#include "fileexception.h"
 #include "frameworkids.h"
 #include "mapdrawing.h"
 #include "mapsetting.h"
@@ -252,6 +253,7 @@ void CTarvelDoc::NotifyChanges() {
         return;
     const CMapChange change = m_pendingChange;
     m_pendingChange = {};
+    ++m_nChanges;
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
 }
@@ -296,6 +298,7 @@ void CTarvelDoc::OnEditRedo() {
 }
 
 void CTarvelDoc::StepApplied(const CMapChange& change) {
+    ++m_nChanges;
     SetModifiedFlag(!m_history.IsAtSavedPoint());
     UpdateAllViews(nullptr, change.AsHint());
 }
@@ -312,6 +315,36 @@ void CTarvelDoc::SetSavedPoint() {
     EndEdit();
     m_history.SetSavedPoint();
     SetModifiedFlag(FALSE);
+    // Saved, opened or new: nothing is left to recover.
+    m_autosave.Remove();
+}
+
+void CTarvelDoc::MarkChangedOutsideHistory() {
+    m_history.LoseSavedPoint();
+    ++m_nChanges;
+    SetModifiedFlag(TRUE);
+}
+
+void CTarvelDoc::Autosave() {
+    if (!IsModified()) {
+        // Undone back to the saved map: an earlier autosave holds nothing to recover.
+        m_autosave.Remove();
+        return;
+    }
+    if (m_nChanges == m_nChangesAutosaved)
+        return;
+    m_autosave.Save(*this, GetPathName());
+    m_nChangesAutosaved = m_nChanges;
+}
+
+void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
+    OpenWorkFile(leftover.strWokPath);
+    SetPathName(leftover.strWorkFile);
+    MarkChangedOutsideHistory();
+    m_autosave.Adopt(leftover);
+    m_nChangesAutosaved = m_nChanges;
+    UpdateAllViews(nullptr);
+    RepaintMainWindow();
 }
 
 void CTarvelDoc::StartFreshHistory() {
@@ -551,10 +584,11 @@ void CTarvelDoc::OnEraser() {
     m_nSelRow = -1;
 }
 
-void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
+QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
     const DWORD* pMapCellsBefore = m_pMapCells.get();
+    QStringList notices;
     try {
-        CMapData::OpenWorkFile(strWokPath);
+        notices = CMapData::OpenWorkFile(strWokPath);
     } catch (...) {
         // An Open that failed after the cells were read leaves a map the history is not for.
         if (m_pMapCells.get() != pMapCellsBefore)
@@ -564,6 +598,19 @@ void CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
     StartFreshHistory();
     m_nSelCol = 0;
     m_nSelRow = 0;
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszShownWithout;
+    } images[] = {{m_imgTileset, m_strTilesetPath, "its tiles"},
+                  {m_imgWallpaper, m_strWallpaperPath, "its wallpaper"}};
+    for (const auto& image : images) {
+        if (image.image.IsNull() && !image.strName.isEmpty())
+            notices << QStringLiteral("%1 could not be loaded: the map is shown without %2.")
+                           .arg(ReadableFileName(image.strName),
+                                QLatin1String(image.pszShownWithout));
+    }
+    return notices;
 }
 
 void CTarvelDoc::SaveWorkFile(CString strName) {
@@ -585,9 +632,11 @@ void CTarvelDoc::OnFileNew() {
     m_imgTileset.Load(dialog.GetPathName());
     m_strTilesetPath = dialog.GetFileName();
 
-    // Cancelled, the new tileset stays with the old map, and the panes show it.
+    // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
+    // another tileset is a change to save.
     CMapSetting setting;
     if (setting.DoModal() != IDOK) {
+        MarkChangedOutsideHistory();
         RepaintMainWindow();
         return;
     }
@@ -613,7 +662,9 @@ void CTarvelDoc::OnFileNew() {
         m_imgWallpaper.Load(setting.m_strWallpaperPath);
     m_strWallpaperPath = setting.m_strWallpaperPath;
     m_nWallpaperAlpha = setting.m_nWallpaperAlpha;
-    // The question before New dealt with the old map's changes; the new map has none.
+    // The question before New dealt with the old map's changes; the new map has none, and
+    // no work file yet.
+    SetPathName({});
     SetSavedPoint();
 
     // The map view takes its new scroll sizes; every pane repaints.
@@ -632,53 +683,75 @@ void CTarvelDoc::OnFileOpen() {
     CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return;
-    OpenWorkFile(dialog.GetPathName());
-    OpenSucceeded(dialog.GetPathName());
+    const QStringList notices = OpenWorkFile(dialog.GetPathName());
+    OpenSucceeded(dialog.GetPathName(), notices);
 }
 
 void CTarvelDoc::OnFileSave() {
-    SaveWorkFile(strAskForName);
+    if (GetPathName().isEmpty())
+        SaveWorkFile(strAskForName);
+    else
+        SaveAs(GetPathName());
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
     // One mistyped name would otherwise replace another map's trio for good.
-    CWorkFileSaveDialog dialog(strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
+    const CString strName =
+        GetPathName().isEmpty() ? strWorkFileName : QFileInfo(GetPathName()).fileName();
+    CWorkFileSaveDialog dialog(strWorkFileExt, strName, dwWorkFileFlags, strWorkFileFilter);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    // The work file is saved; a tileset or wallpaper it will open other than this map's own
-    // is worth knowing.
-    for (const CString& strNotice : SaveWorkFileAs(dialog.GetPathName()))
-        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
-    SetSavedPoint();
-    if (CWinApp* pApp = AfxGetApp())
-        pApp->AddToRecentFileList(dialog.GetPathName());
+    SaveAs(dialog.GetPathName());
     return TRUE;
 }
 
-BOOL CTarvelDoc::DoSave(const CString&) {
-    // The document keeps no file name of its own, so every save asks for one.
+void CTarvelDoc::SaveAs(const CString& strWokPath) {
+    const CString strPath = QFileInfo(CCurrentFolder::Resolve(strWokPath)).absoluteFilePath();
+    // The work file is saved; a tileset or wallpaper it will open other than this map's own
+    // is worth knowing.
+    for (const CString& strNotice : SaveWorkFileAs(strPath))
+        AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
+    SetPathName(strPath);
+    SetSavedPoint();
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(strPath);
+}
+
+BOOL CTarvelDoc::DoSave(const CString& strPathName) {
     BOOL bSaved = FALSE;
-    AfxCallWndProc([&] { bSaved = SaveWithDialog(); });
+    AfxCallWndProc([&] {
+        if (strPathName.isEmpty()) {
+            bSaved = SaveWithDialog();
+        } else {
+            SaveAs(strPathName);
+            bSaved = TRUE;
+        }
+    });
     return bSaved;
 }
 
 BOOL CTarvelDoc::OnOpenDocument(const CString& strPathName) {
     const CString strPath = QFileInfo(CCurrentFolder::Resolve(strPathName)).absoluteFilePath();
     BOOL bOpened = FALSE;
+    QStringList notices;
     AfxCallWndProc([&] {
-        OpenWorkFile(strPath);
+        notices = OpenWorkFile(strPath);
         bOpened = TRUE;
     });
     if (!bOpened)
         return FALSE;
     CCurrentFolder::Set(QFileInfo(strPath).absolutePath());
-    OpenSucceeded(strPath);
+    OpenSucceeded(strPath, notices);
     return TRUE;
 }
 
-void CTarvelDoc::OpenSucceeded(const CString& strWokPath) {
+void CTarvelDoc::OpenSucceeded(const CString& strWokPath, const QStringList& notices) {
+    SetPathName(QFileInfo(strWokPath).absoluteFilePath());
     SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strWokPath);
     UpdateAllViews(nullptr);
+    // Said once, with the map in place: a map shown without its tiles is no surprise then.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cellblock.h"
+#include "autosave.h"
 #include "document.h"
 #include "edithistory.h"
 #include "mapchange.h"
@@ -33,8 +34,6 @@ public:
     // The save name that makes SaveWorkFile ask for a file name (spelt as the editor
     // has always spelt it).
     static inline const CString strAskForName = QStringLiteral("defalut");
-    // The autosave's base name.
-    static inline const CString strAutosaveName = QStringLiteral("temp");
 
     static CDocument* CreateObject() { return new CTarvelDoc; }
 
@@ -141,8 +140,10 @@ public:
     // the current one. FALSE when the cell is off the map or names no tile of the tileset.
     BOOL PickFromMap(int nCol, int nRow);
 
-    // File commands. Open and New first ask to save unsaved changes; Open and Save ask
-    // for the work file with a file dialog, and put it at the top of the recent-file list.
+    // File commands. Open and New first ask to save unsaved changes; Open asks for the work
+    // file with a file dialog. Save writes the map's work file (the one it was opened from
+    // or last saved as), or asks for one when it has none. Each puts the work file at the
+    // top of the recent-file list.
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
@@ -150,17 +151,25 @@ public:
     // A work file named by the recent-file list or the command line; a failure is shown
     // and leaves FALSE.
     BOOL OnOpenDocument(const CString& strPathName) override;
-    // Save As, and Yes to the question whether to save changes: asks for the work file;
-    // a failure is shown and leaves FALSE.
+    // Saves as strPathName, or, for an empty name (Save As), asks for the work file with
+    // the current one's name in the name box; a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
     // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
-    // is the palette's top-left tile.
-    void OpenWorkFile(const CString& strWokPath);
+    // is the palette's top-left tile. Returns what the user should know of the map that
+    // opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
+    QStringList OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
     void SaveWorkFile(CString strName);
+
+    // Saves the map into the recovery folder (CAutosave) when it has changes that neither a
+    // save nor an autosave holds; the map stays unsaved. Throws CException.
+    void Autosave();
+    // Opens an autosave an editor left behind as an unsaved map that belongs to the work
+    // file the autosave names, and keeps the autosave as this run's own. Throws CException.
+    void RestoreAutosave(const CAutosave::CLeftover& leftover);
 
 protected:
     const CCommandMap* GetCommandMap() const override;
@@ -192,16 +201,25 @@ private:
     void StepApplied(const CMapChange& change);
     // A map whose arrays were replaced has a fresh history and no selection.
     void StartFreshHistory();
+    // A change that no undo step takes back.
+    void MarkChangedOutsideHistory();
 
     // Asks for a work file and saves it; FALSE when the dialog was cancelled.
     BOOL SaveWithDialog();
+    // Saves the map as strWokPath and makes it the map's work file, with nothing unsaved.
+    void SaveAs(const CString& strWokPath);
     // Every pane repaints, erased first.
     void RepaintMainWindow();
-    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints.
-    void OpenSucceeded(const CString& strWokPath);
+    // After a work file was opened: nothing unsaved, listed as recent, every pane repaints,
+    // and the notices of the open are shown.
+    void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
 
     CMapChange m_pendingChange;
     CMapEdit m_openEdit;
     bool m_bEditOpen = false;
     CEditHistory m_history;
+    CAutosave m_autosave;
+    // Every change counts, an undone one too; the autosave saves only when the count moved.
+    int m_nChanges = 0;
+    int m_nChangesAutosaved = 0;
 };

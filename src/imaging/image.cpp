@@ -8,80 +8,187 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+
 #include <algorithm>
+#include <memory>
+#include <new>
+
+namespace {
+
+// A reader of bytes in format, or in the format their content shows when format is empty.
+class CByteImageReader {
+public:
+    CByteImageReader(const QByteArray& bytes, const QByteArray& format) {
+        // A tileset or wallpaper may be as large as the largest map, 65536 pixels square at
+        // four bytes a pixel: 16384 MiB, far above Qt's own limit.
+        QImageReader::setAllocationLimit(16384);
+        m_buffer.setData(bytes);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+        m_reader.setFormat(format);
+    }
+    QImageReader& Reader() { return m_reader; }
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
+// Whether pixels of this format, as a reader announces it, can be less than opaque.
+bool MayHoldAlpha(QImage::Format format) {
+    if (format == QImage::Format_Invalid)
+        return true;
+    const QPixelFormat pixelFormat = QImage::toPixelFormat(format);
+    return pixelFormat.colorModel() == QPixelFormat::Indexed ||
+           pixelFormat.alphaUsage() == QPixelFormat::UsesAlpha;
+}
+
+// The rows of a blend drawn at a time: about this many bytes.
+constexpr int nBlendStripBytes = 256 << 10;
+
+// n / 255 rounded to the nearest, for n up to 255 x 255.
+constexpr int DivideBy255(int n) {
+    return (2 * n + 255) / 510;
+}
+
+} // namespace
 
 bool CImage::Load(const CString& strFileName) {
     Destroy();
-    QByteArray bytes;
     try {
         CFile file;
         file.Open(CCurrentFolder::Resolve(strFileName), CFile::modeRead);
-        bytes.resize(qsizetype(std::min<std::uint64_t>(file.GetLength(), 1ull << 30)));
-        bytes.resize(qsizetype(file.Read(bytes.data(), std::size_t(bytes.size()))));
+        m_fileBytes.resize(qsizetype(file.GetLength()));
+        m_fileBytes.resize(
+            qsizetype(file.Read(m_fileBytes.data(), std::size_t(m_fileBytes.size()))));
     } catch (const CException&) {
+        Destroy();
+        return false;
+    } catch (const std::bad_alloc&) {
+        Destroy();
         return false;
     }
     // The content picks the decoder, so that a file whose extension does not match its
     // format still loads; the extension is tried for formats without a signature.
-    QImage imgDecoded = Decode(bytes, {});
-    if (imgDecoded.isNull())
-        imgDecoded = Decode(bytes, QFileInfo(strFileName).suffix().toLatin1());
-    if (imgDecoded.isNull())
-        return false;
-    if (imgDecoded.hasAlphaChannel()) {
-        // Through straight alpha, so that the opaque copy keeps the colours of
-        // translucent pixels.
-        m_imgAlpha = imgDecoded.convertToFormat(QImage::Format_ARGB32);
-        m_imgOpaque = m_imgAlpha.convertToFormat(QImage::Format_RGB32);
-        if (m_imgAlpha.isNull()) {
-            Destroy();
-            return false;
-        }
-    } else {
-        m_imgOpaque = imgDecoded.convertToFormat(QImage::Format_RGB32);
+    for (const QByteArray& format : {QByteArray(), QFileInfo(strFileName).suffix().toLatin1()}) {
+        CByteImageReader bytes(m_fileBytes, format);
+        QImageReader& reader = bytes.Reader();
+        if (!reader.canRead())
+            continue;
+        m_format = reader.format();
+        m_bMayHoldAlpha = MayHoldAlpha(reader.imageFormat());
+        m_size = reader.size();
+        break;
     }
-    if (m_imgOpaque.isNull()) {
-        Destroy();
+    // A format whose header does not tell the size is decoded to learn it.
+    if (!m_format.isEmpty() && !m_size.isValid())
+        m_size = Pixels().size();
+    if (m_size.isEmpty()) {
+        m_size = QSize(0, 0);
+        m_format.clear();
         return false;
     }
-    m_fileBytes = bytes;
     return true;
 }
 
-QImage CImage::Decode(const QByteArray& bytes, const QByteArray& format) {
-    // A tileset or wallpaper may be as large as the largest map, 65536 pixels square at
-    // four bytes a pixel: 16384 MiB, far above Qt's own limit.
-    QImageReader::setAllocationLimit(16384);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // Without a format the reader goes by the content.
-    QImageReader reader(&buffer, format);
-    return reader.read();
+void CImage::Destroy() {
+    std::lock_guard lock(m_mutex);
+    m_fileBytes.clear();
+    m_format.clear();
+    m_size = QSize(0, 0);
+    m_bMayHoldAlpha = true;
+    m_bDecoded = false;
+    m_imgPixels = QImage();
+    m_imgOpaque = QImage();
+    m_bKeyed = false;
+    m_imgKeyed = QImage();
+}
+
+void CImage::ForgetFileBytes() {
+    // The pixels stay: decoded now, while the bytes are still there.
+    Pixels();
+    std::lock_guard lock(m_mutex);
+    m_fileBytes.clear();
+}
+
+bool CImage::Decode() const {
+    return !Pixels().isNull();
+}
+
+const QImage& CImage::Pixels() const {
+    if (m_bDecoded.load(std::memory_order_acquire))
+        return m_imgPixels;
+    std::lock_guard lock(m_mutex);
+    if (m_bDecoded.load(std::memory_order_relaxed) || m_format.isEmpty())
+        return m_imgPixels;
+    CByteImageReader bytes(m_fileBytes, m_format);
+    const QImage imgDecoded = bytes.Reader().read();
+    // A header that promised another size belongs to a damaged file.
+    if (!imgDecoded.isNull() && (!m_size.isValid() || imgDecoded.size() == m_size)) {
+        // Through straight alpha, so that the opaque copy keeps the colours of translucent
+        // pixels.
+        const bool bAlpha = imgDecoded.hasAlphaChannel();
+        m_imgPixels =
+            imgDecoded.convertToFormat(bAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        m_imgOpaque = bAlpha ? m_imgPixels.convertToFormat(QImage::Format_RGB32) : m_imgPixels;
+        if (m_imgOpaque.isNull())
+            m_imgPixels = QImage();
+    }
+    m_bDecoded.store(true, std::memory_order_release);
+    return m_imgPixels;
+}
+
+const QImage& CImage::Opaque() const {
+    Pixels();
+    return m_imgOpaque;
 }
 
 bool CImage::HasTranslucentPixels() const {
-    // Only an image with an alpha channel keeps the straight-alpha copy.
-    for (int y = 0; y < m_imgAlpha.height(); ++y) {
-        const QRgb* pLine = reinterpret_cast<const QRgb*>(m_imgAlpha.constScanLine(y));
-        for (int x = 0; x < m_imgAlpha.width(); ++x)
+    if (!m_bMayHoldAlpha)
+        return false;
+    const QImage& pixels = Pixels();
+    if (!pixels.hasAlphaChannel())
+        return false;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const QRgb* pLine = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
             if (qAlpha(pLine[x]) != 255)
                 return true;
     }
     return false;
 }
 
-void CImage::Destroy() {
-    m_fileBytes.clear();
-    m_imgOpaque = QImage();
-    m_imgAlpha = QImage();
-    m_imgBlended = QImage();
-    m_nBlendedAlpha = -1;
-    m_imgKeyed = QImage();
+std::unique_ptr<CImage> CImage::Sampled(int nStep, int nPhaseX, int nPhaseY) const {
+    auto pSampled = std::make_unique<CImage>();
+    const QImage& pixels = Pixels();
+    if (pixels.isNull() || nStep < 1 || nPhaseX < 0 || nPhaseY < 0 || nPhaseX >= GetWidth() ||
+        nPhaseY >= GetHeight())
+        return pSampled;
+    QImage out((pixels.width() - nPhaseX + nStep - 1) / nStep,
+               (pixels.height() - nPhaseY + nStep - 1) / nStep, pixels.format());
+    if (out.isNull())
+        return pSampled;
+    for (int y = 0; y < out.height(); ++y) {
+        const auto* pIn =
+            reinterpret_cast<const QRgb*>(pixels.constScanLine(nPhaseY + y * nStep)) + nPhaseX;
+        auto* pOut = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            pOut[x] = pIn[std::size_t(x) * std::size_t(nStep)];
+    }
+    CImage& sampled = *pSampled;
+    sampled.m_size = out.size();
+    sampled.m_bMayHoldAlpha = m_bMayHoldAlpha;
+    sampled.m_imgOpaque = out.hasAlphaChannel() ? out.convertToFormat(QImage::Format_RGB32) : out;
+    sampled.m_imgPixels = out;
+    if (sampled.m_imgOpaque.isNull())
+        return std::make_unique<CImage>();
+    sampled.m_bDecoded = true;
+    return pSampled;
 }
 
 void CImage::BitBlt(CDC& dc, int xDest, int yDest, const CRect& rectSrc) const {
-    DrawPart(dc, xDest, yDest, m_imgOpaque, rectSrc);
+    if (!IsNull())
+        DrawPart(dc, xDest, yDest, Opaque(), rectSrc);
 }
 
 void CImage::TransparentBlt(CDC& dc, const CRect& rectDest, const CRect& rectSrc,
@@ -98,9 +205,40 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     const BYTE nConstantAlpha = BYTE(nAlpha);
     if (IsNull() || nConstantAlpha == 0)
         return;
-    const QImage& image =
-        nConstantAlpha == 255 && m_imgAlpha.isNull() ? m_imgOpaque : Blended(nConstantAlpha);
-    DrawPart(dc, 0, 0, image, CRect(0, 0, nWidth, nHeight));
+    const QImage& source = Pixels();
+    if (nConstantAlpha == 255 && !source.hasAlphaChannel()) {
+        DrawPart(dc, 0, 0, source, CRect(0, 0, nWidth, nHeight));
+        return;
+    }
+    CRect clip;
+    dc.GetClipBox(&clip);
+    const int nLeft = std::max(clip.left, 0), nTop = std::max(clip.top, 0);
+    const int nRight = std::min({clip.right, nWidth, source.width()});
+    const int nBottom = std::min({clip.bottom, nHeight, source.height()});
+    if (nRight <= nLeft || nBottom <= nTop)
+        return;
+    // Premultiplied here, so that the painter's source-over adds the destination times
+    // (255 - a) / 255 rounded, and the result follows the documented formula exactly.
+    const int nStripWidth = nRight - nLeft;
+    const int nStripRows = std::clamp(nBlendStripBytes / (4 * nStripWidth), 1, nBottom - nTop);
+    QImage strip(nStripWidth, nStripRows, QImage::Format_ARGB32_Premultiplied);
+    if (strip.isNull())
+        throw std::bad_alloc();
+    for (int yStrip = nTop; yStrip < nBottom; yStrip += nStripRows) {
+        const int nRows = std::min(nStripRows, nBottom - yStrip);
+        for (int i = 0; i < nRows; ++i) {
+            const QRgb* pIn =
+                reinterpret_cast<const QRgb*>(source.constScanLine(yStrip + i)) + nLeft;
+            QRgb* pOut = reinterpret_cast<QRgb*>(strip.scanLine(i));
+            for (int x = 0; x < nStripWidth; ++x) {
+                const QRgb rgb = pIn[x];
+                const int a = DivideBy255(qAlpha(rgb) * nConstantAlpha);
+                pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
+                                DivideBy255(qBlue(rgb) * a), a);
+            }
+        }
+        dc.Painter().drawImage(QPoint(nLeft, yStrip), strip, QRect(0, 0, nStripWidth, nRows));
+    }
 }
 
 void CImage::AlphaBlend(CDC& dc, int nAlpha) const {
@@ -119,11 +257,15 @@ void CImage::DrawPart(CDC& dc, int xDest, int yDest, const QImage& image, const 
 }
 
 const QImage& CImage::Keyed(COLORREF clrKey) const {
-    if (!m_imgKeyed.isNull() && clrKey == m_clrKeyed)
+    if (m_bKeyed.load(std::memory_order_acquire) && m_clrKeyed == clrKey)
         return m_imgKeyed;
+    const QImage& opaque = Opaque();
+    std::lock_guard lock(m_mutex);
+    if (m_bKeyed.load(std::memory_order_relaxed) && m_clrKeyed == clrKey)
+        return m_imgKeyed;
+    m_bKeyed = false;
     // Opaque pixels are the same premultiplied or not; key pixels become transparent black.
-    m_imgKeyed = m_imgOpaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_clrKeyed = clrKey;
+    m_imgKeyed = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRgb rgbKey = qRgb(GetRValue(clrKey), GetGValue(clrKey), GetBValue(clrKey)) & RGB_MASK;
     for (int y = 0; y < m_imgKeyed.height(); ++y) {
         QRgb* pLine = reinterpret_cast<QRgb*>(m_imgKeyed.scanLine(y));
@@ -131,35 +273,7 @@ const QImage& CImage::Keyed(COLORREF clrKey) const {
             pLine, pLine + m_imgKeyed.width(),
             [rgbKey](QRgb rgb) { return (rgb & RGB_MASK) == rgbKey; }, QRgb(0));
     }
+    m_clrKeyed = clrKey;
+    m_bKeyed.store(true, std::memory_order_release);
     return m_imgKeyed;
-}
-
-namespace {
-
-// n / 255 rounded to the nearest, for n up to 255 x 255.
-constexpr int DivideBy255(int n) {
-    return (2 * n + 255) / 510;
-}
-
-} // namespace
-
-const QImage& CImage::Blended(BYTE nAlpha) const {
-    if (!m_imgBlended.isNull() && nAlpha == m_nBlendedAlpha)
-        return m_imgBlended;
-    // Premultiplied once here, so that the painter's source-over adds the destination times
-    // (255 - a) / 255 rounded, and the result follows the documented formula exactly.
-    const QImage& source = m_imgAlpha.isNull() ? m_imgOpaque : m_imgAlpha;
-    m_imgBlended = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
-    m_nBlendedAlpha = nAlpha;
-    for (int y = 0; y < m_imgBlended.height(); ++y) {
-        const QRgb* pIn = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        QRgb* pOut = reinterpret_cast<QRgb*>(m_imgBlended.scanLine(y));
-        for (int x = 0; x < m_imgBlended.width(); ++x) {
-            const QRgb rgb = pIn[x];
-            const int a = DivideBy255(qAlpha(rgb) * nAlpha);
-            pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
-                            DivideBy255(qBlue(rgb) * a), a);
-        }
-    }
-    return m_imgBlended;
 }

@@ -4,30 +4,53 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+
 class CDC;
 
-// An image loaded from a file, empty while it holds none. Copies from an empty surface
-// draw nothing; the parts of a source rectangle that lie outside the image draw nothing
-// either.
+// An image file's bytes and, decoded from them when first drawn, its pixels; empty while it
+// holds none. Loading reads the file and its header only, so that a map carried from file
+// to file never decodes its images. Copies from an empty surface, or from an image whose
+// pixels cannot be decoded, draw nothing; the parts of a source rectangle that lie outside
+// the image draw nothing either. The copies may be drawn from several threads at once.
 class CImage {
 public:
-    // Decodes any format Qt reads (BMP, GIF, JPEG, PNG, ...), known by its content whatever
-    // the name's extension, of any size memory allows; a bare name is found in the current
-    // folder. Only a regular file is read (a FIFO or device would block or never
-    // end). On failure the surface is left empty and false is returned.
+    // Reads the file and recognises any format Qt reads (BMP, GIF, JPEG, PNG, ...) by its
+    // content whatever the name's extension, or by the extension for formats without a
+    // signature, with its size; a bare name is found in the current folder. Only a regular
+    // file is read (a FIFO or device would block or never end). Returns false, the surface
+    // left empty, when the file cannot be read or is no image; the bytes of a file that was
+    // read are kept all the same.
     bool Load(const CString& strFileName);
     void Destroy();
 
-    bool IsNull() const { return m_imgOpaque.isNull(); }
-    int GetWidth() const { return m_imgOpaque.width(); }
-    int GetHeight() const { return m_imgOpaque.height(); }
-    // The bytes of the file the image was decoded from, so that a work file saved elsewhere
-    // can take the very same image along; empty while no image is held.
+    bool IsNull() const { return m_size.isEmpty(); }
+    int GetWidth() const { return m_size.width(); }
+    int GetHeight() const { return m_size.height(); }
+    // The bytes of the file last loaded, image or not, so that a work file saved elsewhere
+    // can take the very same file along; empty while none was read.
     const QByteArray& GetFileBytes() const { return m_fileBytes; }
-    // Keeps the pixels but no longer stands for a file: GetFileBytes is empty from now on.
-    void ForgetFileBytes() { m_fileBytes.clear(); }
-    // Whether a pixel of the image is less than opaque.
+    // Keeps the pixels (decoding them if not yet done) but no longer stands for a file:
+    // GetFileBytes is empty from now on.
+    void ForgetFileBytes();
+    // Decodes the pixels now rather than on the first copy; false when there are none (an
+    // empty surface, a damaged file, an image too large for memory).
+    bool Decode() const;
+    // Whether a pixel of the image is less than opaque. Decodes only an image whose format
+    // can hold alpha.
     bool HasTranslucentPixels() const;
+    // Tells loaded images apart: changes whenever other pixels are loaded.
+    qint64 CacheKey() const { return Opaque().cacheKey(); }
+
+    // Every nStep-th pixel across and down from (nPhaseX, nPhaseY), as a view zoomed out to
+    // 1 / nStep shows the image, decoded; empty when no pixel is left.
+    std::unique_ptr<CImage> Sampled(int nStep, int nPhaseX, int nPhaseY) const;
+    // The pixels of the opaque copies, and those of the colour-keyed copies (key pixels
+    // transparent, the others opaque, premultiplied), for drawing of one's own.
+    const QImage& OpaquePixels() const { return Opaque(); }
+    const QImage& KeyedPixels(COLORREF clrKey) const { return Keyed(clrKey); }
 
     // Opaque, unscaled copy of the source rectangle to (xDest, yDest); the image's alpha
     // channel, if any, is ignored.
@@ -41,31 +64,38 @@ public:
     // byte of nAlpha as constant alpha, combined with the image's own alpha if it has one:
     // with a = pixel alpha x constant alpha / 255, each channel becomes
     // source x a / 255 + destination x (255 - a) / 255, each term rounded to the nearest.
+    // Only the part inside the context's clip box is blended, a strip at a time, so that a
+    // large image is never held twice.
     void AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const;
     // The same for the whole image.
     void AlphaBlend(CDC& dc, int nAlpha) const;
 
 private:
-    // The image in bytes, decoded by the reader of format, or of the content when format is
-    // empty; a null image when it cannot be.
-    static QImage Decode(const QByteArray& bytes, const QByteArray& format);
+    // The pixels, decoded on the first call: Format_RGB32, or Format_ARGB32 with straight
+    // alpha; null when they cannot be decoded.
+    const QImage& Pixels() const;
+    // Every pixel opaque with the decoded colour: the source of the opaque copies.
+    const QImage& Opaque() const;
+    // The opaque image with the pixels of clrKey fully transparent, built on the first keyed
+    // copy after a load or a change of key colour. Threads drawing at once use one key.
+    const QImage& Keyed(COLORREF clrKey) const;
     // Draws the part of rectSrc inside the image, unscaled, with its top-left corner at
     // (xDest, yDest), in the painter's source-over mode.
     static void DrawPart(CDC& dc, int xDest, int yDest, const QImage& image, const CRect& rectSrc);
-    const QImage& Keyed(COLORREF clrKey) const;
-    const QImage& Blended(BYTE nAlpha) const;
 
     QByteArray m_fileBytes;
-    // Every pixel opaque with the decoded colour: the source of the opaque copies.
-    QImage m_imgOpaque;
-    // The decoded colours with their straight alpha; null when the image has no alpha.
-    QImage m_imgAlpha;
-    // The source of the blends, premultiplied with the pixel alpha times m_nBlendedAlpha,
-    // built on the first blend after a load or a change of constant alpha.
-    mutable QImage m_imgBlended;
-    mutable int m_nBlendedAlpha = -1;
-    // The opaque image with the pixels of m_clrKeyed fully transparent, built on the first
-    // keyed copy after a load or a change of key colour.
+    // The format as the file's content or name tells it, and the size its header gives.
+    QByteArray m_format;
+    QSize m_size{0, 0};
+    // False when the header tells a format without alpha, so that no pixel can be translucent.
+    bool m_bMayHoldAlpha = true;
+    // The forms below are built once under the mutex; the flags let the threads that draw
+    // read them without it afterwards.
+    mutable std::mutex m_mutex;
+    mutable std::atomic<bool> m_bDecoded = false;
+    mutable QImage m_imgPixels;
+    mutable QImage m_imgOpaque;
+    mutable std::atomic<bool> m_bKeyed = false;
+    mutable std::atomic<COLORREF> m_clrKeyed = 0;
     mutable QImage m_imgKeyed;
-    mutable COLORREF m_clrKeyed = 0;
 };

@@ -5,8 +5,10 @@
 #include <QtEndian>
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -32,8 +34,29 @@ std::vector<DWORD> WordsFromBytes(const unsigned char* p, qint64 nBytes, qint64 
     return gids;
 }
 
+QString TooLarge(qint64 nLimit) {
+    return QStringLiteral("its data inflates to more than the layer's %1 tile ids").arg(nLimit / 4);
+}
+
+// Decompressed data grows into a buffer of at most nLimit + 1 bytes: one byte past the
+// limit shows that the data inflates to more.
+std::size_t FirstSize(qint64 nLimit) {
+    return std::min<std::size_t>(std::size_t(nLimit) + 1, 1 << 16);
+}
+
+void MakeRoom(std::vector<unsigned char>& out, std::size_t nDone, qint64 nLimit,
+              const QString& strTooLarge) {
+    if (nDone < out.size())
+        return;
+    const std::size_t nCapacity = std::size_t(nLimit) + 1;
+    if (out.size() == nCapacity)
+        Fail(strTooLarge);
+    out.resize(std::min(nCapacity, out.size() * 2));
+}
+
 // Inflates into at most nLimit bytes; more is refused as soon as it appears.
-std::vector<unsigned char> Inflate(const QByteArray& compressed, bool bGzip, qint64 nLimit) {
+std::vector<unsigned char> Inflate(const QByteArray& compressed, bool bGzip, qint64 nLimit,
+                                   const QString& strTooLarge) {
     z_stream zs{};
     if (inflateInit2(&zs, bGzip ? 15 + 16 : 15) != Z_OK)
         Fail(QStringLiteral("its data cannot be inflated"));
@@ -44,17 +67,10 @@ std::vector<unsigned char> Inflate(const QByteArray& compressed, bool bGzip, qin
 
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
     zs.avail_in = uInt(compressed.size());
-    // One byte past the limit shows that the data inflates to more.
-    const std::size_t nCapacity = std::size_t(nLimit) + 1;
-    std::vector<unsigned char> out(std::min<std::size_t>(nCapacity, 1 << 16));
+    std::vector<unsigned char> out(FirstSize(nLimit));
     std::size_t nDone = 0;
     for (;;) {
-        if (nDone == out.size()) {
-            if (out.size() == nCapacity)
-                Fail(QStringLiteral("its data inflates to more than the layer's %1 tile ids")
-                         .arg(nLimit / 4));
-            out.resize(std::min(nCapacity, out.size() * 2));
-        }
+        MakeRoom(out, nDone, nLimit, strTooLarge);
         zs.next_out = out.data() + nDone;
         zs.avail_out = uInt(std::min<std::size_t>(out.size() - nDone, 1u << 30));
         const uInt nBefore = zs.avail_out;
@@ -69,8 +85,35 @@ std::vector<unsigned char> Inflate(const QByteArray& compressed, bool bGzip, qin
                      .arg(QString::fromLatin1(zs.msg ? zs.msg : "zlib error")));
     }
     if (nDone > std::size_t(nLimit))
-        Fail(QStringLiteral("its data inflates to more than the layer's %1 tile ids")
-                 .arg(nLimit / 4));
+        Fail(strTooLarge);
+    out.resize(nDone);
+    return out;
+}
+
+std::vector<unsigned char> Unzstd(const QByteArray& compressed, qint64 nLimit,
+                                  const QString& strTooLarge) {
+    const std::unique_ptr<ZSTD_DStream, size_t (*)(ZSTD_DStream*)> stream(ZSTD_createDStream(),
+                                                                          ZSTD_freeDStream);
+    if (!stream)
+        Fail(QStringLiteral("its data cannot be decompressed"));
+    std::vector<unsigned char> out(FirstSize(nLimit));
+    ZSTD_inBuffer in{compressed.constData(), std::size_t(compressed.size()), 0};
+    std::size_t nDone = 0;
+    for (;;) {
+        MakeRoom(out, nDone, nLimit, strTooLarge);
+        ZSTD_outBuffer buffer{out.data(), out.size(), nDone};
+        const std::size_t nResult = ZSTD_decompressStream(stream.get(), &buffer, &in);
+        nDone = buffer.pos;
+        if (ZSTD_isError(nResult))
+            Fail(QStringLiteral("its compressed data is corrupt (%1)")
+                     .arg(QString::fromLatin1(ZSTD_getErrorName(nResult))));
+        if (nResult == 0 && in.pos == in.size)
+            break;
+        if (in.pos == in.size && buffer.pos < buffer.size)
+            Fail(QStringLiteral("its compressed data ends early"));
+    }
+    if (nDone > std::size_t(nLimit))
+        Fail(strTooLarge);
     out.resize(nDone);
     return out;
 }
@@ -184,10 +227,26 @@ std::vector<DWORD> DecodeBase64Gids(QByteArray base64, const QString& strCompres
     if (strCompression.isEmpty())
         return WordsFromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
                               bytes.size(), nCount);
+    if (strCompression == QLatin1String("zstd")) {
+        const std::vector<unsigned char> inflated = Unzstd(bytes, 4 * nCount, TooLarge(4 * nCount));
+        return WordsFromBytes(inflated.data(), qint64(inflated.size()), nCount);
+    }
     if (strCompression != QLatin1String("zlib") && strCompression != QLatin1String("gzip"))
-        Fail(QStringLiteral("its compression \"%1\" is not one of zlib and gzip")
+        Fail(QStringLiteral("its compression \"%1\" is not one of zlib, gzip and zstd")
                  .arg(strCompression));
     const std::vector<unsigned char> inflated =
-        Inflate(bytes, strCompression == QLatin1String("gzip"), 4 * nCount);
+        Inflate(bytes, strCompression == QLatin1String("gzip"), 4 * nCount, TooLarge(4 * nCount));
     return WordsFromBytes(inflated.data(), qint64(inflated.size()), nCount);
+}
+
+QByteArray Gunzip(const QByteArray& compressed, qint64 nLimit) {
+    try {
+        const std::vector<unsigned char> inflated =
+            Inflate(compressed, true, nLimit,
+                    QStringLiteral("it inflates to more than %1 MiB").arg(nLimit >> 20));
+        return QByteArray(reinterpret_cast<const char*>(inflated.data()),
+                          qsizetype(inflated.size()));
+    } catch (const CInterchangeException& e) {
+        Fail(QStringLiteral("it is gzipped, but %1.").arg(e.GetErrorMessage()));
+    }
 }

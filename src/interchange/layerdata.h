@@ -15,6 +15,8 @@
 // Comma-separated decimal ids, white space around them allowed.
 std::vector<DWORD> DecodeCsvGids(QStringView text, qint64 nCount);
 std::vector<DWORD> DecodeCsvGids(QByteArrayView text, qint64 nCount);
-// Base64 of little-endian ids; strCompression is empty, "zlib" or "gzip".
+// Base64 of little-endian ids; strCompression is empty, "zlib", "gzip" or "zstd".
 std::vector<DWORD> DecodeBase64Gids(QByteArray base64, const QString& strCompression,
                                     qint64 nCount);
+// A whole gzipped file inflated, to at most nLimit bytes.
+QByteArray Gunzip(const QByteArray& compressed, qint64 nLimit);

@@ -31,6 +31,9 @@ enum class Format { tmx, tmj };
 // 16384 pixels a side.
 constexpr int nMaxAttributeCell = 1024;
 
+// Tarvel draws every map on white; saying so lets Tiled and engines draw it alike.
+constexpr char szBackgroundColor[] = "#ffffff";
+
 constexpr int nWallpaperLayerId = 1;
 constexpr int nFirstTileLayerId = 2;
 constexpr int nNextLayerId = 6;
@@ -342,8 +345,9 @@ void WriteTmx(CTextSink& out, const CExportPlan& plan) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
         << map.m_nMapCols << "\" height=\"" << map.m_nMapRows << "\" tilewidth=\""
-        << map.m_nCellWidth << "\" tileheight=\"" << map.m_nCellHeight
-        << "\" infinite=\"0\" nextlayerid=\"" << nNextLayerId << "\" nextobjectid=\"1\">\n";
+        << map.m_nCellWidth << "\" tileheight=\"" << map.m_nCellHeight << "\" backgroundcolor=\""
+        << szBackgroundColor << "\" infinite=\"0\" nextlayerid=\"" << nNextLayerId
+        << "\" nextobjectid=\"1\">\n";
     out << " <properties>\n";
     WriteTmxProperty(out, "  ", szKeyColorProperty, "color",
                      QStringLiteral("#ff") + ColorHex(plan.clrKey));
@@ -410,7 +414,8 @@ void WriteJsonProperty(CTextSink& out, const char* pszIndent, const QString& str
 
 void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     const CMapData& map = *plan.pMap;
-    out << "{\"compressionlevel\":-1,\n\"height\":" << map.m_nMapRows
+    out << "{\"backgroundcolor\":\"" << szBackgroundColor
+        << "\",\n\"compressionlevel\":-1,\n\"height\":" << map.m_nMapRows
         << ",\n\"infinite\":false,\n\"layers\":[\n";
 
     out << " {\"id\":" << nWallpaperLayerId << ",\"image\":\"";

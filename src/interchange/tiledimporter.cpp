@@ -1,8 +1,9 @@
 #include "tiledimporter.h"
 
 #include "currentfolder.h"
+#include "drawnconverter.h"
 #include "fileexception.h"
-#include "image.h"
+#include "importimages.h"
 #include "interchangeexception.h"
 #include "mapdata.h"
 #include "tiledmap.h"
@@ -22,11 +23,6 @@ namespace {
 
 QString ColorText(COLORREF clr) {
     return QLatin1Char('#') + ColorHex(clr);
-}
-
-bool IsInside(const QString& strRelative) {
-    return !strRelative.isEmpty() && strRelative != QLatin1String("..") &&
-           !strRelative.startsWith(QLatin1String("../")) && !QDir::isAbsolutePath(strRelative);
 }
 
 // The attribute number a property gives, or -1 when it gives none.
@@ -51,10 +47,22 @@ std::optional<DWORD> EntryValue(const CTiledProperty& property) {
     return DWORD(quint32(nValue));
 }
 
+// What a map in the work file's own layout has that the layout has no place for: the map
+// is drawn instead (CDrawnConverter).
+class CLayoutMismatch : public CInterchangeException {
+public:
+    using CInterchangeException::CInterchangeException;
+};
+
+[[noreturn]] void Mismatch(const QString& strWhere, const QString& strWhat) {
+    throw CLayoutMismatch(strWhere + QStringLiteral(": ") + strWhat);
+}
+
+// Reads a map in the work file's own layout (the export's) cell for cell.
 class CConverter {
 public:
     CConverter(CTiledMap& tiled, const QString& strOutFolder)
-        : m_tiled(tiled), m_strOutFolder(strOutFolder) {}
+        : m_tiled(tiled), m_images(strOutFolder) {}
 
     CTiledImport Convert();
 
@@ -63,50 +71,50 @@ private:
     void SortTilesets();
     void FindTileImage();
     int TilesetOf(DWORD dwGid) const;
-    QSize ImageSize(const QString& strPath, const QString& strSource, const QString& strWhere);
     QString CellWhere(const CTiledLayer& layer, qint64 nIndex) const;
     BYTE TileNumberOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const;
     BYTE AttributeOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const;
     void DecodeLayer(const CTiledLayer* pLayer, int nShift, CMapData& map, bool bAttribute);
     void ReadTileTable(CMapData& map);
     void ReadKeyColor(CMapData& map);
-    void ReadWallpaper(CMapData& map);
-    QString StoredName(const QString& strPath, const QString& strWhere);
     void WarnAboutProperties();
 
     CTiledMap& m_tiled;
-    QString m_strOutFolder;
+    CImportImages m_images;
     CTiledImport m_result;
     std::map<QString, const CTiledLayer*> m_layers;
     std::vector<const CTiledTileset*> m_byFirstGid;
-    std::map<QString, QSize> m_imageSizes;
     QString m_strTileImage;
     std::vector<const CTiledTileset*> m_tileTilesets;
     CTileGrid m_grid;
 };
 
 void CConverter::ClassifyLayers() {
+    if (m_tiled.bInfinite)
+        Mismatch(QStringLiteral("the map"), QStringLiteral("it is infinite."));
     const QString tileLayers[] = {szTile1Layer, szTile2Layer, szObjectLayer, szAttributeLayer};
     for (const CTiledLayer& layer : m_tiled.layers) {
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             if (std::find(std::begin(tileLayers), std::end(tileLayers), layer.strName) ==
                 std::end(tileLayers))
-                Refuse(layer.strWhere, QStringLiteral("a work file has the tile layers Tile1, "
-                                                      "Tile2, Object and Attribute only."));
+                Mismatch(layer.strWhere, QStringLiteral("a work file has the tile layers Tile1, "
+                                                        "Tile2, Object and Attribute only."));
             break;
         case CTiledLayer::imageLayer:
             if (layer.strName != QLatin1String(szWallpaperLayer))
-                Refuse(layer.strWhere, QStringLiteral("a work file has one image layer only, "
-                                                      "named Wallpaper."));
+                Mismatch(layer.strWhere, QStringLiteral("a work file has one image layer only, "
+                                                        "named Wallpaper."));
             break;
         case CTiledLayer::objectLayer:
-            Refuse(layer.strWhere, QStringLiteral("a work file holds no object layers."));
+            Mismatch(layer.strWhere, QStringLiteral("a work file holds no object layers."));
         case CTiledLayer::groupLayer:
-            Refuse(layer.strWhere, QStringLiteral("a work file holds no group layers."));
+            Mismatch(layer.strWhere, QStringLiteral("a work file holds no group layers."));
         }
+        if (layer.fOffsetX != 0 || layer.fOffsetY != 0)
+            Mismatch(layer.strWhere, QStringLiteral("it is drawn at an offset."));
         if (!m_layers.emplace(layer.strName, &layer).second)
-            Refuse(layer.strWhere, QStringLiteral("it is the second layer of that name."));
+            Mismatch(layer.strWhere, QStringLiteral("it is the second layer of that name."));
     }
 }
 
@@ -127,19 +135,6 @@ int CConverter::TilesetOf(DWORD dwGid) const {
     const auto it = std::upper_bound(m_byFirstGid.begin(), m_byFirstGid.end(), dwGid,
                                      [](DWORD g, auto* p) { return g < p->nFirstGid; });
     return it == m_byFirstGid.begin() ? -1 : int(it - m_byFirstGid.begin()) - 1;
-}
-
-QSize CConverter::ImageSize(const QString& strPath, const QString& strSource,
-                            const QString& strWhere) {
-    if (const auto it = m_imageSizes.find(strPath); it != m_imageSizes.end())
-        return it->second;
-    if (!QFileInfo::exists(strPath))
-        Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
-    // Decoded as the editor will decode it.
-    CImage image;
-    if (!image.Load(strPath))
-        Refuse(strWhere, QStringLiteral("its image %1 cannot be read as an image.").arg(strSource));
-    return m_imageSizes[strPath] = QSize(image.GetWidth(), image.GetHeight());
 }
 
 void CConverter::FindTileImage() {
@@ -181,17 +176,16 @@ void CConverter::FindTileImage() {
         }
     }
     if (!pChosen)
-        Refuse(QStringLiteral("the map"),
-               QStringLiteral("no tileset with an image is left for its tile layers; a work file "
-                              "needs a tileset image."));
+        Mismatch(QStringLiteral("the map"),
+                 QStringLiteral("no tileset with an image is left for its tile layers."));
     if (pChosen->bEmbeddedImage)
         Refuse(pChosen->strWhere,
                QStringLiteral("its image is embedded in the map; Tarvel needs an image file."));
     if (pChosen->strImagePath.isEmpty())
-        Refuse(pChosen->strWhere, QStringLiteral("its tiles have images of their own; Tarvel cuts "
-                                                 "its tiles from one image."));
+        Mismatch(pChosen->strWhere, QStringLiteral("its tiles have images of their own."));
     m_strTileImage = pChosen->strImagePath;
-    const QSize size = ImageSize(m_strTileImage, pChosen->strImageSource, pChosen->strWhere);
+    const CImage& image = m_images.Load(m_strTileImage, pChosen->strImageSource, pChosen->strWhere);
+    const QSize size(image.GetWidth(), image.GetHeight());
 
     std::optional<int> tileCols, tileRows;
     const CTiledTileset* pGridFrom = nullptr;
@@ -201,19 +195,22 @@ void CConverter::FindTileImage() {
         m_tileTilesets.push_back(pTileset);
         if (pTileset->nTileWidth != m_tiled.nTileWidth ||
             pTileset->nTileHeight != m_tiled.nTileHeight)
-            Refuse(pTileset->strWhere,
-                   QStringLiteral(
-                       "its tiles of %1 x %2 pixels do not match the map's cells of %3 x %4.")
-                       .arg(pTileset->nTileWidth)
-                       .arg(pTileset->nTileHeight)
-                       .arg(m_tiled.nTileWidth)
-                       .arg(m_tiled.nTileHeight));
+            Mismatch(pTileset->strWhere,
+                     QStringLiteral(
+                         "its tiles of %1 x %2 pixels do not match the map's cells of %3 x %4.")
+                         .arg(pTileset->nTileWidth)
+                         .arg(pTileset->nTileHeight)
+                         .arg(m_tiled.nTileWidth)
+                         .arg(m_tiled.nTileHeight));
         if (pTileset->nMargin != 0 || pTileset->nSpacing != 0)
-            Refuse(pTileset->strWhere,
-                   QStringLiteral("its image has a margin of %1 and a spacing of %2 pixels; "
-                                  "Tarvel's tiles lie edge to edge.")
-                       .arg(pTileset->nMargin)
-                       .arg(pTileset->nSpacing));
+            Mismatch(pTileset->strWhere,
+                     QStringLiteral("its image has a margin of %1 and a spacing of %2 pixels.")
+                         .arg(pTileset->nMargin)
+                         .arg(pTileset->nSpacing));
+        if (!pTileset->tileOffset.isNull() || pTileset->bTileImages)
+            Mismatch(
+                pTileset->strWhere,
+                QStringLiteral("its tiles are drawn at an offset or have images of their own."));
         for (auto [pszName, pValue] :
              {std::pair{szTileColsProperty, &tileCols}, std::pair{szTileRowsProperty, &tileRows}}) {
             const CTiledProperty* pProperty = FindProperty(pTileset->properties, pszName);
@@ -239,12 +236,12 @@ void CConverter::FindTileImage() {
     m_grid.nTileCols = tileCols.value_or(m_grid.nImageCols);
     m_grid.nTileRows = tileRows.value_or(m_grid.nImageRows);
     if (qint64(m_grid.nTileCols) * m_grid.nTileRows > 255)
-        Refuse(pChosen->strWhere,
-               QStringLiteral("its %1 x %2 = %3 tiles are more than the 255 of a work file's "
-                              "tileset.")
-                   .arg(m_grid.nTileCols)
-                   .arg(m_grid.nTileRows)
-                   .arg(qint64(m_grid.nTileCols) * m_grid.nTileRows));
+        Mismatch(pChosen->strWhere,
+                 QStringLiteral("its %1 x %2 = %3 tiles are more than the 255 of a work file's "
+                                "tileset.")
+                     .arg(m_grid.nTileCols)
+                     .arg(m_grid.nTileRows)
+                     .arg(qint64(m_grid.nTileCols) * m_grid.nTileRows));
 }
 
 QString CConverter::CellWhere(const CTiledLayer& layer, qint64 nIndex) const {
@@ -257,22 +254,20 @@ QString CConverter::CellWhere(const CTiledLayer& layer, qint64 nIndex) const {
 
 BYTE CConverter::TileNumberOf(DWORD dwGid, const CTiledLayer& layer, qint64 nIndex) const {
     if (dwGid & GID_FLAGS)
-        Refuse(CellWhere(layer, nIndex),
-               QStringLiteral("its tile is flipped or rotated (gid %1); Tarvel draws tiles as "
-                              "they are.")
-                   .arg(dwGid));
+        Mismatch(CellWhere(layer, nIndex),
+                 QStringLiteral("its tile is flipped or rotated (gid %1).").arg(dwGid));
     const int t = TilesetOf(dwGid);
     if (t < 0)
         Refuse(CellWhere(layer, nIndex),
                QStringLiteral("its tile id %1 belongs to no tileset.").arg(dwGid));
     const CTiledTileset& tileset = *m_byFirstGid[std::size_t(t)];
     if (tileset.strImagePath != m_strTileImage)
-        Refuse(CellWhere(layer, nIndex),
-               QStringLiteral("it draws from %1 (%2) where the tile layers draw from %3; a work "
-                              "file's tiles come from one image.")
-                   .arg(tileset.strImageSource.isEmpty() ? QStringLiteral("tiles of their own")
-                                                         : tileset.strImageSource,
-                        tileset.strWhere, QFileInfo(m_strTileImage).fileName()));
+        Mismatch(CellWhere(layer, nIndex),
+                 QStringLiteral("it draws from %1 (%2) where the tile layers draw from %3; a work "
+                                "file's tiles come from one image.")
+                     .arg(tileset.strImageSource.isEmpty() ? QStringLiteral("tiles of their own")
+                                                           : tileset.strImageSource,
+                          tileset.strWhere, QFileInfo(m_strTileImage).fileName()));
     const DWORD nId = dwGid - tileset.nFirstGid;
     if (nId >= DWORD(m_grid.ImageTileCount()))
         Refuse(CellWhere(layer, nIndex),
@@ -304,7 +299,8 @@ BYTE CConverter::AttributeOf(DWORD dwGid, const CTiledLayer& layer, qint64 nInde
     const int nId = int(dwGid - tileset.nFirstGid);
     const auto it = tileset.tiles.find(nId);
     const CTiledProperty* pProperty =
-        it == tileset.tiles.end() ? nullptr : FindProperty(it->second, szAttributeProperty);
+        it == tileset.tiles.end() ? nullptr
+                                  : FindProperty(it->second.properties, szAttributeProperty);
     if (!pProperty)
         Refuse(CellWhere(layer, nIndex),
                QStringLiteral("its tile %1 of %2 carries no attribute property.")
@@ -353,9 +349,9 @@ void CConverter::DecodeLayer(const CTiledLayer* pLayer, int nShift, CMapData& ma
 void CConverter::ReadTileTable(CMapData& map) {
     std::map<int, std::pair<DWORD, const CTiledTileset*>> entries;
     for (const CTiledTileset* pTileset : m_tileTilesets) {
-        for (const auto& [nId, properties] : pTileset->tiles) {
-            const CTiledProperty* pAttr = FindProperty(properties, szAttributeProperty);
-            const CTiledProperty* pEntry = FindProperty(properties, szEntryProperty);
+        for (const auto& [nId, tile] : pTileset->tiles) {
+            const CTiledProperty* pAttr = FindProperty(tile.properties, szAttributeProperty);
+            const CTiledProperty* pEntry = FindProperty(tile.properties, szEntryProperty);
             if (!pAttr && !pEntry)
                 continue;
             const QString strWhere =
@@ -427,45 +423,6 @@ void CConverter::ReadKeyColor(CMapData& map) {
     map.m_clrTileKey = pTrans ? *pTrans->trans : keyColor.value_or(RGB(255, 0, 255));
 }
 
-void CConverter::ReadWallpaper(CMapData& map) {
-    const auto it = m_layers.find(szWallpaperLayer);
-    if (it == m_layers.end())
-        return; // the editor's own defaults: no wallpaper, alpha 128
-    const CTiledLayer& layer = *it->second;
-    if (!(layer.fOpacity >= 0 && layer.fOpacity <= 1))
-        Refuse(layer.strWhere,
-               QStringLiteral("its opacity %1 lies outside 0 to 1.").arg(layer.fOpacity));
-    map.m_nWallpaperAlpha = qRound(layer.fOpacity * 255);
-    if (layer.strImageSource.isEmpty())
-        return;
-    ImageSize(layer.strImagePath, layer.strImageSource, layer.strWhere);
-    map.m_strWallpaperPath = StoredName(layer.strImagePath, layer.strWhere);
-}
-
-QString CConverter::StoredName(const QString& strPath, const QString& strWhere) {
-    const QString strRelative = QDir(m_strOutFolder).relativeFilePath(strPath);
-    if (IsInside(strRelative))
-        return strRelative;
-    const QString strName = QFileInfo(strPath).fileName();
-    const QString strTarget = QDir(m_strOutFolder).filePath(strName);
-    for (const CTiledImport::CImageCopy& copy : m_result.copies)
-        if (copy.strTo == strTarget) {
-            if (copy.strFrom == strPath)
-                return strName;
-            Refuse(strWhere, QStringLiteral("its image %1 and %2 would both be copied as %3.")
-                                 .arg(strPath, copy.strFrom, strName));
-        }
-    if (QFileInfo::exists(strTarget)) {
-        if (ReadInputFile(strTarget, {}) != ReadInputFile(strPath, {}))
-            Refuse(strWhere, QStringLiteral("the work file's folder already holds another %1, "
-                                            "which the copy of %2 would replace.")
-                                 .arg(strName, strPath));
-        return strName;
-    }
-    m_result.copies.push_back({strPath, strTarget});
-    return strName;
-}
-
 void CConverter::WarnAboutProperties() {
     const auto warn = [&](const CTiledProperties& properties, std::set<QString> known,
                           const QString& strOwner) {
@@ -487,8 +444,9 @@ void CConverter::WarnAboutProperties() {
                     : std::set<QString>{},
              tileset.strWhere);
         CTiledProperties tileProperties;
-        for (const auto& [nId, properties] : tileset.tiles)
-            tileProperties.insert(tileProperties.end(), properties.begin(), properties.end());
+        for (const auto& [nId, tile] : tileset.tiles)
+            tileProperties.insert(tileProperties.end(), tile.properties.begin(),
+                                  tile.properties.end());
         warn(tileProperties,
              bTiles ? std::set<QString>{szAttributeProperty, szEntryProperty}
                     : std::set<QString>{szAttributeProperty, szNameProperty},
@@ -524,9 +482,11 @@ CTiledImport CConverter::Convert() {
     ReadKeyColor(map);
 
     const CTiledTileset* pTiles = m_tileTilesets.front();
-    map.m_strTilesetPath = StoredName(m_strTileImage, pTiles->strWhere);
-    ReadWallpaper(map);
+    map.m_strTilesetPath = m_images.StoredName(m_strTileImage, pTiles->strWhere);
+    if (const auto it = m_layers.find(szWallpaperLayer); it != m_layers.end())
+        m_images.ReadWallpaper(*it->second, map);
     WarnAboutProperties();
+    m_result.copies = std::move(m_images.Copies());
     return std::move(m_result);
 }
 
@@ -555,13 +515,16 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
     const QFileInfo in(CCurrentFolder::Resolve(strInPath));
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     try {
-        const QString strSuffix = in.suffix().toLower();
+        // Tiled reads maps gzipped whole; so do we, whatever they are called.
+        QString strSuffix = in.suffix().toLower();
+        if (strSuffix == QLatin1String("gz"))
+            strSuffix = QFileInfo(in.completeBaseName()).suffix().toLower();
         const bool bTmx = strSuffix == QLatin1String("tmx");
         if (!bTmx && strSuffix != QLatin1String("tmj") && strSuffix != QLatin1String("json"))
             Refuse({}, QStringLiteral("it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map."));
         RefuseReplacingInputs({in.absoluteFilePath()}, wok, strWokPath);
 
-        const QByteArray bytes = ReadInputFile(strInPath, CCurrentFolder::Get());
+        const QByteArray bytes = ReadTiledFile(strInPath, CCurrentFolder::Get());
         if (!QFileInfo(wok.absolutePath()).isDir())
             throw CFileException::OnOpen(CFileException::badPath, strWokPath);
         CTiledMap tiled;
@@ -572,12 +535,24 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
         QStringList inputs;
         for (const CTiledTileset& tileset : tiled.tilesets)
             inputs << tileset.strFilePath << tileset.strImagePath;
-        for (const CTiledLayer& layer : tiled.layers)
-            inputs << layer.strImagePath;
+        ForEachLayer(tiled.layers, [&](const CTiledLayer& layer) { inputs << layer.strImagePath; });
+        for (const CTiledTileset& tileset : tiled.tilesets)
+            for (const auto& [nId, tile] : tileset.tiles)
+                inputs << tile.strImagePath;
         RefuseReplacingInputs(inputs, wok, strWokPath);
-        CTiledImport result = CConverter(tiled, wok.absolutePath()).Convert();
-
-        return result;
+        try {
+            return CConverter(tiled, wok.absolutePath()).Convert();
+        } catch (const CLayoutMismatch&) {
+            const QString strTileset =
+                QDir(wok.absolutePath())
+                    .filePath(CDrawnConverter::TilesetName(wok.completeBaseName()));
+            for (const QString& strInput : inputs)
+                if (!strInput.isEmpty() && SameFile(strTileset, strInput))
+                    Refuse({}, QStringLiteral("its drawn tileset %1 would replace %2.")
+                                   .arg(QFileInfo(strTileset).fileName(),
+                                        QFileInfo(strInput).fileName()));
+            return CDrawnConverter(tiled, wok.absolutePath(), wok.completeBaseName()).Convert();
+        }
     } catch (const CInterchangeException& e) {
         throw CInterchangeException(
             QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
@@ -599,5 +574,7 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
                     QStringLiteral("%1 cannot be imported: %2 cannot be read as an image.")
                         .arg(strInPath, copy.strFrom));
     }
-    return plan.warnings + map.SaveWorkFileAs(CCurrentFolder::Resolve(strWokPath));
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    return plan.warnings + CWorkFileWriter::Write(map, wok.absolutePath(), wok.fileName(),
+                                                  wok.completeBaseName(), plan.drawnTileset);
 }

@@ -17,13 +17,17 @@ struct CTiledImport {
     };
     std::unique_ptr<CMapData> pMap; // without its images loaded
     std::vector<CImageCopy> copies;
+    // A map drawn into a tileset of its own: the PNG to write as the map's tileset image,
+    // replacing any file of that name; empty when the work file uses the map's own image.
+    QByteArray drawnTileset;
     QStringList warnings; // what the work file does not keep
 };
 
-// Reads a Tiled map (TMX for .tmx, TMJ for .tmj or .json) laid out as docs/tiled-mapping.md
-// describes into a work file. A map the work file cannot hold as it is (another
-// orientation, an infinite map, flipped tiles, tile layers drawing from several images or
-// from more than 255 tiles, unknown layers, missing images...) is refused with a
+// Reads a Tiled map (TMX for .tmx, TMJ for .tmj or .json, either of them gzipped) into a
+// work file, as docs/tiled-mapping.md describes. A map in the work file's own layout is
+// read cell for cell; any other orthogonal map is drawn as Tiled draws it into three tile
+// layers over a tileset of its own. A map the work file cannot hold (another orientation,
+// more than 255 different tiles, missing images, damaged data...) is refused with a
 // CException that says what and where; nothing is written then.
 class CTiledImporter {
 public:

@@ -2,6 +2,7 @@
 
 #include "file.h"
 #include "interchangeexception.h"
+#include "layerdata.h"
 #include "tiledmapping.h"
 
 #include <QDir>
@@ -43,6 +44,17 @@ QByteArray ReadInputFile(const QString& strName, const QString& strFolder) {
     }
 }
 
+QByteArray ReadTiledFile(const QString& strName, const QString& strFolder) {
+    const QByteArray bytes = ReadInputFile(strName, strFolder);
+    if (!bytes.startsWith("\x1f\x8b"))
+        return bytes;
+    try {
+        return Gunzip(bytes, nMaxInputBytes);
+    } catch (const CInterchangeException& e) {
+        Refuse(strName, e.GetErrorMessage());
+    }
+}
+
 QString ResolveReference(const QString& strSource, const QString& strFolder) {
     if (strSource.isEmpty())
         return {};
@@ -61,13 +73,10 @@ std::optional<COLORREF> ParseColor(QString strColor) {
     return RGB(int(nValue >> 16) & 0xFF, int(nValue >> 8) & 0xFF, int(nValue) & 0xFF);
 }
 
-void CheckMapShape(const QString& strOrientation, bool bInfinite, const CTiledMap& map) {
+namespace {
+
+void CheckMapSize(const CTiledMap& map) {
     const QString strWhere = QStringLiteral("the map");
-    if (strOrientation != QLatin1String("orthogonal"))
-        Refuse(strWhere, QStringLiteral("its orientation is \"%1\"; Tarvel's maps are orthogonal.")
-                             .arg(strOrientation));
-    if (bInfinite)
-        Refuse(strWhere, QStringLiteral("it is infinite; Tarvel's maps have a fixed size."));
     if (map.nTileWidth < 1 || map.nTileHeight < 1)
         Refuse(strWhere, QStringLiteral("its tiles of %1 x %2 pixels are smaller than a pixel.")
                              .arg(map.nTileWidth)
@@ -94,6 +103,99 @@ void CheckMapShape(const QString& strOrientation, bool bInfinite, const CTiledMa
                    .arg(map.nTileHeight));
 }
 
+} // namespace
+
+void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {
+    if (strOrientation != QLatin1String("orthogonal"))
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its orientation is \"%1\"; Tarvel's maps are orthogonal.")
+                   .arg(strOrientation));
+    if (!map.bInfinite) {
+        CheckMapSize(map);
+        return;
+    }
+    CTiledMap cells; // an infinite map's size comes from its chunks
+    cells.nTileWidth = map.nTileWidth;
+    cells.nTileHeight = map.nTileHeight;
+    CheckMapSize(cells);
+}
+
+void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nChunkCells) {
+    if (chunk.nWidth < 0 || chunk.nHeight < 0 ||
+        qint64(chunk.nWidth) * chunk.nHeight > TiledMapping::nMaxCells)
+        Refuse(layer.strWhere, QStringLiteral("its chunk at (%1, %2) of %3 x %4 cells is not one "
+                                              "a map may hold.")
+                                   .arg(chunk.nX)
+                                   .arg(chunk.nY)
+                                   .arg(chunk.nWidth)
+                                   .arg(chunk.nHeight));
+    // Overlapping chunks could otherwise hold far more ids than the map has cells.
+    nChunkCells += qint64(chunk.nWidth) * chunk.nHeight;
+    if (nChunkCells > 4 * TiledMapping::nMaxCells)
+        Refuse(layer.strWhere, QStringLiteral("its map's chunks hold more than %1 cells.")
+                                   .arg(4 * TiledMapping::nMaxCells));
+}
+
+void ForEachLayer(const std::vector<CTiledLayer>& layers,
+                  const std::function<void(const CTiledLayer&)>& visit) {
+    for (const CTiledLayer& layer : layers) {
+        visit(layer);
+        ForEachLayer(layer.children, visit);
+    }
+}
+
+namespace {
+
+void ForEachLayerToChange(std::vector<CTiledLayer>& layers,
+                          const std::function<void(CTiledLayer&)>& visit) {
+    for (CTiledLayer& layer : layers) {
+        visit(layer);
+        ForEachLayerToChange(layer.children, visit);
+    }
+}
+
+} // namespace
+
+void FinishInfiniteMap(CTiledMap& map) {
+    qint64 nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+    bool bAny = false;
+    ForEachLayer(map.layers, [&](const CTiledLayer& layer) {
+        for (const CTiledChunk& chunk : layer.chunks) {
+            if (chunk.nWidth == 0 || chunk.nHeight == 0)
+                continue;
+            const qint64 nChunkRight = qint64(chunk.nX) + chunk.nWidth;
+            const qint64 nChunkBottom = qint64(chunk.nY) + chunk.nHeight;
+            nLeft = bAny ? std::min<qint64>(nLeft, chunk.nX) : chunk.nX;
+            nTop = bAny ? std::min<qint64>(nTop, chunk.nY) : chunk.nY;
+            nRight = bAny ? std::max(nRight, nChunkRight) : nChunkRight;
+            nBottom = bAny ? std::max(nBottom, nChunkBottom) : nChunkBottom;
+            bAny = true;
+        }
+    });
+    const qint64 nMax = std::numeric_limits<int>::max();
+    map.nWidth = int(std::min(nRight - nLeft, nMax));
+    map.nHeight = int(std::min(nBottom - nTop, nMax));
+    map.origin = QPoint(int(nLeft), int(nTop));
+    CheckMapSize(map);
+    ForEachLayerToChange(map.layers, [&](CTiledLayer& layer) {
+        if (layer.nKind != CTiledLayer::tileLayer)
+            return;
+        layer.gids.assign(std::size_t(map.nWidth) * std::size_t(map.nHeight), 0);
+        for (const CTiledChunk& chunk : layer.chunks) {
+            const DWORD* pGid = chunk.gids.data();
+            for (int y = 0; y < chunk.nHeight; ++y) {
+                const qint64 nRow = qint64(chunk.nY) + y - nTop;
+                for (int x = 0; x < chunk.nWidth; ++x, ++pGid)
+                    if (*pGid != 0)
+                        layer.gids[std::size_t(nRow * map.nWidth + qint64(chunk.nX) + x - nLeft)] =
+                            *pGid;
+            }
+        }
+        layer.chunks.clear();
+        layer.chunks.shrink_to_fit();
+    });
+}
+
 void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTiledMap& map) {
     if (nWidth != map.nWidth || nHeight != map.nHeight)
         Refuse(layer.strWhere, QStringLiteral("it is %1 x %2 cells in a map of %3 x %4.")
@@ -106,7 +208,7 @@ void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTi
 void ReadExternalTileset(const QString& strSource, const QString& strFolder,
                          CTiledTileset& tileset) {
     const QString strWhere = QStringLiteral("tileset %1").arg(strSource);
-    const QByteArray bytes = ReadInputFile(strSource, strFolder);
+    const QByteArray bytes = ReadTiledFile(strSource, strFolder);
     tileset.strFilePath = ResolveReference(strSource, strFolder);
     const QString strTilesetFolder = QFileInfo(tileset.strFilePath).absolutePath();
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;

@@ -3,8 +3,10 @@
 #include "wintypes.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -22,6 +24,13 @@ using CTiledProperties = std::vector<CTiledProperty>;
 
 const CTiledProperty* FindProperty(const CTiledProperties& properties, const char* pszName);
 
+struct CTiledTile {
+    CTiledProperties properties;
+    QString strImageSource; // a collection tile's own image, as written
+    QString strImagePath;   // resolved
+    int nFirstFrame = -1;   // an animated tile's first frame, the tile Tiled draws at rest
+};
+
 struct CTiledTileset {
     unsigned nFirstGid = 0;
     QString strName;
@@ -31,25 +40,42 @@ struct CTiledTileset {
     int nTileHeight = 0;
     int nMargin = 0;
     int nSpacing = 0;
+    QPoint tileOffset;      // where its tiles are drawn, from the cell's bottom-left corner
     QString strImageSource; // as written; empty when the tileset has no image of its own
     QString strImagePath;   // resolved against the folder of the file that names it
     bool bEmbeddedImage = false;
     bool bTileImages = false; // tiles with images of their own
     std::optional<COLORREF> trans;
     CTiledProperties properties;
-    std::map<int, CTiledProperties> tiles; // properties by tile id
+    std::map<int, CTiledTile> tiles; // by tile id
+};
+
+// A block of an infinite map's tile layer, in cells.
+struct CTiledChunk {
+    int nX = 0;
+    int nY = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<DWORD> gids; // row by row
 };
 
 struct CTiledLayer {
     enum Kind { tileLayer, imageLayer, objectLayer, groupLayer };
     Kind nKind = tileLayer;
     QString strName;
-    QString strWhere;        // "layer 'name'", with a line in TMX
-    std::vector<DWORD> gids; // a tile layer's global ids, row by row
-    QString strImageSource;  // an image layer's image, resolved in strImagePath
+    QString strWhere;                // "layer 'name'", with a line in TMX
+    std::vector<DWORD> gids;         // a tile layer's global ids, row by row over the whole map
+    std::vector<CTiledChunk> chunks; // an infinite map's, until FinishInfiniteMap
+    QString strImageSource;          // an image layer's image, resolved in strImagePath
     QString strImagePath;
     double fOpacity = 1;
+    bool bVisible = true;
+    double fOffsetX = 0; // in pixels
+    double fOffsetY = 0;
+    int nObjects = 0; // an object layer's objects, and how many of them are tiles
+    int nTileObjects = 0;
     CTiledProperties properties;
+    std::vector<CTiledLayer> children; // a group's layers, bottom to top
 };
 
 struct CTiledMap {
@@ -57,14 +83,19 @@ struct CTiledMap {
     int nHeight = 0;
     int nTileWidth = 0;
     int nTileHeight = 0;
+    bool bInfinite = false;
+    QPoint origin; // an infinite map's top-left cell, once cropped to its chunks
+    QString strRenderOrder = QStringLiteral("right-down");
+    std::optional<COLORREF> backgroundColor;
     CTiledProperties properties;
     std::vector<CTiledTileset> tilesets;
     std::vector<CTiledLayer> layers;
 };
 
 // Reads a map file, resolving the names in it against strFolder. The map's own attributes
-// are checked before any layer data is decoded: orthogonal, finite, cells of at least one
-// pixel, at most TiledMapping::nMaxCells cells; every tile layer is the map's size.
+// are checked before any layer data is decoded: orthogonal, cells of at least one pixel,
+// at most TiledMapping::nMaxCells cells; every tile layer of a finite map is the map's size,
+// and an infinite map is cropped to the box of its chunks.
 void ReadTmx(const QByteArray& bytes, const QString& strFolder, CTiledMap& map);
 void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map);
 
@@ -77,14 +108,25 @@ void ReadExternalTileset(const QString& strSource, const QString& strFolder,
                          CTiledTileset& tileset);
 
 // Checks of the map's attributes, shared by both readers.
-void CheckMapShape(const QString& strOrientation, bool bInfinite, const CTiledMap& map);
+void CheckMapShape(const QString& strOrientation, const CTiledMap& map);
 // Checks a tile layer's size against the map's.
 void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTiledMap& map);
+// Checks a chunk's size and that the chunks read so far stay within what a map may hold.
+void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nChunkCells);
+// Gives an infinite map the size of the box around its chunks, and its tile layers their
+// ids over that box.
+void FinishInfiniteMap(CTiledMap& map);
+// Calls visit for every layer, groups before their layers, bottom to top.
+void ForEachLayer(const std::vector<CTiledLayer>& layers,
+                  const std::function<void(const CTiledLayer&)>& visit);
 
 // A file of at most nMaxInputBytes, strName resolved in strFolder (and named as given in
 // messages). Throws CException.
 inline constexpr qint64 nMaxInputBytes = qint64(64) << 20;
 QByteArray ReadInputFile(const QString& strName, const QString& strFolder);
+// A map or tileset file, inflated when it is gzipped (to at most nMaxInputBytes too), as
+// Tiled reads them.
+QByteArray ReadTiledFile(const QString& strName, const QString& strFolder);
 
 // A name from a map file resolved as Tiled does: relative to the folder of that file.
 QString ResolveReference(const QString& strSource, const QString& strFolder);

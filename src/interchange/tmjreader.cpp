@@ -121,6 +121,9 @@ void ReadTilesetObject(const QJsonObject& object, const QString& strFolder,
     tileset.strImagePath = ResolveReference(tileset.strImageSource, strFolder);
     if (const QString strTrans = String(object, "transparentcolor", strWhere); !strTrans.isEmpty())
         tileset.trans = ParseColor(strTrans);
+    if (const QJsonValue offset = object.value(QLatin1String("tileoffset")); offset.isObject())
+        tileset.tileOffset = QPoint(Int(offset.toObject(), "x", 0, strWhere),
+                                    Int(offset.toObject(), "y", 0, strWhere));
     tileset.properties = Properties(object, strWhere);
     for (const QJsonValue& item : Array(object, "tiles", strWhere)) {
         if (!item.isObject())
@@ -128,10 +131,17 @@ void ReadTilesetObject(const QJsonObject& object, const QString& strFolder,
         const QJsonObject tile = item.toObject();
         const int nId = int(Whole(tile, "id", -1, 0, std::numeric_limits<int>::max(), strWhere));
         const CTiledProperties read = Properties(tile, strWhere);
-        CTiledProperties& properties = tileset.tiles[nId];
-        properties.insert(properties.end(), read.begin(), read.end());
-        if (tile.contains(QLatin1String("image")))
+        CTiledTile& tiled = tileset.tiles[nId];
+        tiled.properties.insert(tiled.properties.end(), read.begin(), read.end());
+        if (tile.contains(QLatin1String("image"))) {
             tileset.bTileImages = true;
+            tiled.strImageSource = String(tile, "image", strWhere);
+            tiled.strImagePath = ResolveReference(tiled.strImageSource, strFolder);
+        }
+        const QJsonArray frames = Array(tile, "animation", strWhere);
+        if (!frames.isEmpty() && frames[0].isObject())
+            tiled.nFirstFrame = int(Whole(frames[0].toObject(), "tileid", 0, 0,
+                                          std::numeric_limits<int>::max(), strWhere));
     }
     // Maps before Tiled 1.2 keep tile properties by id.
     const QJsonValue old = object.value(QLatin1String("tileproperties"));
@@ -147,45 +157,107 @@ void ReadTilesetObject(const QJsonObject& object, const QString& strFolder,
             QJsonObject wrapper;
             wrapper.insert(QLatin1String("properties"), it.value());
             const CTiledProperties read = Properties(wrapper, strWhere);
-            CTiledProperties& properties = tileset.tiles[nId];
+            CTiledProperties& properties = tileset.tiles[nId].properties;
             properties.insert(properties.end(), read.begin(), read.end());
         }
     }
 }
 
-void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-               const QString& strFolder, const CLayerPayloads& payloads);
+// A tile layer's data, or a chunk's, of nCount ids.
+std::vector<DWORD> ReadData(const QJsonObject& object, const QString& strEncoding,
+                            const QString& strCompression, qint64 nCount,
+                            const CLayerPayloads& payloads) {
+    const QJsonValue data = object.value(QLatin1String("data"));
+    if (strEncoding == QLatin1String("base64")) {
+        if (!data.isString() || payloads.Find(data.toString()))
+            Refuse({}, QStringLiteral("its base64 data is not a string."));
+        return DecodeBase64Gids(data.toString().toLatin1(), strCompression, nCount);
+    }
+    if (!strEncoding.isEmpty() && strEncoding != QLatin1String("csv"))
+        Refuse({}, QStringLiteral("its data encoding \"%1\" is not one of csv and base64.")
+                       .arg(strEncoding));
+    if (const QByteArrayView* pPayload = data.isString() ? payloads.Find(data.toString()) : nullptr)
+        return DecodeCsvGids(*pPayload, nCount);
+    if (!data.isArray())
+        Refuse({}, QStringLiteral("its data is not an array of tile ids."));
+    const QJsonArray ids = data.toArray();
+    if (ids.size() != nCount)
+        Refuse({}, QStringLiteral("its data holds %1 tile ids where the layer has %2 cells.")
+                       .arg(ids.size())
+                       .arg(nCount));
+    std::vector<DWORD> gids;
+    gids.reserve(std::size_t(nCount));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QJsonValue id = ids[i];
+        const double f = id.toDouble(-1);
+        if (!id.isDouble() || f < 0 || f > 4294967295.0 || f != std::floor(f))
+            Refuse({}, QStringLiteral("its entry %1 is not a tile id.").arg(i + 1));
+        gids.push_back(DWORD(f));
+    }
+    return gids;
+}
 
 void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
-                const CLayerPayloads& payloads, std::vector<CTiledLayer>& out) {
-    for (const QJsonValue& item : layers) {
-        if (!item.isObject())
-            Refuse(QStringLiteral("layer %1").arg(out.size() + 1),
-                   QStringLiteral("it is not an object."));
-        out.emplace_back();
-        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads);
+                const CLayerPayloads& payloads, qint64& nChunkCells, std::vector<CTiledLayer>& out);
+
+void ReadTileLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
+                   const CLayerPayloads& payloads, qint64& nChunkCells) {
+    const QString strEncoding = String(object, "encoding", layer.strWhere);
+    const QString strCompression = String(object, "compression", layer.strWhere);
+    if (map.bInfinite) {
+        for (const QJsonValue& item : Array(object, "chunks", layer.strWhere)) {
+            if (!item.isObject())
+                Refuse(layer.strWhere, QStringLiteral("one of its chunks is not an object."));
+            const QJsonObject chunkObject = item.toObject();
+            CTiledChunk chunk;
+            chunk.nX = Int(chunkObject, "x", 0, layer.strWhere);
+            chunk.nY = Int(chunkObject, "y", 0, layer.strWhere);
+            chunk.nWidth = Int(chunkObject, "width", 0, layer.strWhere);
+            chunk.nHeight = Int(chunkObject, "height", 0, layer.strWhere);
+            CheckChunk(layer, chunk, nChunkCells);
+            chunk.gids = ReadData(chunkObject, strEncoding, strCompression,
+                                  qint64(chunk.nWidth) * chunk.nHeight, payloads);
+            layer.chunks.push_back(std::move(chunk));
+        }
+        return;
     }
+    if (object.contains(QLatin1String("chunks")))
+        Refuse({}, QStringLiteral("its data comes in chunks, as in infinite maps."));
+    CheckLayerSize(layer, Int(object, "width", 0, layer.strWhere),
+                   Int(object, "height", 0, layer.strWhere), map);
+    layer.gids =
+        ReadData(object, strEncoding, strCompression, qint64(map.nWidth) * map.nHeight, payloads);
 }
 
 void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-               const QString& strFolder, const CLayerPayloads& payloads) {
+               const QString& strFolder, const CLayerPayloads& payloads, qint64& nChunkCells) {
     layer.strName = String(object, "name", QStringLiteral("a layer"));
     layer.strWhere = QStringLiteral("layer '%1'").arg(layer.strName);
     const QString strType = String(object, "type", layer.strWhere);
     layer.properties = Properties(object, layer.strWhere);
+    layer.fOpacity = Number(object, "opacity", 1, layer.strWhere);
+    const QJsonValue visible = object.value(QLatin1String("visible"));
+    layer.bVisible = visible.isBool() ? visible.toBool() : visible.toDouble(1) != 0;
+    layer.fOffsetX = Number(object, "offsetx", 0, layer.strWhere);
+    layer.fOffsetY = Number(object, "offsety", 0, layer.strWhere);
     if (strType == QLatin1String("imagelayer")) {
         layer.nKind = CTiledLayer::imageLayer;
-        layer.fOpacity = Number(object, "opacity", 1, layer.strWhere);
         layer.strImageSource = String(object, "image", layer.strWhere);
         layer.strImagePath = ResolveReference(layer.strImageSource, strFolder);
         return;
     }
     if (strType == QLatin1String("objectgroup")) {
         layer.nKind = CTiledLayer::objectLayer;
+        for (const QJsonValue& item : Array(object, "objects", layer.strWhere)) {
+            ++layer.nObjects;
+            layer.nTileObjects += item.isObject() && item.toObject().contains(QLatin1String("gid"));
+        }
         return;
     }
     if (strType == QLatin1String("group")) {
         layer.nKind = CTiledLayer::groupLayer;
+        ReadLayers(Array(object, "layers", layer.strWhere), map, strFolder, payloads, nChunkCells,
+                   layer.children);
         return;
     }
     if (strType != QLatin1String("tilelayer"))
@@ -193,49 +265,25 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
                QStringLiteral("its type \"%1\" is not a kind of layer.").arg(strType));
 
     layer.nKind = CTiledLayer::tileLayer;
-    if (object.contains(QLatin1String("chunks")))
-        Refuse(layer.strWhere, QStringLiteral("its data comes in chunks, as in infinite maps."));
-    CheckLayerSize(layer, Int(object, "width", 0, layer.strWhere),
-                   Int(object, "height", 0, layer.strWhere), map);
-    const qint64 nCount = qint64(map.nWidth) * map.nHeight;
-    const QString strEncoding = String(object, "encoding", layer.strWhere);
-    const QJsonValue data = object.value(QLatin1String("data"));
     try {
-        if (strEncoding == QLatin1String("base64")) {
-            if (!data.isString() || payloads.Find(data.toString()))
-                Refuse({}, QStringLiteral("its base64 data is not a string."));
-            layer.gids = DecodeBase64Gids(data.toString().toLatin1(),
-                                          String(object, "compression", layer.strWhere), nCount);
-            return;
-        }
-        if (!strEncoding.isEmpty() && strEncoding != QLatin1String("csv"))
-            Refuse({}, QStringLiteral("its data encoding \"%1\" is not one of csv and base64.")
-                           .arg(strEncoding));
-        if (const QByteArrayView* pPayload =
-                data.isString() ? payloads.Find(data.toString()) : nullptr) {
-            layer.gids = DecodeCsvGids(*pPayload, nCount);
-            return;
-        }
-        if (!data.isArray())
-            Refuse({}, QStringLiteral("its data is not an array of tile ids."));
-        const QJsonArray ids = data.toArray();
-        if (ids.size() != nCount)
-            Refuse({}, QStringLiteral("its data holds %1 tile ids where the layer has %2 cells.")
-                           .arg(ids.size())
-                           .arg(nCount));
-        layer.gids.reserve(std::size_t(nCount));
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            const QJsonValue id = ids[i];
-            const double f = id.toDouble(-1);
-            if (!id.isDouble() || f < 0 || f > 4294967295.0 || f != std::floor(f))
-                Refuse({}, QStringLiteral("its entry %1 is not a tile id.").arg(i + 1));
-            layer.gids.push_back(DWORD(f));
-        }
+        ReadTileLayer(object, map, layer, payloads, nChunkCells);
     } catch (const CInterchangeException& e) {
         QString strWhat = e.GetErrorMessage();
         if (!strWhat.endsWith(QLatin1Char('.')))
             strWhat += QLatin1Char('.');
         Refuse(layer.strWhere, strWhat);
+    }
+}
+
+void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
+                const CLayerPayloads& payloads, qint64& nChunkCells,
+                std::vector<CTiledLayer>& out) {
+    for (const QJsonValue& item : layers) {
+        if (!item.isObject())
+            Refuse(QStringLiteral("layer %1").arg(out.size() + 1),
+                   QStringLiteral("it is not an object."));
+        out.emplace_back();
+        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads, nChunkCells);
     }
 }
 
@@ -253,8 +301,11 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
     map.nTileWidth = Int(root, "tilewidth", 0, strWhere);
     map.nTileHeight = Int(root, "tileheight", 0, strWhere);
     const QJsonValue infinite = root.value(QLatin1String("infinite"));
-    CheckMapShape(String(root, "orientation", strWhere),
-                  infinite.isBool() ? infinite.toBool() : infinite.toDouble() != 0, map);
+    map.bInfinite = infinite.isBool() ? infinite.toBool() : infinite.toDouble() != 0;
+    if (const QString strOrder = String(root, "renderorder", strWhere); !strOrder.isEmpty())
+        map.strRenderOrder = strOrder;
+    map.backgroundColor = ParseColor(String(root, "backgroundcolor", strWhere));
+    CheckMapShape(String(root, "orientation", strWhere), map);
     map.properties = Properties(root, strWhere);
 
     for (const QJsonValue& item : Array(root, "tilesets", strWhere)) {
@@ -274,7 +325,10 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
             ReadTilesetObject(object, strFolder, tileset);
         }
     }
-    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, map.layers);
+    qint64 nChunkCells = 0;
+    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, nChunkCells, map.layers);
+    if (map.bInfinite)
+        FinishInfiniteMap(map);
 }
 
 void ReadTsj(const QByteArray& bytes, const QString& strFolder, CTiledTileset& tileset) {

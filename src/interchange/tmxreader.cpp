@@ -7,6 +7,8 @@
 
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace {
 
 class CTmxReader {
@@ -36,14 +38,23 @@ private:
     }
 
     void ReadMap(CTiledMap& map);
+    // Reads the layers among the elements of a map or group; readOther reads any other
+    // element it knows (returning true) at the reader's current start element.
+    void ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& layers, qint64& nChunkCells,
+                    const std::function<bool()>& readOther);
+    void ReadObjectLayer(CTiledLayer& layer);
     void ReadTileset(CTiledTileset& tileset, bool bInMap);
     void ReadTilesetImage(CTiledTileset& tileset);
     // Skips an <image>'s content; whether it holds the image's data.
     bool SkipImage();
     void ReadTile(CTiledTileset& tileset);
     CTiledProperties ReadProperties();
-    void ReadTileLayer(const CTiledMap& map, CTiledLayer& layer);
-    void ReadLayerData(CTiledLayer& layer, qint64 nCount);
+    void ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64& nChunkCells);
+    void ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64& nChunkCells);
+    // The ids of data or of a chunk in it, as text in strEncoding or as <tile> elements.
+    std::vector<DWORD> DecodeData(const CTiledLayer& layer, const QString& strEncoding,
+                                  const QString& strCompression, const QString& strText,
+                                  std::vector<DWORD>& tiles, qint64 nCount);
     void ReadImageLayer(CTiledLayer& layer);
 
     QXmlStreamReader m_xml;
@@ -120,30 +131,86 @@ void CTmxReader::ReadMap(CTiledMap& map) {
     map.nHeight = Int("height", 0, strWhere);
     map.nTileWidth = Int("tilewidth", 0, strWhere);
     map.nTileHeight = Int("tileheight", 0, strWhere);
-    CheckMapShape(Text("orientation"), Int("infinite", 0, strWhere) != 0, map);
+    map.bInfinite = Int("infinite", 0, strWhere) != 0;
+    if (const QString strOrder = Text("renderorder"); !strOrder.isEmpty())
+        map.strRenderOrder = strOrder;
+    map.backgroundColor = ParseColor(Text("backgroundcolor"));
+    CheckMapShape(Text("orientation"), map);
 
-    while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
-        if (name == QLatin1String("properties")) {
+    qint64 nChunkCells = 0;
+    ReadLayers(map, map.layers, nChunkCells, [&] {
+        if (m_xml.name() == QLatin1String("properties")) {
             const CTiledProperties properties = ReadProperties();
             map.properties.insert(map.properties.end(), properties.begin(), properties.end());
-        } else if (name == QLatin1String("tileset")) {
+            return true;
+        }
+        if (m_xml.name() == QLatin1String("tileset")) {
             map.tilesets.emplace_back();
             ReadTileset(map.tilesets.back(), true);
-        } else if (name == QLatin1String("layer")) {
-            map.layers.push_back({});
-            ReadTileLayer(map, map.layers.back());
-        } else if (name == QLatin1String("imagelayer")) {
-            map.layers.push_back({});
-            ReadImageLayer(map.layers.back());
-        } else if (name == QLatin1String("objectgroup") || name == QLatin1String("group")) {
-            CTiledLayer layer;
-            layer.nKind =
-                name == QLatin1String("group") ? CTiledLayer::groupLayer : CTiledLayer::objectLayer;
-            layer.strName = Text("name");
-            layer.strWhere = QStringLiteral("layer '%1' (%2)").arg(layer.strName, Line());
-            map.layers.push_back(std::move(layer));
+            return true;
+        }
+        return false;
+    });
+    if (map.bInfinite)
+        FinishInfiniteMap(map);
+}
+
+void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& layers,
+                            qint64& nChunkCells, const std::function<bool()>& readOther) {
+    while (m_xml.readNextStartElement()) {
+        const QStringView name = m_xml.name();
+        if (readOther())
+            continue;
+        CTiledLayer layer;
+        if (name == QLatin1String("layer"))
+            layer.nKind = CTiledLayer::tileLayer;
+        else if (name == QLatin1String("imagelayer"))
+            layer.nKind = CTiledLayer::imageLayer;
+        else if (name == QLatin1String("objectgroup"))
+            layer.nKind = CTiledLayer::objectLayer;
+        else if (name == QLatin1String("group"))
+            layer.nKind = CTiledLayer::groupLayer;
+        else {
             m_xml.skipCurrentElement();
+            continue;
+        }
+        layer.strName = Text("name");
+        layer.strWhere = QStringLiteral("layer '%1' (%2)").arg(layer.strName, Line());
+        layer.fOpacity = Double("opacity", 1, layer.strWhere);
+        layer.bVisible = Int("visible", 1, layer.strWhere) != 0;
+        layer.fOffsetX = Double("offsetx", 0, layer.strWhere);
+        layer.fOffsetY = Double("offsety", 0, layer.strWhere);
+        switch (layer.nKind) {
+        case CTiledLayer::tileLayer:
+            ReadTileLayer(map, layer, nChunkCells);
+            break;
+        case CTiledLayer::imageLayer:
+            ReadImageLayer(layer);
+            break;
+        case CTiledLayer::objectLayer:
+            ReadObjectLayer(layer);
+            break;
+        case CTiledLayer::groupLayer:
+            ReadLayers(map, layer.children, nChunkCells, [&] {
+                if (m_xml.name() != QLatin1String("properties"))
+                    return false;
+                layer.properties = ReadProperties();
+                return true;
+            });
+            break;
+        }
+        layers.push_back(std::move(layer));
+    }
+}
+
+void CTmxReader::ReadObjectLayer(CTiledLayer& layer) {
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("object")) {
+            ++layer.nObjects;
+            layer.nTileObjects += m_xml.attributes().hasAttribute(QLatin1String("gid"));
+            m_xml.skipCurrentElement();
+        } else if (m_xml.name() == QLatin1String("properties")) {
+            layer.properties = ReadProperties();
         } else {
             m_xml.skipCurrentElement();
         }
@@ -178,7 +245,11 @@ void CTmxReader::ReadTileset(CTiledTileset& tileset, bool bInMap) {
         const QStringView name = m_xml.name();
         if (name == QLatin1String("image"))
             ReadTilesetImage(tileset);
-        else if (name == QLatin1String("tile"))
+        else if (name == QLatin1String("tileoffset")) {
+            tileset.tileOffset =
+                QPoint(Int("x", 0, tileset.strWhere), Int("y", 0, tileset.strWhere));
+            m_xml.skipCurrentElement();
+        } else if (name == QLatin1String("tile"))
             ReadTile(tileset);
         else if (name == QLatin1String("properties"))
             tileset.properties = ReadProperties();
@@ -208,14 +279,27 @@ void CTmxReader::ReadTile(CTiledTileset& tileset) {
     const int nId = Int("id", -1, tileset.strWhere);
     if (nId < 0)
         Refuse(tileset.strWhere, QStringLiteral("a tile of %1 has no id from 0.").arg(Line()));
-    CTiledProperties& properties = tileset.tiles[nId];
+    CTiledTile& tile = tileset.tiles[nId];
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("properties")) {
             const CTiledProperties read = ReadProperties();
-            properties.insert(properties.end(), read.begin(), read.end());
+            tile.properties.insert(tile.properties.end(), read.begin(), read.end());
+        } else if (m_xml.name() == QLatin1String("image")) {
+            tileset.bTileImages = true;
+            tile.strImageSource = Text("source");
+            tile.strImagePath = ResolveReference(tile.strImageSource, m_strFolder);
+            if (SkipImage() && tile.strImageSource.isEmpty())
+                Refuse(tileset.strWhere,
+                       QStringLiteral("the image of its tile %1 is embedded in the map; Tarvel "
+                                      "needs an image file.")
+                           .arg(nId));
+        } else if (m_xml.name() == QLatin1String("animation")) {
+            while (m_xml.readNextStartElement()) {
+                if (tile.nFirstFrame < 0 && m_xml.name() == QLatin1String("frame"))
+                    tile.nFirstFrame = std::max(0, Int("tileid", 0, tileset.strWhere));
+                m_xml.skipCurrentElement();
+            }
         } else {
-            if (m_xml.name() == QLatin1String("image"))
-                tileset.bTileImages = true;
             m_xml.skipCurrentElement();
         }
     }
@@ -243,17 +327,16 @@ CTiledProperties CTmxReader::ReadProperties() {
     return properties;
 }
 
-void CTmxReader::ReadTileLayer(const CTiledMap& map, CTiledLayer& layer) {
-    layer.nKind = CTiledLayer::tileLayer;
-    layer.strName = Text("name");
-    layer.strWhere = QStringLiteral("layer '%1' (%2)").arg(layer.strName, Line());
-    CheckLayerSize(layer, Int("width", 0, layer.strWhere), Int("height", 0, layer.strWhere), map);
+void CTmxReader::ReadTileLayer(const CTiledMap& map, CTiledLayer& layer, qint64& nChunkCells) {
+    if (!map.bInfinite)
+        CheckLayerSize(layer, Int("width", 0, layer.strWhere), Int("height", 0, layer.strWhere),
+                       map);
     bool bData = false;
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("data")) {
             if (bData)
                 Refuse(layer.strWhere, QStringLiteral("it has a second <data> at %1.").arg(Line()));
-            ReadLayerData(layer, qint64(map.nWidth) * map.nHeight);
+            ReadLayerData(layer, map, nChunkCells);
             bData = true;
         } else if (m_xml.name() == QLatin1String("properties")) {
             layer.properties = ReadProperties();
@@ -266,7 +349,7 @@ void CTmxReader::ReadTileLayer(const CTiledMap& map, CTiledLayer& layer) {
         Refuse(layer.strWhere, QStringLiteral("it has no <data>."));
 }
 
-void CTmxReader::ReadLayerData(CTiledLayer& layer, qint64 nCount) {
+void CTmxReader::ReadLayerData(CTiledLayer& layer, const CTiledMap& map, qint64& nChunkCells) {
     const QString strEncoding = Text("encoding");
     const QString strCompression = Text("compression");
     if (!strEncoding.isEmpty() && strEncoding != QLatin1String("csv") &&
@@ -274,8 +357,21 @@ void CTmxReader::ReadLayerData(CTiledLayer& layer, qint64 nCount) {
         Refuse(layer.strWhere,
                QStringLiteral("its data encoding \"%1\" is not one of csv and base64.")
                    .arg(strEncoding));
+    const qint64 nCount = map.bInfinite ? 0 : qint64(map.nWidth) * map.nHeight;
     QString strText;
-    std::vector<DWORD> gids;
+    std::vector<DWORD> tiles;
+    const auto readTile = [&](qint64 nLimit) {
+        if (qint64(tiles.size()) == nLimit)
+            Refuse(layer.strWhere,
+                   QStringLiteral("it has more <tile> elements than its %1 cells.").arg(nLimit));
+        const QStringView gid = m_xml.attributes().value(QLatin1String("gid"));
+        bool bOk = gid.isNull();
+        const uint nGid = bOk ? 0 : gid.trimmed().toUInt(&bOk);
+        if (!bOk)
+            Refuse(layer.strWhere, QStringLiteral("the gid \"%1\" of %2 is not a tile id.")
+                                       .arg(gid.toString(), Line()));
+        tiles.push_back(nGid);
+    };
     while (!m_xml.atEnd()) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -283,52 +379,75 @@ void CTmxReader::ReadLayerData(CTiledLayer& layer, qint64 nCount) {
         if (token == QXmlStreamReader::Characters) {
             strText += m_xml.text();
         } else if (token == QXmlStreamReader::StartElement) {
-            if (m_xml.name() == QLatin1String("chunk"))
-                Refuse(layer.strWhere,
-                       QStringLiteral("its data comes in chunks, as in infinite maps."));
-            if (m_xml.name() == QLatin1String("tile") && strEncoding.isEmpty()) {
-                if (qint64(gids.size()) == nCount)
+            if (m_xml.name() == QLatin1String("chunk")) {
+                if (!map.bInfinite)
                     Refuse(layer.strWhere,
-                           QStringLiteral("it has more <tile> elements than its %1 cells.")
-                               .arg(nCount));
-                const QStringView gid = m_xml.attributes().value(QLatin1String("gid"));
-                bool bOk = gid.isNull();
-                const uint nGid = bOk ? 0 : gid.trimmed().toUInt(&bOk);
-                if (!bOk)
-                    Refuse(layer.strWhere, QStringLiteral("the gid \"%1\" of %2 is not a tile id.")
-                                               .arg(gid.toString(), Line()));
-                gids.push_back(nGid);
+                           QStringLiteral("its data comes in chunks, as in infinite maps."));
+                CTiledChunk chunk;
+                const QString strWhere =
+                    QStringLiteral("%1, chunk at %2").arg(layer.strWhere, Line());
+                chunk.nX = Int("x", 0, strWhere);
+                chunk.nY = Int("y", 0, strWhere);
+                chunk.nWidth = Int("width", 0, strWhere);
+                chunk.nHeight = Int("height", 0, strWhere);
+                CheckChunk(layer, chunk, nChunkCells);
+                const qint64 nChunkCount = qint64(chunk.nWidth) * chunk.nHeight;
+                QString strChunkText;
+                std::vector<DWORD> chunkTiles;
+                std::swap(tiles, chunkTiles);
+                while (!m_xml.atEnd()) {
+                    const QXmlStreamReader::TokenType chunkToken = m_xml.readNext();
+                    if (chunkToken == QXmlStreamReader::EndElement)
+                        break;
+                    if (chunkToken == QXmlStreamReader::Characters)
+                        strChunkText += m_xml.text();
+                    else if (chunkToken == QXmlStreamReader::StartElement) {
+                        if (m_xml.name() == QLatin1String("tile") && strEncoding.isEmpty())
+                            readTile(nChunkCount);
+                        m_xml.skipCurrentElement();
+                    }
+                }
+                CheckSyntax();
+                chunk.gids = DecodeData(layer, strEncoding, strCompression, strChunkText, tiles,
+                                        nChunkCount);
+                std::swap(tiles, chunkTiles);
+                layer.chunks.push_back(std::move(chunk));
+                continue;
             }
+            if (m_xml.name() == QLatin1String("tile") && strEncoding.isEmpty() && !map.bInfinite)
+                readTile(nCount);
             m_xml.skipCurrentElement();
         }
     }
     CheckSyntax();
+    if (!map.bInfinite)
+        layer.gids = DecodeData(layer, strEncoding, strCompression, strText, tiles, nCount);
+}
+
+std::vector<DWORD> CTmxReader::DecodeData(const CTiledLayer& layer, const QString& strEncoding,
+                                          const QString& strCompression, const QString& strText,
+                                          std::vector<DWORD>& tiles, qint64 nCount) {
     try {
         if (strEncoding.isEmpty()) {
-            if (qint64(gids.size()) != nCount)
+            if (qint64(tiles.size()) != nCount)
                 Refuse({}, QStringLiteral("it has %1 <tile> elements for its %2 cells")
-                               .arg(gids.size())
+                               .arg(tiles.size())
                                .arg(nCount));
-            layer.gids = std::move(gids);
-        } else if (const QByteArrayView* pPayload = m_payloads.Find(strText)) {
-            layer.gids = strEncoding == QLatin1String("csv")
-                             ? DecodeCsvGids(*pPayload, nCount)
-                             : DecodeBase64Gids(pPayload->toByteArray(), strCompression, nCount);
-        } else if (strEncoding == QLatin1String("csv")) {
-            layer.gids = DecodeCsvGids(strText, nCount);
-        } else {
-            layer.gids = DecodeBase64Gids(strText.toLatin1(), strCompression, nCount);
+            return std::move(tiles);
         }
+        if (const QByteArrayView* pPayload = m_payloads.Find(strText))
+            return strEncoding == QLatin1String("csv")
+                       ? DecodeCsvGids(*pPayload, nCount)
+                       : DecodeBase64Gids(pPayload->toByteArray(), strCompression, nCount);
+        if (strEncoding == QLatin1String("csv"))
+            return DecodeCsvGids(strText, nCount);
+        return DecodeBase64Gids(strText.toLatin1(), strCompression, nCount);
     } catch (const CInterchangeException& e) {
         Refuse(layer.strWhere, e.GetErrorMessage() + QLatin1Char('.'));
     }
 }
 
 void CTmxReader::ReadImageLayer(CTiledLayer& layer) {
-    layer.nKind = CTiledLayer::imageLayer;
-    layer.strName = Text("name");
-    layer.strWhere = QStringLiteral("layer '%1' (%2)").arg(layer.strName, Line());
-    layer.fOpacity = Double("opacity", 1, layer.strWhere);
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("image")) {
             layer.strImageSource = Text("source");

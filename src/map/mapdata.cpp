@@ -26,7 +26,7 @@ CRect CMapData::TileRect(BYTE nTile) const {
                  int(nBottom));
 }
 
-void CMapData::OpenWorkFile(const CString& strWokPath) {
+QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
     CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
 
     const CWorkFileHeader& header = contents.header;
@@ -62,6 +62,7 @@ void CMapData::OpenWorkFile(const CString& strWokPath) {
     };
     reload(m_imgTileset, m_strTilesetPath);
     reload(m_imgWallpaper, m_strWallpaperPath);
+    return contents.notices;
 }
 
 QStringList CMapData::SaveWorkFileAs(const CString& strWokPath) const {

@@ -61,8 +61,9 @@ public:
     // found in its folder). Throws CException on failure. Until the .map file is read the
     // map stays as it was; a .tile file that cannot be opened leaves the new header and
     // cells in place with a zero tile table and the previous images (which a save then
-    // copies nowhere), and throws.
-    void OpenWorkFile(const CString& strWokPath);
+    // copies nowhere), and throws. Returns what the user should know of the map that
+    // opened (see CWorkFileContents::notices).
+    QStringList OpenWorkFile(const CString& strWokPath);
     // Saves the trio as strWokPath (any extension; a bare name is in the current folder);
     // the .map and .tile files take its title, and the images go along where the folder
     // lacks them. Throws CException, leaving the old trio whole; returns what the user

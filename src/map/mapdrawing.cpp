@@ -2,12 +2,16 @@
 
 #include "dc.h"
 #include "mapdata.h"
+#include "mapzoom.h"
 
 #include <QPaintDevice>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,22 +102,30 @@ CRect TileSource(const CMapData& map, BYTE nTile) {
     return rect;
 }
 
-void DrawCell(CDC& dc, const CMapData& map, int nCol, int nRow, int nOverlayMode) {
-    const DWORD dwWord = map.MapCell(nCol, nRow);
-    if (dwWord == 0)
-        return;
-    const CRect rectCell = map.CellRect(nCol, nRow);
+void DrawCellTiles(CDC& dc, const CMapData& map, DWORD dwWord, const CRect& rectCell) {
     if (const CRect src = TileSource(map, Tile1Of(dwWord)); !src.IsRectEmpty())
         map.m_imgTileset.BitBlt(dc, rectCell.left, rectCell.top, src);
     if (const CRect src = TileSource(map, Tile2Of(dwWord)); !src.IsRectEmpty())
         map.m_imgTileset.TransparentBlt(dc, rectCell, src, map.m_clrTileKey);
     if (const CRect src = TileSource(map, ObjectOf(dwWord)); !src.IsRectEmpty())
         map.m_imgTileset.TransparentBlt(dc, rectCell, src, map.m_clrTileKey);
+}
+
+void DrawCellNumber(CDC& dc, DWORD dwWord, int nOverlayMode, int x, int y) {
     COLORREF clr = 0;
     if (const int nNumber = OverlayNumber(dwWord, nOverlayMode, clr); nNumber >= 0) {
         dc.SetTextColor(clr);
-        dc.TextOut(rectCell.left, rectCell.top, CString::number(nNumber));
+        dc.TextOut(x, y, CString::number(nNumber));
     }
+}
+
+void DrawCell(CDC& dc, const CMapData& map, int nCol, int nRow, int nOverlayMode) {
+    const DWORD dwWord = map.MapCell(nCol, nRow);
+    if (dwWord == 0)
+        return;
+    const CRect rectCell = map.CellRect(nCol, nRow);
+    DrawCellTiles(dc, map, dwWord, rectCell);
+    DrawCellNumber(dc, dwWord, nOverlayMode, rectCell.left, rectCell.top);
 }
 
 void DrawGrid(CDC& dc, const CMapData& map, const CRect& rect) {
@@ -128,6 +140,192 @@ void DrawGrid(CDC& dc, const CMapData& map, const CRect& rect) {
         dc.MoveTo(0, j * map.m_nCellHeight);
         dc.LineTo(size.cx, j * map.m_nCellHeight);
     }
+}
+
+// Zoomed drawing, in device pixels.
+
+int HeldInInt(long long n) {
+    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
+
+// The cells among nCount of nSize map pixels that show in the device pixels [nFrom, nTo).
+Span CellsShown(long long nFrom, long long nTo, int nSize, int nCount, const CMapZoom& zoom) {
+    if (nTo <= nFrom)
+        return {};
+    const auto clamp = [nCount](std::int64_t n) {
+        return int(std::clamp<std::int64_t>(n, 0, nCount));
+    };
+    const int nFirst = clamp(FloorDiv(zoom.ToMap(nFrom), nSize));
+    return {nFirst, std::max(nFirst, clamp(FloorDiv(zoom.ToMap(nTo - 1), nSize) + 1))};
+}
+
+Span Union(const Span& a, const Span& b) {
+    if (a.nEnd <= a.nFirst)
+        return b;
+    if (b.nEnd <= b.nFirst)
+        return a;
+    return {std::min(a.nFirst, b.nFirst), std::max(a.nEnd, b.nEnd)};
+}
+
+void DrawZoomedWallpaper(CDC& dc, const CMapData& map, CMapZoom& zoom) {
+    const CImage& wallpaper = map.m_imgWallpaper;
+    if (wallpaper.IsNull())
+        return;
+    if (zoom.In() > 1) {
+        dc.Painter().save();
+        dc.Painter().scale(zoom.In(), zoom.In());
+        DrawWallpaper(dc, map);
+        dc.Painter().restore();
+        return;
+    }
+    const CSize size = map.MapPixelSize();
+    const CImage& sampled = zoom.SampledWallpaper(wallpaper);
+    if (wallpaper.GetWidth() >= size.cx && wallpaper.GetHeight() >= size.cy) {
+        const CSize device = zoom.ToDevice(size);
+        sampled.AlphaBlend(dc, device.cx, device.cy, map.m_nWallpaperAlpha);
+    } else {
+        sampled.AlphaBlend(dc, map.m_nWallpaperAlpha);
+    }
+}
+
+// Where one visible cell's device pixels lie along one axis, relative to the buffer, and the
+// offset into its tile of the map pixel that its first device pixel shows.
+struct CellSpan {
+    int nFrom = 0;
+    int nTo = 0;
+    int nTileOffset = 0;
+};
+
+std::vector<CellSpan> VisibleSpans(const Span& cells, int nSize, int nFrom, int nTo,
+                                   const CMapZoom& zoom) {
+    std::vector<CellSpan> spans;
+    spans.reserve(std::size_t(cells.nEnd - cells.nFirst));
+    for (int k = cells.nFirst; k < cells.nEnd; ++k) {
+        const long long nStart = std::max<long long>(zoom.ToDevice(std::int64_t(k) * nSize), nFrom);
+        const long long nEnd = std::min<long long>(zoom.ToDevice(std::int64_t(k + 1) * nSize), nTo);
+        spans.push_back({int(nStart - nFrom), int(std::max(nStart, nEnd) - nFrom),
+                         int(zoom.ToMap(nStart) - std::int64_t(k) * nSize)});
+    }
+    return spans;
+}
+
+// Zoomed out, cell by cell into buffer (which covers rect, in device pixels): each layer's
+// device pixels are copied from the tileset sampled at the phase that cell and tile need, so
+// that every device pixel shows the map pixel it stands for. Key pixels stay transparent.
+void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, CMapZoom& zoom,
+                  const Span& cols, const Span& rows) {
+    const int nOut = zoom.Out();
+    int nShift = 0;
+    while ((1 << nShift) < nOut)
+        ++nShift;
+    // The sampled phases' pixels and the tiles' source rectangles, looked up once.
+    struct Pixels {
+        const uchar* pBits = nullptr;
+        qsizetype nLine = 0;
+    };
+    std::vector<Pixels> opaque, keyed;
+    for (int nPhaseY = 0; nPhaseY < nOut; ++nPhaseY) {
+        for (int nPhaseX = 0; nPhaseX < nOut; ++nPhaseX) {
+            const CImage& sampled = zoom.SampledTileset(map.m_imgTileset, nPhaseX, nPhaseY);
+            const QImage& imgOpaque = sampled.OpaquePixels();
+            const QImage& imgKeyed = sampled.KeyedPixels(map.m_clrTileKey);
+            opaque.push_back({imgOpaque.constBits(), imgOpaque.bytesPerLine()});
+            keyed.push_back({imgKeyed.constBits(), imgKeyed.bytesPerLine()});
+        }
+    }
+    std::array<CRect, 256> sources;
+    for (int nTile = 1; nTile < 256; ++nTile)
+        sources[std::size_t(nTile)] = TileSource(map, BYTE(nTile));
+
+    const std::vector<CellSpan> xs =
+        VisibleSpans(cols, map.m_nCellWidth, rect.left, rect.right, zoom);
+    const std::vector<CellSpan> ys =
+        VisibleSpans(rows, map.m_nCellHeight, rect.top, rect.bottom, zoom);
+    uchar* pBuffer = buffer.bits();
+    const qsizetype nBufferLine = buffer.bytesPerLine();
+    // Column by column, as the cell words lie in memory.
+    for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol) {
+        const CellSpan& x = xs[std::size_t(nCol - cols.nFirst)];
+        if (x.nFrom >= x.nTo)
+            continue;
+        const auto nWidth = std::size_t(x.nTo - x.nFrom);
+        for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow) {
+            const CellSpan& y = ys[std::size_t(nRow - rows.nFirst)];
+            const DWORD dwWord = map.MapCell(nCol, nRow);
+            if (y.nFrom >= y.nTo || dwWord == 0)
+                continue;
+            const struct {
+                BYTE nTile;
+                const std::vector<Pixels>& phases;
+                bool bKeyed;
+            } layers[] = {{Tile1Of(dwWord), opaque, false},
+                          {Tile2Of(dwWord), keyed, true},
+                          {ObjectOf(dwWord), keyed, true}};
+            for (const auto& layer : layers) {
+                const CRect& src = sources[layer.nTile];
+                if (layer.nTile == 0 || src.IsRectEmpty())
+                    continue;
+                // The tileset pixel that the cell's first device pixel shows.
+                const int nX = src.left + x.nTileOffset;
+                const int nY = src.top + y.nTileOffset;
+                const Pixels& pixels =
+                    layer.phases[std::size_t(((nY & (nOut - 1)) << nShift) + (nX & (nOut - 1)))];
+                if (pixels.pBits == nullptr)
+                    continue;
+                const uchar* pIn =
+                    pixels.pBits + (nY >> nShift) * pixels.nLine + (nX >> nShift) * 4;
+                uchar* pOut = pBuffer + y.nFrom * nBufferLine + x.nFrom * 4;
+                for (int nLine = y.nFrom; nLine < y.nTo; ++nLine) {
+                    const auto* pInLine = reinterpret_cast<const QRgb*>(pIn);
+                    auto* pOutLine = reinterpret_cast<QRgb*>(pOut);
+                    // A few pixels a line: loops beat calls of memmove.
+                    if (layer.bKeyed) {
+                        for (std::size_t i = 0; i < nWidth; ++i)
+                            pOutLine[i] = qAlpha(pInLine[i]) != 0 ? pInLine[i] : pOutLine[i];
+                    } else {
+                        for (std::size_t i = 0; i < nWidth; ++i)
+                            pOutLine[i] = pInLine[i];
+                    }
+                    pIn += pixels.nLine;
+                    pOut += nBufferLine;
+                }
+            }
+        }
+    }
+}
+
+// Zoomed in, a cell's tiles are its map pixels scaled up by the painter; its number stays in
+// the context's font.
+void DrawZoomedInCell(CDC& dc, const CMapData& map, int nCol, int nRow, int nOverlayMode,
+                      const CMapZoom& zoom) {
+    const DWORD dwWord = map.MapCell(nCol, nRow);
+    if (dwWord == 0)
+        return;
+    const CRect rectCell = map.CellRect(nCol, nRow);
+    dc.Painter().save();
+    dc.Painter().scale(zoom.In(), zoom.In());
+    DrawCellTiles(dc, map, dwWord, rectCell);
+    dc.Painter().restore();
+    DrawCellNumber(dc, dwWord, nOverlayMode, HeldInInt(zoom.ToDevice(rectCell.left)),
+                   HeldInInt(zoom.ToDevice(rectCell.top)));
+}
+
+// One pixel wide and black, as the grid at 100 % is; many lines show zoomed out, and a
+// filled rectangle is what such a line covers, at a fraction of the cost.
+void DrawZoomedGrid(CDC& dc, const CMapData& map, const CRect& rect, const CMapZoom& zoom) {
+    const CSize device = zoom.ToDevice(map.MapPixelSize());
+    const auto lines = [&](int nSize, int nCount, long long nFrom, long long nTo, auto draw) {
+        const Span cells = CellsShown(nFrom, nTo, nSize, nCount + 1, zoom);
+        for (int i = cells.nFirst; i <= std::min(cells.nEnd, nCount); ++i) {
+            const long long n = zoom.ToDevice(std::int64_t(i) * nSize);
+            if (n >= nFrom && n < nTo)
+                draw(int(n));
+        }
+    };
+    lines(map.m_nCellWidth, map.m_nMapCols, rect.left, rect.right,
+          [&](int x) { dc.FillSolidRect(CRect(x, 0, x + 1, device.cy), RGB(0, 0, 0)); });
+    lines(map.m_nCellHeight, map.m_nMapRows, rect.top, rect.bottom,
+          [&](int y) { dc.FillSolidRect(CRect(0, y, device.cx, y + 1), RGB(0, 0, 0)); });
 }
 
 } // namespace
@@ -178,6 +376,64 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             dc.SelectObject(&pen);
             DrawGrid(dc, map, rectExposed);
         }
+    }
+    dc.RestoreDC(nSaved);
+}
+
+void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
+                       const CRect& rectExposed, CMapZoom& zoom) {
+    if (zoom.In() == 1 && zoom.Out() == 1) {
+        Draw(dc, map, nOverlayMode, bShowGrid, rectExposed);
+        return;
+    }
+    if (rectExposed.IsRectEmpty())
+        return;
+    const int nSaved = dc.SaveDC();
+    dc.IntersectClipRect(rectExposed);
+    DrawZoomedWallpaper(dc, map, zoom);
+
+    const int w = map.m_nCellWidth;
+    const int h = map.m_nCellHeight;
+    if (w > 0 && h > 0) {
+        const CRect& rect = rectExposed;
+        const Span cols = CellsShown(rect.left, rect.right, w, map.m_nMapCols, zoom);
+        const Span rows = CellsShown(rect.top, rect.bottom, h, map.m_nMapRows, zoom);
+        // The cells whose numbers, at their corners, may reach the area.
+        Span numberCols, numberRows;
+        if (DrawsNumbers(nOverlayMode)) {
+            const CRect bounds = NumberBounds(dc);
+            numberCols =
+                CellsShown(std::int64_t(rect.left) - bounds.right + 1,
+                           std::int64_t(rect.right) - bounds.left, w, map.m_nMapCols, zoom);
+            numberRows =
+                CellsShown(std::int64_t(rect.top) - bounds.bottom + 1,
+                           std::int64_t(rect.bottom) - bounds.top, h, map.m_nMapRows, zoom);
+        }
+        dc.SetBkMode(TRANSPARENT);
+        if (zoom.Out() > 1) {
+            QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32_Premultiplied);
+            if (!buffer.isNull()) {
+                buffer.fill(Qt::transparent);
+                ComposeTiles(buffer, rect, map, zoom, cols, rows);
+                dc.Painter().drawImage(QPoint(rect.left, rect.top), buffer);
+            }
+            for (int nCol = numberCols.nFirst; nCol < numberCols.nEnd; ++nCol) {
+                for (int nRow = numberRows.nFirst; nRow < numberRows.nEnd; ++nRow) {
+                    if (const DWORD dwWord = map.MapCell(nCol, nRow); dwWord != 0)
+                        DrawCellNumber(dc, dwWord, nOverlayMode,
+                                       HeldInInt(zoom.ToDevice(std::int64_t(nCol) * w)),
+                                       HeldInInt(zoom.ToDevice(std::int64_t(nRow) * h)));
+                }
+            }
+        } else {
+            const Span allCols = Union(cols, numberCols);
+            const Span allRows = Union(rows, numberRows);
+            for (int nCol = allCols.nFirst; nCol < allCols.nEnd; ++nCol)
+                for (int nRow = allRows.nFirst; nRow < allRows.nEnd; ++nRow)
+                    DrawZoomedInCell(dc, map, nCol, nRow, nOverlayMode, zoom);
+        }
+        if (bShowGrid)
+            DrawZoomedGrid(dc, map, rect, zoom);
     }
     dc.RestoreDC(nSaved);
 }

@@ -4,6 +4,7 @@
 
 class CDC;
 class CMapData;
+class CMapZoom;
 
 // Which number is written over each cell.
 enum OverlayMode : int {
@@ -23,9 +24,17 @@ public:
     // Draws what the walk over every cell shows inside rectExposed, visiting only the cells
     // whose tiles or numbers reach it. Drawing is clipped to rectExposed, the numbers are
     // in the context's font, the grid a black one-pixel line; the context's state is left as
-    // it was. A tile whose rectangle is not all inside the tileset image draws nothing.
+    // it was. A layer whose tile number lies past the tileset grid, or whose tile rectangle
+    // is not all inside the tileset image, draws nothing.
     static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
                      const CRect& rectExposed);
+    // The same at a zoom level, in device pixels (rectExposed too): the wallpaper and the
+    // tiles scaled by nearest neighbour, zoomed out from what the zoom samples once; the
+    // numbers in the context's font at each cell's corner and the grid one pixel wide at
+    // each cell's edge, as at 100 %. Zoomed out, the numbers come after all tiles. Only the
+    // cells in rectExposed are visited.
+    static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
+                     const CRect& rectExposed, CMapZoom& zoom);
 
     // Every pixel a cell's number may touch in the context's font, relative to the cell's
     // top-left corner: what must be repainted when a number changes.

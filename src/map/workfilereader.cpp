@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
     const QFileInfo wok(strWokPath);
@@ -38,6 +39,18 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
     contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
     contents.nMapWordsRead =
         ReadCellWords(mapFile, contents.pMapCells.get(), header.nMapCols * header.nMapRows);
+    const std::uint64_t nHeld = mapFile.GetLength();
+    const std::uint64_t nSaid =
+        std::uint64_t(header.nMapCols) * std::uint64_t(header.nMapRows) * sizeof(DWORD);
+    if (nHeld < nSaid) {
+        const QLocale english(QLocale::English);
+        contents.notices << QStringLiteral("%1 holds %2 bytes; %3 says %4: the rest reads as "
+                                           "empty cells.")
+                                .arg(ReadableFileName(QFileInfo(header.strMapFile).fileName()),
+                                     english.toString(qulonglong(nHeld)),
+                                     ReadableFileName(wok.fileName()),
+                                     english.toString(qulonglong(nSaid)));
+    }
     return contents;
 }
 
@@ -49,7 +62,16 @@ CWorkFileHeader CWorkFileReader::ReadHeader(const CString& strWokPath) {
     file.Open(wok.fileName(), CFile::modeRead, wok.absolutePath());
     CArchive ar(&file, CArchive::load);
     CWorkFileHeader header;
-    header.Read(ar);
+    try {
+        header.Read(ar);
+    } catch (const CFileException& e) {
+        if (e.m_cause != CFileException::endOfFile && e.m_cause != CFileException::genericException)
+            throw;
+        throw CInvalidWorkFileException(
+            QStringLiteral("%1 is not a Tarvel work file. ").arg(ReadableFileName(wok.fileName())) +
+                e.GetErrorMessage(),
+            e.GetMessageBoxType());
+    }
     return header;
 }
 

@@ -3,12 +3,17 @@
 #include "cellarray.h"
 #include "workfileheader.h"
 
+#include <QStringList>
+
 // What a work file holds before it is put into the document.
 struct CWorkFileContents {
     CWorkFileHeader header;
     CellArray pMapCells;   // header.nMapCols x header.nMapRows words
     CellArray pTileCells;  // header.nTileCols x header.nTileRows words, zero until read
     int nMapWordsRead = 0; // the words the .map file reached; the rest are zero
+    // What the user should know of the work file that was read: a .map file shorter than
+    // its header says.
+    QStringList notices;
 };
 
 // Reads the .wok / .map / .tile trio. Failures throw CException; nothing is kept.
@@ -19,8 +24,9 @@ public:
     // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
 
-    // Reads the .wok header alone, unchecked. A save of the trio that a kill cut short is
-    // completed first.
+    // Reads the .wok header alone, unchecked; a file that ends early or holds an impossible
+    // string is no work file and is said to be none. A save of the trio that a kill cut
+    // short is completed first.
     static CWorkFileHeader ReadHeader(const CString& strWokPath);
 
     // Fills the tile table from the .tile file named after the .wok file's title.

@@ -56,7 +56,8 @@ QStringList CWorkFileWriter::TrioPaths(const CString& strWokPath) {
 }
 
 QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
-                                   const CString& strWokName, const CString& strSaveName) {
+                                   const CString& strWokName, const CString& strSaveName,
+                                   const QByteArray& tilesetBytes) {
     const CString strMapName = strSaveName + QStringLiteral(".map");
     const CString strTileName = strSaveName + QStringLiteral(".tile");
 
@@ -80,6 +81,11 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     mapFile.Open(strMapName, CFile::modeWrite, strFolder);
     CFile tileFile;
     tileFile.Open(strTileName, CFile::modeWrite, strFolder);
+    CFile tilesetFile;
+    if (!tilesetBytes.isEmpty()) {
+        tilesetFile.Open(map.m_strTilesetPath, CFile::modeWrite, strFolder);
+        tilesetFile.Write(tilesetBytes.constData(), std::size_t(tilesetBytes.size()));
+    }
 
     const CWorkFileHeader header{.strTilesetPath = map.m_strTilesetPath,
                                  .nTileCols = map.m_nTileCols,
@@ -106,6 +112,8 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
                        .arg(strWok, ReadableFileName(image.strName), QLatin1String(image.pszWhat));
     };
     QStringList targets{wokFile.GetFilePath(), mapFile.GetFilePath(), tileFile.GetFilePath()};
+    if (!tilesetBytes.isEmpty())
+        targets << tilesetFile.GetFilePath();
     std::vector<std::unique_ptr<ImageCopy>> images;
     const struct {
         const char* pszWhat;
@@ -145,6 +153,8 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     std::vector<CFile*> files;
     for (const auto& image : images)
         files.push_back(&image->file);
+    if (!tilesetBytes.isEmpty())
+        files.push_back(&tilesetFile);
     files.insert(files.end(), {&mapFile, &tileFile, &wokFile});
     CFile::CommitTogether(files);
 

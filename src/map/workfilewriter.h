@@ -18,8 +18,12 @@ public:
     // Writes strWokName in strFolder and strSaveName + ".map" / ".tile" beside it. Returns
     // what the user should know of a save that succeeded: the images the work file will
     // open other than the map's own (a different file of that name is in the folder).
+    // tilesetBytes, when given, is a tileset image made for this map (an import draws
+    // one): it is written under the map's tileset name with the trio, replacing the file
+    // there.
     static QStringList Write(const CMapData& map, const CString& strFolder,
-                             const CString& strWokName, const CString& strSaveName);
+                             const CString& strWokName, const CString& strSaveName,
+                             const QByteArray& tilesetBytes = {});
 
     // The files a save as strWokPath writes, as absolute paths: the work file, then its
     // title + ".map" and + ".tile" beside it.

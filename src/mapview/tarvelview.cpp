@@ -7,6 +7,8 @@
 #include "winapp.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -39,14 +41,12 @@ int CTarvelView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CScrollView::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_pDoc = static_cast<CTarvelDoc*>(GetDocument());
-    SetTimer(nAutosaveTimer, nAutosaveElapse);
     return 0;
 }
 
 void CTarvelView::OnDestroy() {
     EndStroke();
     CScrollView::OnDestroy();
-    KillTimer(nAutosaveTimer);
 }
 
 void CTarvelView::OnDraw(CDC* pDC) {
@@ -56,16 +56,20 @@ void CTarvelView::OnDraw(CDC* pDC) {
         m_rectNumberBounds = CMapDrawing::NumberBounds(*pDC);
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
-    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed);
-    DrawPastePreview(pDC, rectExposed);
+    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
+    DrawPastePreview(pDC);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
         DrawSelectionFrame(pDC, PixelsOf(m_pDoc->m_rectSelection));
 }
 
 CRect CTarvelView::PixelsOf(const CRect& rectCells) const {
-    const CRect rectFirst = m_pDoc->CellRect(rectCells.left, rectCells.top);
-    const CRect rectLast = m_pDoc->CellRect(rectCells.right - 1, rectCells.bottom - 1);
-    return CRect(rectFirst.left, rectFirst.top, rectLast.right, rectLast.bottom);
+    const std::int64_t w = m_pDoc->m_nCellWidth;
+    const std::int64_t h = m_pDoc->m_nCellHeight;
+    const auto device = [this](std::int64_t nMap) {
+        return int(std::clamp<long long>(m_zoom.ToDevice(nMap), INT_MIN / 2, INT_MAX / 2));
+    };
+    return CRect(device(rectCells.left * w), device(rectCells.top * h), device(rectCells.right * w),
+                 device(rectCells.bottom * h));
 }
 
 void CTarvelView::DrawSelectionFrame(CDC* pDC, const CRect& rect) const {
@@ -94,36 +98,14 @@ CRect CTarvelView::PastePreviewCells() const {
     return CRect(*m_pasteCell, CSize(m_pDoc->m_pasteBlock->m_nCols, m_pDoc->m_pasteBlock->m_nRows));
 }
 
-void CTarvelView::DrawPastePreview(CDC* pDC, const CRect& rectExposed) const {
-    const CRect rectCells = PastePreviewCells();
-    if (rectCells.IsRectEmpty())
-        return;
-    // The block drawn as a map of its own, its corner on the cell under the mouse.
-    const CCellBlock& block = *m_pDoc->m_pasteBlock;
-    CMapData preview;
-    preview.m_imgTileset = m_pDoc->m_imgTileset;
-    preview.m_clrTileKey = m_pDoc->m_clrTileKey;
-    preview.m_nCellWidth = m_pDoc->m_nCellWidth;
-    preview.m_nCellHeight = m_pDoc->m_nCellHeight;
-    preview.m_nTileCols = m_pDoc->m_nTileCols;
-    preview.m_nTileRows = m_pDoc->m_nTileRows;
-    preview.m_nMapCols = block.m_nCols;
-    preview.m_nMapRows = block.m_nRows;
-    preview.m_pMapCells = AllocateCellArray(block.m_nCols, block.m_nRows);
-    std::copy(block.m_words.begin(), block.m_words.end(), preview.m_pMapCells.get());
-    const CRect rectPixels = PixelsOf(rectCells);
-    const CPoint pos = GetScrollPosition();
-    pDC->SaveDC();
-    pDC->SetViewportOrg(rectPixels.left - pos.x, rectPixels.top - pos.y);
-    CMapDrawing::Draw(*pDC, preview, OVERLAY_NONE, false,
-                      CRect(rectExposed.left - rectPixels.left, rectExposed.top - rectPixels.top,
-                            rectExposed.right - rectPixels.left,
-                            rectExposed.bottom - rectPixels.top));
-    pDC->RestoreDC(-1);
-    DrawSelectionFrame(pDC, rectPixels);
+void CTarvelView::DrawPastePreview(CDC* pDC) const {
+    // Where the block would land: its outline, its corner on the cell under the mouse.
+    if (const CRect rectCells = PastePreviewCells(); !rectCells.IsRectEmpty())
+        DrawSelectionFrame(pDC, PixelsOf(rectCells));
 }
 
 void CTarvelView::OnInitialUpdate() {
+    m_zoom.SetLevel(CMapZoom::nActualSize);
     CScrollView::OnInitialUpdate();
     if (m_pDoc != nullptr)
         SetScrollSizes(MM_TEXT, m_pDoc->MapPixelSize());
@@ -137,8 +119,53 @@ void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
             InvalidateCells(pChange->m_rectCells);
         return;
     }
+    // A new or opened map is shown at 100 %.
+    m_zoom.SetLevel(CMapZoom::nActualSize);
     CScrollView::OnUpdate(pSender, lHint);
     SetScrollSizesToCells();
+}
+
+void CTarvelView::SetZoomLevel(int nLevel, CPoint anchor) {
+    const int nOld = m_zoom.GetLevel();
+    m_zoom.SetLevel(nLevel);
+    if (m_zoom.GetLevel() == nOld || m_pDoc == nullptr)
+        return;
+    // The map pixel under the anchor stays there.
+    CMapZoom zoomOld;
+    zoomOld.SetLevel(nOld);
+    const CPoint pos = GetScrollPosition();
+    const long long nMapX = zoomOld.ToMap(std::int64_t(anchor.x) + pos.x);
+    const long long nMapY = zoomOld.ToMap(std::int64_t(anchor.y) + pos.y);
+    SetScrollSizesToCells();
+    const auto held = [](long long n) { return int(std::clamp<long long>(n, 0, INT_MAX)); };
+    ScrollToPosition(
+        CPoint(held(m_zoom.ToDevice(nMapX) - anchor.x), held(m_zoom.ToDevice(nMapY) - anchor.y)));
+    Invalidate(TRUE);
+}
+
+CPoint CTarvelView::ClientCentre() const {
+    CRect rect;
+    GetClientRect(&rect);
+    return CPoint(rect.Width() / 2, rect.Height() / 2);
+}
+
+void CTarvelView::ZoomIn() {
+    SetZoomLevel(m_zoom.GetLevel() + 1, ClientCentre());
+}
+
+void CTarvelView::ZoomOut() {
+    SetZoomLevel(m_zoom.GetLevel() - 1, ClientCentre());
+}
+
+void CTarvelView::ZoomActualSize() {
+    SetZoomLevel(CMapZoom::nActualSize, ClientCentre());
+}
+
+BOOL CTarvelView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    if ((nFlags & MK_CONTROL) == 0 || zDelta == 0)
+        return CScrollView::OnMouseWheel(nFlags, zDelta, pt);
+    SetZoomLevel(m_zoom.GetLevel() + (zDelta > 0 ? 1 : -1), pt);
+    return TRUE;
 }
 
 void CTarvelView::OnSize(UINT nType, int cx, int cy) {
@@ -149,16 +176,21 @@ void CTarvelView::OnSize(UINT nType, int cx, int cy) {
 void CTarvelView::SetScrollSizesToCells() {
     if (m_pDoc == nullptr)
         return;
-    const CSize cell(m_pDoc->m_nCellWidth, m_pDoc->m_nCellHeight);
-    SetScrollSizes(MM_TEXT, m_pDoc->MapPixelSize(), cell, CSize(cell.cx / 2, cell.cy / 2));
+    const CSize cell = m_zoom.ToDevice(CSize(m_pDoc->m_nCellWidth, m_pDoc->m_nCellHeight));
+    const CSize page(std::max(1, cell.cx), std::max(1, cell.cy));
+    SetScrollSizes(MM_TEXT, m_zoom.ToDevice(m_pDoc->MapPixelSize()), page,
+                   CSize(std::max(1, page.cx / 2), std::max(1, page.cy / 2)));
 }
 
 std::optional<CPoint> CTarvelView::CellAt(CPoint point) const {
     if (m_pDoc == nullptr || m_pDoc->m_nCellWidth < 1 || m_pDoc->m_nCellHeight < 1)
         return std::nullopt;
     const CPoint pos = GetScrollPosition();
-    return CPoint(FloorDiv(point.x + pos.x, m_pDoc->m_nCellWidth),
-                  FloorDiv(point.y + pos.y, m_pDoc->m_nCellHeight));
+    const auto cell = [](long long nMap, int nSize) {
+        return int(std::clamp<long long>(FloorDiv(nMap, nSize), INT_MIN, INT_MAX));
+    };
+    return CPoint(cell(m_zoom.ToMap(std::int64_t(point.x) + pos.x), m_pDoc->m_nCellWidth),
+                  cell(m_zoom.ToMap(std::int64_t(point.y) + pos.y), m_pDoc->m_nCellHeight));
 }
 
 void CTarvelView::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -229,18 +261,28 @@ void CTarvelView::MovePastePreview(CPoint point) {
 }
 
 void CTarvelView::InvalidateCells(const CRect& rectCells) {
-    const CRect rectLast = m_pDoc->CellRect(rectCells.right - 1, rectCells.bottom - 1);
-    CRect rect = PixelsOf(rectCells);
+    // In device pixels: the cells' edges, and where the last cell's corner lies.
+    const std::int64_t w = m_pDoc->m_nCellWidth;
+    const std::int64_t h = m_pDoc->m_nCellHeight;
+    long long nLeft = m_zoom.ToDevice(rectCells.left * w);
+    long long nTop = m_zoom.ToDevice(rectCells.top * h);
+    long long nRight = m_zoom.ToDevice(rectCells.right * w);
+    long long nBottom = m_zoom.ToDevice(rectCells.bottom * h);
     if (m_nOverlayMode != OVERLAY_NONE) {
-        // A cell's number may reach into the cells right of and below it.
-        rect = CRect(std::min(rect.left, rect.left + m_rectNumberBounds.left),
-                     std::min(rect.top, rect.top + m_rectNumberBounds.top),
-                     std::max(rect.right, rectLast.left + m_rectNumberBounds.right),
-                     std::max(rect.bottom, rectLast.top + m_rectNumberBounds.bottom));
+        // A cell's number, at its corner, may reach into the cells right of and below it.
+        const long long nLastLeft = m_zoom.ToDevice((rectCells.right - 1) * w);
+        const long long nLastTop = m_zoom.ToDevice((rectCells.bottom - 1) * h);
+        nLeft = std::min(nLeft, nLeft + m_rectNumberBounds.left);
+        nTop = std::min(nTop, nTop + m_rectNumberBounds.top);
+        nRight = std::max(nRight, nLastLeft + m_rectNumberBounds.right);
+        nBottom = std::max(nBottom, nLastTop + m_rectNumberBounds.bottom);
     }
     const CPoint pos = GetScrollPosition();
-    const CRect rectClient(rect.left - pos.x, rect.top - pos.y, rect.right - pos.x,
-                           rect.bottom - pos.y);
+    const auto client = [](long long n, int nScroll) {
+        return int(std::clamp<long long>(n - nScroll, INT_MIN / 2, INT_MAX / 2));
+    };
+    const CRect rectClient(client(nLeft, pos.x), client(nTop, pos.y), client(nRight, pos.x),
+                           client(nBottom, pos.y));
     InvalidateRect(&rectClient, TRUE);
 }
 
@@ -292,19 +334,6 @@ void CTarvelView::ShowCellReadout(CPoint point) {
         CTarvelDoc::ReadoutTexts(m_pDoc->MapCell(cell->x, cell->y));
     for (int nPane = 0; nPane < 4; ++nPane)
         pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
-}
-
-void CTarvelView::OnTimer(UINT_PTR nIDEvent) {
-    CScrollView::OnTimer(nIDEvent);
-    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || m_pDoc == nullptr)
-        return;
-    // A failed save is reported inside AfxCallWndProc, in a message box during which the
-    // timer goes on; nothing may touch the view after it.
-    const std::shared_ptr<bool> pAutosaving = m_pAutosaving;
-    CTarvelDoc* pDoc = m_pDoc;
-    *pAutosaving = true;
-    AfxCallWndProc([pDoc] { pDoc->SaveWorkFile(CTarvelDoc::strAutosaveName); });
-    *pAutosaving = false;
 }
 
 void CTarvelView::ToggleOverlay(int nMode) {

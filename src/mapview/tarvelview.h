@@ -1,9 +1,9 @@
 #pragma once
 
 #include "mapdrawing.h"
+#include "mapzoom.h"
 #include "scrollview.h"
 
-#include <memory>
 #include <optional>
 
 class CTarvelDoc;
@@ -14,19 +14,16 @@ inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
 inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
 inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 
-// The map view, the right-hand pane: a scroll view over the document's map, in map pixels.
+// The map view, the right-hand pane: a scroll view over the document's map, zoomed from
+// 12.5 % to 800 %.
 // The left button paints the brush into the cells under the mouse, one tile or a block of
 // tiles replayed from the palette; the status bar shows the cell under the mouse. Its
-// overlay and grid commands work only while it is the active pane. A timer saves the map
-// as "temp" every three minutes. Shift+click fills, Ctrl+click or a middle click picks the
-// cell's tile, a right-button drag selects cells; while pasting, the block to place follows
-// the mouse.
+// overlay and grid commands work only while it is the active pane. Shift+click fills,
+// Ctrl+click or a middle click picks the cell's tile, a right-button drag selects cells;
+// while pasting, the outline of the block to place follows the mouse.
 class CTarvelView : public CScrollView {
 public:
     using enum OverlayMode;
-
-    static constexpr UINT_PTR nAutosaveTimer = 1;
-    static constexpr UINT nAutosaveElapse = 180000;
 
     static CView* CreateObject() { return new CTarvelView; }
 
@@ -36,6 +33,16 @@ public:
     // A stroke is under way: set by a press in the view, ended by any release of the left
     // button; moves paint while it lasts, and all it paints is one undo step.
     bool m_bPainting = false;
+    // How large the map shows; not saved, and 100 % again for a new or opened map.
+    CMapZoom m_zoom;
+
+    // One zoom level in or out, or back to 100 %, around the middle of the view.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActualSize();
+    // The zoom level nLevel (held within the levels), keeping the map pixel under the
+    // client point anchor where it is; the scroll bars fit the zoomed map.
+    void SetZoomLevel(int nLevel, CPoint anchor);
 
     void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }
     void OnShowMapTile2() { ToggleOverlay(OVERLAY_TILE2); }
@@ -53,7 +60,7 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void OnDraw(CDC* pDC) override;
-    // Pages by a cell, lines by half a cell.
+    // Pages by a cell, lines by half a cell, as zoomed.
     void OnSize(UINT nType, int cx, int cy) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -61,7 +68,8 @@ protected:
     void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMButtonDown(UINT nFlags, CPoint point) override;
-    void OnTimer(UINT_PTR nIDEvent) override;
+    // With Ctrl the wheel zooms around the mouse; without, it scrolls.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     const CCommandMap* GetCommandMap() const override;
 
 private:
@@ -73,10 +81,10 @@ private:
     // Moves the preview of the block being pasted to the cell under point.
     void MovePastePreview(CPoint point);
     CRect PastePreviewCells() const;
-    // The cells' rectangle in map pixels.
+    // The cells' rectangle in device pixels of the map at its zoom, before scrolling.
     CRect PixelsOf(const CRect& rectCells) const;
     void DrawSelectionFrame(CDC* pDC, const CRect& rectPixels) const;
-    void DrawPastePreview(CDC* pDC, const CRect& rectExposed) const;
+    void DrawPastePreview(CDC* pDC) const;
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
     // The column and row of the cell under a client point, also beyond the map; none
@@ -85,6 +93,7 @@ private:
     // The cells' rectangle in the client area, with what their overlay numbers may cover.
     void InvalidateCells(const CRect& rectCells);
     void SetScrollSizesToCells();
+    CPoint ClientCentre() const;
     // The status-bar panes 0 to 3 for the cell under point.
     void ShowCellReadout(CPoint point);
 
@@ -97,8 +106,4 @@ private:
     bool m_bSelectDragged = false;
     // The cell under the mouse while pasting: the top-left corner of the preview.
     std::optional<CPoint> m_pasteCell;
-    // Set while an autosave and the report of its failure run, so that the ticks that
-    // arrive inside the report's message box save nothing. Shared, as the report may
-    // outlive the view.
-    std::shared_ptr<bool> m_pAutosaving = std::make_shared<bool>(false);
 };

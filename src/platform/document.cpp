@@ -37,8 +37,7 @@ BOOL CDocument::SaveModified() {
     case IDCANCEL:
         return FALSE;
     case IDYES:
-        // The document keeps no file name, so the save asks for one.
-        return DoSave({});
+        return DoSave(m_strPathName);
     default:
         return TRUE;
     }

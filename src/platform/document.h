@@ -24,7 +24,8 @@ public:
     virtual void DeleteContents();
 
     // While the document is changed, asks whether to save it (Yes, No, Cancel). Yes saves
-    // and goes on only if the save succeeded; No goes on; Cancel does not.
+    // (as its path name, or asking for one) and goes on only if the save succeeded; No goes
+    // on; Cancel does not.
     virtual BOOL SaveModified();
     virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
 
@@ -32,6 +33,9 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
     const CString& GetTitle() const { return m_strTitle; }
+    // The file the document was opened from or last saved as; empty for a new one.
+    const CString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const CString& strPathName) { m_strPathName = strPathName; }
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
@@ -52,5 +56,6 @@ protected:
 private:
     BOOL m_bModified = FALSE;
     CString m_strTitle = QStringLiteral("Untitled");
+    CString m_strPathName;
     std::vector<CView*> m_views;
 };

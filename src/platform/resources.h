@@ -27,6 +27,9 @@ inline constexpr WORD VK_INSERT = 0x2D;
 inline constexpr WORD VK_DELETE = 0x2E;
 inline constexpr WORD VK_F1 = 0x70;
 inline constexpr WORD VK_F6 = 0x75;
+// The key of '=' and '+', and that of '-' and '_'.
+inline constexpr WORD VK_OEM_PLUS = 0xBB;
+inline constexpr WORD VK_OEM_MINUS = 0xBD;
 
 struct CAccelerator {
     BYTE fVirt;

@@ -119,14 +119,12 @@ void CStatusBar::ShowPane(const Pane& pane) {
     pane.pLabel->setText(pane.bEnabled ? pane.strText : CString());
 }
 
-BOOL CStatusBar::SetPaneText(int nIndex, const CString& strText, BOOL bUpdate) {
+BOOL CStatusBar::SetPaneText(int nIndex, const CString& strText) {
     if (nIndex < 0 || nIndex >= GetCount())
         return FALSE;
     Pane& pane = m_panes[std::size_t(nIndex)];
     pane.strText = strText;
     ShowPane(pane);
-    if (bUpdate && pane.pLabel->isVisible())
-        pane.pLabel->repaint();
     return TRUE;
 }
 

@@ -16,8 +16,9 @@ public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
 
-    // Sets the text of pane nIndex; with bUpdate the pane repaints at once.
-    BOOL SetPaneText(int nIndex, const CString& strText, BOOL bUpdate = TRUE);
+    // Sets the text of pane nIndex, which the pane shows with the window's next frame: a
+    // text changed many times between two frames is painted once.
+    BOOL SetPaneText(int nIndex, const CString& strText);
     CString GetPaneText(int nIndex) const;
     int CommandToIndex(UINT nIDFind) const;
     UINT GetItemID(int nIndex) const;

@@ -60,10 +60,12 @@ void CTileView::OnDraw(CDC* pDC) {
 
 void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
     const CMapChange* pChange = CMapChange::FromHint(lHint);
-    if (pChange != nullptr && !pChange->m_bTileTable && !pChange->m_bSelectedTile)
-        return;
-    CScrollView::OnUpdate(pSender, lHint);
-    SetScrollSizesToTiles();
+    if (pChange == nullptr) {
+        CScrollView::OnUpdate(pSender, lHint);
+        SetScrollSizesToTiles();
+    } else if (pChange->m_bTileTable || pChange->m_bSelectedTile) {
+        CScrollView::OnUpdate(pSender, lHint);
+    }
 }
 
 void CTileView::OnSize(UINT nType, int cx, int cy) {

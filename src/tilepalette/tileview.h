@@ -23,8 +23,8 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
 
     void OnDraw(CDC* pDC) override;
-    // A new or opened map: the scroll bars fit its tile grid. Repaints for a new map and for
-    // changed tile-table entries, not for changed cells.
+    // Repaints for a new map, whose tile grid the scroll bars then fit, and for changed
+    // tile-table entries, not for changed cells.
     void OnUpdate(CView* pSender, LPARAM lHint) override;
 
 protected:

@@ -3,6 +3,7 @@
 #include "exception.h"
 #include "exportcommand.h"
 #include "importcommand.h"
+#include "invalidworkfileexception.h"
 #include "mapdata.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -25,12 +28,13 @@ const char* const pszUsage =
     "      object: tileset, tile_cols, tile_rows, cell_width, cell_height, map_cols,\n"
     "      map_rows, map_file, wallpaper, wallpaper_alpha, key_color (\"#rrggbb\") and\n"
     "      nonempty_cells.\n"
-    "  tarvel-tool copy SRC.wok DEST.wok\n"
+    "  tarvel-tool copy SRC.wok DEST.wok [--force]\n"
     "      Opens SRC as the editor does and saves it as DEST with DEST.map and DEST.tile\n"
     "      beside it, so that DEST names its own .map file: the way to rename or move a\n"
     "      work file. A DEST without extension gets \".wok\"; an existing DEST is replaced.\n"
     "      The tileset and wallpaper are copied along where DEST's folder has no file of\n"
-    "      their name; a different file of that name there is reported.\n"
+    "      their name; a different file of that name there is reported. A map of more\n"
+    "      than 1 GiB of cells is copied only with --force.\n"
     "  tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n"
     "      Opens FILE as the editor does and writes the map's picture to OUT, exactly\n"
     "      map_cols x cell_width by map_rows x cell_height pixels, in the format OUT's\n"
@@ -42,18 +46,26 @@ const char* const pszUsage =
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
     "      show as the editor does is left out and printed as a warning.\n"
-    "  tarvel-tool import IN.tmx|IN.tmj OUT.wok\n"
-    "      Reads a Tiled map of that shape into OUT.wok, OUT.map and OUT.tile, copying\n"
-    "      its tileset image and wallpaper beside OUT. A map with anything the work file\n"
-    "      cannot hold is refused and nothing is written. An OUT without extension gets\n"
-    "      \".wok\".\n"
+    "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
+    "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
+    "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
+    "      OUT; any other orthogonal map is drawn as Tiled draws it into the three tile\n"
+    "      layers over a new tileset, OUT-tiles.png. What cannot come along is printed as\n"
+    "      a warning; a map the work file cannot hold is refused and nothing is written.\n"
+    "      An OUT without extension gets \".wok\".\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
     "is none of the above shows this text with exit status 2.\n";
 
+void PrintNotices(const QStringList& notices) {
+    for (const QString& strNotice : notices)
+        std::fprintf(stderr, "%s\n", qPrintable(strNotice));
+}
+
 void Info(const QString& strWokPath) {
     const CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
+    PrintNotices(contents.notices);
     const CWorkFileHeader& h = contents.header;
     qint64 nNonEmpty = 0;
     // Words the .map file did not reach are zero.
@@ -83,11 +95,34 @@ QString WithWokExtension(const QString& strWokPath) {
     return bBare ? strWokPath + QStringLiteral(".wok") : strWokPath;
 }
 
-void Copy(const QString& strSource, const QString& strDest) {
+// More cells than this are copied only when asked for: a damaged header can claim
+// gigabytes over a small .map file.
+constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
+
+// The images go along as the bytes their files hold, never decoded.
+void Copy(const QString& strSource, const QString& strDest, bool bForce) {
     CMapData map;
-    map.OpenWorkFile(strSource);
-    for (const QString& strNotice : map.SaveWorkFileAs(WithWokExtension(strDest)))
-        std::fprintf(stderr, "%s\n", qPrintable(strNotice));
+    PrintNotices(map.OpenWorkFile(strSource));
+    const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
+    if (nBytes > nCopyLimitBytes && !bForce)
+        throw CInvalidWorkFileException(
+            QStringLiteral("%1 has %2 x %3 cells: its copy would write %4 bytes of cells, more "
+                           "than 1 GiB. Add --force to write them.")
+                .arg(QFileInfo(strSource).fileName())
+                .arg(map.m_nMapCols)
+                .arg(map.m_nMapRows)
+                .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
+    PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
+    const struct {
+        const CImage& image;
+        const CString& strName;
+        const char* pszWhat;
+    } images[] = {{map.m_imgTileset, map.m_strTilesetPath, "tileset"},
+                  {map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper"}};
+    for (const auto& image : images)
+        if (!image.strName.isEmpty() && image.image.GetFileBytes().isEmpty())
+            std::fprintf(stderr, "warning: the %s %s could not be read and is not copied.\n",
+                         image.pszWhat, qPrintable(image.strName));
 }
 
 // A command is known when the usage text shows it.
@@ -115,8 +150,8 @@ int main(int argc, char** argv) {
             Info(args[1]);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "copy") {
-            Copy(args[1], args[2]);
+        if ((args.size() == 3 || (args.size() == 4 && args[3] == "--force")) && args[0] == "copy") {
+            Copy(args[1], args[2], args.size() == 4);
             return 0;
         }
         if (args.size() == 3 && args[0] == "export") {

@@ -3,10 +3,9 @@
 #include <QIODevice>
 #include <QtEndian>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -15,66 +14,123 @@ bool WriteBytes(QIODevice& device, const void* pData, std::size_t nSize) {
     return device.write(static_cast<const char*>(pData), qint64(nSize)) == qint64(nSize);
 }
 
+// Fills in a chunk laid out in bytes as its length, type and data, with room for the CRC
+// of type and data at the end.
+void CloseChunk(std::vector<std::uint8_t>& bytes, const char* pszType) {
+    const std::size_t nData = bytes.size() - 12;
+    qToBigEndian(quint32(nData), bytes.data());
+    std::copy_n(pszType, 4, bytes.begin() + 4);
+    qToBigEndian(quint32(crc32(0, bytes.data() + 4, uInt(4 + nData))), bytes.data() + 8 + nData);
+}
+
+// A PNG chunk of the given data.
+std::vector<std::uint8_t> Chunk(const char* pszType, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> chunk(12 + data.size());
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    CloseChunk(chunk, pszType);
+    return chunk;
+}
+
 // https://www.w3.org/TR/png/: the signature, IHDR, IDAT chunks of one zlib stream, IEND.
+// Each band is deflated on its own, without the bands before it, and ends on a byte with
+// an empty stored block (a sync flush), so that the bands join into one stream; the
+// stream's header and its final block and Adler-32 are written around them.
 class CPngWriter : public CPictureWriter {
 public:
     CPngWriter(QIODevice& device, int nWidth, int nHeight)
-        : m_device(device), m_nHeight(nHeight), m_nRowBytes(std::size_t(nWidth) * 3),
-          m_current(m_nRowBytes), m_previous(m_nRowBytes, 0), m_filtered(5 * (m_nRowBytes + 1)),
-          m_out(1 << 17) {
-        // Level 3 deflates a tile map about as small as the default level in half the time.
-        if (deflateInit(&m_stream, 3) != Z_OK)
-            throw std::bad_alloc();
-        m_bStarted = true;
-        static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        unsigned char header[13] = {};
-        qToBigEndian(quint32(nWidth), header);
-        qToBigEndian(quint32(nHeight), header + 4);
+        : m_device(device), m_nHeight(nHeight), m_nRowBytes(std::size_t(nWidth) * 3) {
+        static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        std::vector<std::uint8_t> header(13);
+        qToBigEndian(quint32(nWidth), header.data());
+        qToBigEndian(quint32(nHeight), header.data() + 4);
         header[8] = 8; // bits per channel
         header[9] = 2; // RGB
+        // The zlib header: deflate with a 32 KiB window, at a fast level.
         m_bOk = WriteBytes(m_device, signature, sizeof(signature)) &&
-                WriteChunk("IHDR", header, sizeof(header));
-    }
-    ~CPngWriter() override {
-        if (m_bStarted)
-            deflateEnd(&m_stream);
+                WriteAll(Chunk("IHDR", header)) && WriteAll(Chunk("IDAT", {0x78, 0x5E}));
     }
 
-    bool WriteBand(const QImage& band, int nRows) override {
-        for (int y = 0; y < nRows && m_bOk; ++y) {
-            const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-            for (std::size_t x = 0; x < m_nRowBytes / 3; ++x) {
-                m_current[3 * x] = std::uint8_t(qRed(pPixels[x]));
-                m_current[3 * x + 1] = std::uint8_t(qGreen(pPixels[x]));
-                m_current[3 * x + 2] = std::uint8_t(qBlue(pPixels[x]));
-            }
-            const std::uint8_t* pRow = FilteredRow();
-            m_stream.next_in = const_cast<Bytef*>(pRow);
-            m_stream.avail_in = uInt(m_nRowBytes + 1);
-            Deflate(Z_NO_FLUSH);
-            m_current.swap(m_previous);
-            ++m_nRowsWritten;
+    EncodedBand Encode(const QImage& band, int nFirst, int nRows) const override {
+        EncodedBand encoded;
+        encoded.nRows = nRows;
+        std::vector<std::uint8_t> current(m_nRowBytes), previous(m_nRowBytes, 0);
+        std::vector<std::uint8_t> filtered(5 * (m_nRowBytes + 1));
+        if (nFirst > 0)
+            ToRgb(band, nFirst - 1, previous);
+        z_stream stream{};
+        // Level 3 deflates a tile map about as small as the default level in half the time.
+        if (deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+        // The chunk's length and type go in front of the data, its CRC after it.
+        std::vector<std::uint8_t>& out = encoded.bytes;
+        out.resize(8 + std::max<std::size_t>(m_nRowBytes, 1 << 16));
+        std::size_t nOut = 8;
+        uLong nAdler = adler32(0, nullptr, 0);
+        const auto compress = [&](int nFlush) {
+            do {
+                if (nOut == out.size())
+                    out.resize(out.size() * 2);
+                stream.next_out = out.data() + nOut;
+                stream.avail_out = uInt(std::min<std::size_t>(out.size() - nOut, 1u << 30));
+                deflate(&stream, nFlush);
+                nOut = std::size_t(stream.next_out - out.data());
+            } while (stream.avail_out == 0);
+        };
+        for (int y = nFirst; y < nFirst + nRows; ++y) {
+            ToRgb(band, y, current);
+            const std::uint8_t* pRow = FilteredRow(current, previous, filtered);
+            nAdler = adler32(nAdler, pRow, uInt(m_nRowBytes + 1));
+            stream.next_in = const_cast<Bytef*>(pRow);
+            stream.avail_in = uInt(m_nRowBytes + 1);
+            compress(Z_NO_FLUSH);
+            current.swap(previous);
         }
+        compress(Z_SYNC_FLUSH);
+        deflateEnd(&stream);
+        out.resize(nOut + 4);
+        CloseChunk(out, "IDAT");
+        encoded.nAdler32 = std::uint32_t(nAdler);
+        encoded.nRawBytes = std::uint64_t(nRows) * (m_nRowBytes + 1);
+        return encoded;
+    }
+
+    bool Write(const EncodedBand& band) override {
+        m_bOk = m_bOk && WriteAll(band.bytes);
+        m_nAdler = adler32_combine(m_nAdler, band.nAdler32, z_off_t(band.nRawBytes));
+        m_nRowsWritten += band.nRows;
         return m_bOk;
     }
 
     bool Finish() override {
-        if (m_bOk && m_nRowsWritten == m_nHeight) {
-            Deflate(Z_FINISH);
-            m_bOk = m_bOk && WriteChunk("IEND", nullptr, 0);
-        }
-        return m_bOk && m_nRowsWritten == m_nHeight;
+        if (!m_bOk || m_nRowsWritten != m_nHeight)
+            return false;
+        // A final block of fixed codes that holds nothing but its end, then the checksum.
+        std::vector<std::uint8_t> end = {0x03, 0x00, 0, 0, 0, 0};
+        qToBigEndian(quint32(m_nAdler), end.data() + 2);
+        m_bOk = WriteAll(Chunk("IDAT", end)) && WriteAll(Chunk("IEND", {}));
+        return m_bOk;
     }
 
 private:
+    void ToRgb(const QImage& band, int y, std::vector<std::uint8_t>& rgb) const {
+        const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+        for (std::size_t x = 0; x < m_nRowBytes / 3; ++x) {
+            rgb[3 * x] = std::uint8_t(qRed(pPixels[x]));
+            rgb[3 * x + 1] = std::uint8_t(qGreen(pPixels[x]));
+            rgb[3 * x + 2] = std::uint8_t(qBlue(pPixels[x]));
+        }
+    }
+
     // The row under each of the five filters; the one whose bytes, taken as signed, sum to
     // the least in size wins (the usual heuristic), with its filter byte in front. One plain
     // loop per filter, which the compiler can vectorise.
-    const std::uint8_t* FilteredRow() {
+    const std::uint8_t* FilteredRow(const std::vector<std::uint8_t>& current,
+                                    const std::vector<std::uint8_t>& previous,
+                                    std::vector<std::uint8_t>& filtered) const {
         const std::size_t n = m_nRowBytes, nStride = n + 1;
-        const std::uint8_t* __restrict x = m_current.data();
-        const std::uint8_t* __restrict b = m_previous.data();
-        std::uint8_t* __restrict pNone = m_filtered.data() + 1;
+        const std::uint8_t* __restrict x = current.data();
+        const std::uint8_t* __restrict b = previous.data();
+        std::uint8_t* __restrict pNone = filtered.data() + 1;
         std::uint8_t* __restrict pSub = pNone + nStride;
         std::uint8_t* __restrict pUp = pSub + nStride;
         std::uint8_t* __restrict pAverage = pUp + nStride;
@@ -104,7 +160,7 @@ private:
         int nBest = 0;
         long nBestSum = 0;
         for (int nFilter = 0; nFilter < 5; ++nFilter) {
-            std::uint8_t* pRow = m_filtered.data() + std::size_t(nFilter) * nStride;
+            std::uint8_t* pRow = filtered.data() + std::size_t(nFilter) * nStride;
             pRow[0] = std::uint8_t(nFilter);
             long nSum = 0;
             for (std::size_t i = 1; i <= n; ++i)
@@ -114,50 +170,17 @@ private:
                 nBestSum = nSum;
             }
         }
-        return m_filtered.data() + std::size_t(nBest) * nStride;
+        return filtered.data() + std::size_t(nBest) * nStride;
     }
 
-    // Compresses what waits in the stream, each full output buffer an IDAT chunk; with
-    // Z_FINISH to the end of the stream.
-    void Deflate(int nFlush) {
-        int nResult = Z_OK;
-        do {
-            m_stream.next_out = m_out.data() + m_nOut;
-            m_stream.avail_out = uInt(m_out.size() - m_nOut);
-            nResult = deflate(&m_stream, nFlush);
-            if (nResult == Z_STREAM_ERROR) {
-                m_bOk = false;
-                return;
-            }
-            m_nOut = m_out.size() - m_stream.avail_out;
-            if (m_nOut == m_out.size() || (nFlush == Z_FINISH && m_nOut > 0)) {
-                m_bOk = WriteChunk("IDAT", m_out.data(), m_nOut);
-                m_nOut = 0;
-            }
-        } while (m_bOk &&
-                 (m_stream.avail_out == 0 || (nFlush == Z_FINISH && nResult != Z_STREAM_END)));
-    }
-
-    bool WriteChunk(const char* pszType, const unsigned char* pData, std::size_t nSize) {
-        unsigned char length[4];
-        qToBigEndian(quint32(nSize), length);
-        uLong nCrc = crc32(0, reinterpret_cast<const Bytef*>(pszType), 4);
-        // crc32 with no data would start afresh.
-        if (nSize > 0)
-            nCrc = crc32(nCrc, pData, uInt(nSize));
-        unsigned char crc[4];
-        qToBigEndian(quint32(nCrc), crc);
-        return WriteBytes(m_device, length, 4) && WriteBytes(m_device, pszType, 4) &&
-               (nSize == 0 || WriteBytes(m_device, pData, nSize)) && WriteBytes(m_device, crc, 4);
+    bool WriteAll(const std::vector<std::uint8_t>& bytes) {
+        return WriteBytes(m_device, bytes.data(), bytes.size());
     }
 
     QIODevice& m_device;
     const int m_nHeight;
     const std::size_t m_nRowBytes;
-    std::vector<std::uint8_t> m_current, m_previous, m_filtered, m_out;
-    std::size_t m_nOut = 0;
-    z_stream m_stream{};
-    bool m_bStarted = false;
+    uLong m_nAdler = adler32(0, nullptr, 0);
     bool m_bOk = false;
     int m_nRowsWritten = 0;
 };
@@ -168,8 +191,8 @@ class CBmpWriter : public CPictureWriter {
 public:
     CBmpWriter(QIODevice& device, int nWidth, int nHeight)
         : m_device(device), m_nWidth(nWidth), m_nHeight(nHeight),
-          m_row((std::size_t(nWidth) * 3 + 3) / 4 * 4, 0) {
-        const std::uint64_t nImageSize = std::uint64_t(m_row.size()) * std::uint64_t(nHeight);
+          m_nRowBytes((std::size_t(nWidth) * 3 + 3) / 4 * 4) {
+        const std::uint64_t nImageSize = std::uint64_t(m_nRowBytes) * std::uint64_t(nHeight);
         unsigned char header[54] = {'B', 'M'};
         qToLittleEndian(quint32(54 + nImageSize), header + 2);
         qToLittleEndian(quint32(54), header + 10);
@@ -186,17 +209,25 @@ public:
 
     bool BottomUp() const override { return true; }
 
-    bool WriteBand(const QImage& band, int nRows) override {
-        for (int y = nRows - 1; y >= 0 && m_bOk; --y) {
+    EncodedBand Encode(const QImage& band, int nFirst, int nRows) const override {
+        EncodedBand encoded;
+        encoded.nRows = nRows;
+        encoded.bytes.assign(m_nRowBytes * std::size_t(nRows), 0);
+        std::uint8_t* pOut = encoded.bytes.data();
+        for (int y = nFirst + nRows - 1; y >= nFirst; --y, pOut += m_nRowBytes) {
             const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
             for (int x = 0; x < m_nWidth; ++x) {
-                m_row[3 * std::size_t(x)] = std::uint8_t(qBlue(pPixels[x]));
-                m_row[3 * std::size_t(x) + 1] = std::uint8_t(qGreen(pPixels[x]));
-                m_row[3 * std::size_t(x) + 2] = std::uint8_t(qRed(pPixels[x]));
+                pOut[3 * std::size_t(x)] = std::uint8_t(qBlue(pPixels[x]));
+                pOut[3 * std::size_t(x) + 1] = std::uint8_t(qGreen(pPixels[x]));
+                pOut[3 * std::size_t(x) + 2] = std::uint8_t(qRed(pPixels[x]));
             }
-            m_bOk = WriteBytes(m_device, m_row.data(), m_row.size());
-            ++m_nRowsWritten;
         }
+        return encoded;
+    }
+
+    bool Write(const EncodedBand& band) override {
+        m_bOk = m_bOk && WriteBytes(m_device, band.bytes.data(), band.bytes.size());
+        m_nRowsWritten += band.nRows;
         return m_bOk;
     }
 
@@ -205,7 +236,7 @@ public:
 private:
     QIODevice& m_device;
     const int m_nWidth, m_nHeight;
-    std::vector<std::uint8_t> m_row;
+    const std::size_t m_nRowBytes;
     bool m_bOk = false;
     int m_nRowsWritten = 0;
 };

@@ -16,11 +16,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,13 +98,109 @@ std::int64_t PhysicalMemory() {
     return nPages > 0 && nPageSize > 0 ? std::int64_t(nPages) * nPageSize : INT64_MAX;
 }
 
-// Each band of a streamed picture takes about this many bytes.
-constexpr std::int64_t nBandBytes = 8 << 20;
+// Each band of a streamed picture takes about this many bytes; all cores together hold a
+// few dozen MiB of bands.
+constexpr std::int64_t nBandBytes = 512 << 10;
 
-// Draws the picture band by band into a buffer allocated once and hands each band to the
-// format's writer; a format without one gets the whole picture as a single band. The file
-// is a temporary one beside strOutPath (CFile), put in its place only once complete, so
-// that the output is never half-written and a link there is replaced, not written through.
+// The cores this process may run on.
+int UsableCores() {
+    cpu_set_t cpus;
+    return sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? std::max(CPU_COUNT(&cpus), 1) : 1;
+}
+
+// Draws the rows [nTop, nTop + nRows) of the picture into the top of band, with the row
+// above them first when nAbove is 1.
+void DrawBand(QImage& band, const CMapData& map, const RenderRequest& request, int nTop, int nRows,
+              int nAbove) {
+    band.fill(Qt::white);
+    CDC dc(&band);
+    dc.SetViewportOrg(0, nAbove - nTop);
+    CMapDrawing::Draw(dc, map, request.nOverlayMode, request.bShowGrid,
+                      CRect(0, nTop - nAbove, band.width(), nTop + nRows));
+}
+
+// Draws and encodes the bands on every usable core and hands them to the writer in its
+// order, a window of bands ahead of the one being written, so that memory stays bounded.
+// False when the writer failed.
+bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWriter& writer,
+                 int nWidth, int nHeight, const RenderFailure& tooLarge) {
+    const int nBandRows =
+        int(std::clamp<std::int64_t>(nBandBytes / (std::int64_t(nWidth) * 4), 1, nHeight));
+    const int nBands = (nHeight + nBandRows - 1) / nBandRows;
+    const int nWorkers = std::min(UsableCores(), nBands);
+    const int nWindow = 2 * nWorkers;
+    std::vector<QImage> bands;
+    for (int i = 0; i < nWorkers; ++i) {
+        bands.emplace_back(nWidth, nBandRows + 1, QImage::Format_RGB32);
+        if (bands.back().isNull())
+            throw tooLarge;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<CPictureWriter::EncodedBand>> done{std::size_t(nBands)};
+    int nNext = 0, nWritten = 0;
+    bool bStop = false, bOutOfMemory = false;
+    const auto work = [&](QImage& band) {
+        for (;;) {
+            int i;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return bStop || nNext < nWritten + nWindow; });
+                if (bStop || nNext == nBands)
+                    return;
+                i = nNext++;
+            }
+            const int nTop = (writer.BottomUp() ? nBands - 1 - i : i) * nBandRows;
+            const int nRows = std::min(nBandRows, nHeight - nTop);
+            const int nAbove = !writer.BottomUp() && nTop > 0 ? 1 : 0;
+            try {
+                DrawBand(band, map, request, nTop, nRows, nAbove);
+                CPictureWriter::EncodedBand encoded = writer.Encode(band, nAbove, nRows);
+                std::lock_guard lock(mutex);
+                done[std::size_t(i)] = std::move(encoded);
+            } catch (const std::bad_alloc&) {
+                std::lock_guard lock(mutex);
+                bStop = bOutOfMemory = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (QImage& band : bands)
+        workers.emplace_back(work, std::ref(band));
+
+    bool bOk = true;
+    for (int i = 0; i < nBands && bOk; ++i) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return bStop || done[std::size_t(i)]; });
+        if (bStop)
+            break;
+        const CPictureWriter::EncodedBand encoded = std::move(*done[std::size_t(i)]);
+        done[std::size_t(i)].reset();
+        lock.unlock();
+        bOk = writer.Write(encoded);
+        lock.lock();
+        ++nWritten;
+        bStop = bStop || !bOk;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        bStop = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
+    if (bOutOfMemory)
+        throw tooLarge;
+    return bOk;
+}
+
+// Draws the picture and hands it to the format's writer, band by band on every core, or to
+// Qt's writer of the format as one image. The file is a temporary one beside strOutPath
+// (CFile), put in its place only once complete, so that the output is never half-written
+// and a link there is replaced, not written through.
 void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
     const std::int64_t nWidth = std::int64_t(map.m_nMapCols) * map.m_nCellWidth;
     const std::int64_t nHeight = std::int64_t(map.m_nMapRows) * map.m_nCellHeight;
@@ -132,29 +233,20 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         throw failed(file.errorString());
     const std::unique_ptr<CPictureWriter> pWriter =
         CPictureWriter::ForFormat(format, file, int(nWidth), int(nHeight));
-    const int nBandRows = pWriter
-                              ? int(std::clamp<std::int64_t>(nBandBytes / (nWidth * 4), 1, nHeight))
-                              : int(nHeight);
-    QImage band(int(nWidth), nBandRows, QImage::Format_RGB32);
-    if (band.isNull())
-        throw tooLarge;
     QImageWriter imageWriter(&file, format);
-    const int nBands = int((nHeight + nBandRows - 1) / nBandRows);
     errno = 0;
-    bool bOk = true;
-    for (int i = 0; i < nBands && bOk; ++i) {
-        const int nTop = (pWriter && pWriter->BottomUp() ? nBands - 1 - i : i) * nBandRows;
-        const int nRows = std::min(nBandRows, int(nHeight) - nTop);
-        band.fill(Qt::white);
-        {
-            CDC dc(&band);
-            dc.SetViewportOrg(0, -nTop);
-            CMapDrawing::Draw(dc, map, request.nOverlayMode, request.bShowGrid,
-                              CRect(0, nTop, int(nWidth), nTop + nRows));
-        }
-        bOk = pWriter ? pWriter->WriteBand(band, nRows) : imageWriter.write(band);
+    bool bOk;
+    if (pWriter) {
+        bOk = RenderBands(map, request, *pWriter, int(nWidth), int(nHeight), tooLarge) &&
+              pWriter->Finish();
+    } else {
+        QImage picture(int(nWidth), int(nHeight), QImage::Format_RGB32);
+        if (picture.isNull())
+            throw tooLarge;
+        DrawBand(picture, map, request, 0, int(nHeight), 0);
+        bOk = imageWriter.write(picture);
     }
-    bOk = bOk && (!pWriter || pWriter->Finish()) && file.flush();
+    bOk = bOk && file.flush();
     if (!bOk) {
         // The system's error says why where there is one; an image writer's own otherwise.
         const int nError = errno;
@@ -191,10 +283,13 @@ void RefuseToReplaceTheMapsImages(const CMapData& map, const RenderRequest& requ
     }
 }
 
-void WarnIfNotLoaded(const CImage& image, const CString& strName, const char* pszWhat) {
-    if (image.IsNull() && !strName.isEmpty())
+// Decodes the image before the bands are drawn, and lets go of its file's bytes, which
+// the picture does not need.
+void DecodeOrWarn(CImage& image, const CString& strName, const char* pszWhat) {
+    if (!image.Decode() && !strName.isEmpty())
         std::fprintf(stderr, "warning: the %s %s could not be loaded and is not drawn.\n", pszWhat,
                      qPrintable(strName));
+    image.ForgetFileBytes();
 }
 
 } // namespace
@@ -219,10 +314,11 @@ int RenderCommand(int argc, char** argv) {
     try {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
-        map.OpenWorkFile(request->strWokPath);
+        for (const QString& strNotice : map.OpenWorkFile(request->strWokPath))
+            std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
-        WarnIfNotLoaded(map.m_imgTileset, map.m_strTilesetPath, "tileset");
-        WarnIfNotLoaded(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");
+        DecodeOrWarn(map.m_imgTileset, map.m_strTilesetPath, "tileset");
+        DecodeOrWarn(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");
         RenderAndSave(map, *request, format);
     } catch (const CException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));

@@ -74,7 +74,7 @@ TEST_F(ShellTest, EveryDialogOpensCentredOverTheMainWindow) {
     }
 }
 
-TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirstButTheAutosaveDoesNot) {
+TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirst) {
     WriteWorkFile(QStringLiteral("level1"));
     const QByteArray before = m_folder.read(QStringLiteral("level1.map"));
     ASSERT_TRUE(Start());
@@ -84,7 +84,8 @@ TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirstButTheAutosaveDoesNot) {
     } cases[] = {{QMessageBox::No, false}, {QMessageBox::Yes, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
-        const ShownMessage shown = SaveAnswering(MenuItem(ID_FILE_SAVE),
+        // Save As: once a save succeeded, Save writes the work file without a question.
+        const ShownMessage shown = SaveAnswering(MenuItem(ID_FILE_SAVE_AS),
                                                  m_folder.file(QStringLiteral("level1")), c.answer);
         EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
         EXPECT_EQ(shown.strText,
@@ -94,16 +95,10 @@ TEST_F(ShellTest, SavingOverAnExistingWorkFileAsksFirstButTheAutosaveDoesNot) {
     // A new name is not asked about.
     {
         ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("level2.wok")))});
-        MenuItem(ID_FILE_SAVE)->trigger();
+        MenuItem(ID_FILE_SAVE_AS)->trigger();
         EXPECT_EQ(answers.Unexpected(), 0);
         EXPECT_TRUE(m_folder.exists(QStringLiteral("level2.map")));
     }
-    // Neither is the autosave, which replaces its files each time.
-    m_folder.write(QStringLiteral("temp.wok"), "old");
-    ModalAnswers none;
-    Doc()->SaveWorkFile(CTarvelDoc::strAutosaveName);
-    EXPECT_EQ(none.Unexpected(), 0);
-    EXPECT_NE(m_folder.read(QStringLiteral("temp.wok")), "old");
 }
 
 TEST_F(ShellTest, SavingANewWorkFileOverAnotherOnesMapOrTileTableAsksFirst) {
@@ -127,7 +122,7 @@ TEST_F(ShellTest, SavingANewWorkFileOverAnotherOnesMapOrTileTableAsksFirst) {
             ASSERT_TRUE(QFile::remove(m_folder.file(QString::fromLatin1(c.pszRemoved))));
         }
         const ShownMessage shown = SaveAnswering(
-            MenuItem(ID_FILE_SAVE), m_folder.file(QStringLiteral("level.v2")), c.answer);
+            MenuItem(ID_FILE_SAVE_AS), m_folder.file(QStringLiteral("level.v2")), c.answer);
         EXPECT_EQ(shown.strText, QString::fromLatin1(c.pszAsked) +
                                      QStringLiteral(" already exists. Do you want to replace it?"));
         const bool bSaved = c.answer == QMessageBox::Yes;
@@ -138,7 +133,7 @@ TEST_F(ShellTest, SavingANewWorkFileOverAnotherOnesMapOrTileTableAsksFirst) {
         EXPECT_EQ(m_folder.read(QStringLiteral("level.tile")) != "old", bSaved);
     }
     // Once level.v2 exists, replacing it is the one question: its map and table go with it.
-    EXPECT_EQ(SaveAnswering(MenuItem(ID_FILE_SAVE), m_folder.file(QStringLiteral("level.v2")),
+    EXPECT_EQ(SaveAnswering(MenuItem(ID_FILE_SAVE_AS), m_folder.file(QStringLiteral("level.v2")),
                             QMessageBox::Yes)
                   .strText,
               QStringLiteral("level.v2 already exists. Do you want to replace it?"));

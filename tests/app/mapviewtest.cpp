@@ -1,19 +1,22 @@
 #include "shellfixture.h"
 
-#include "currentfolder.h"
+#include "dc.h"
+#include "mapzoom.h"
 #include "messagebox.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
 #include "tileview.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <climits>
 
 namespace {
 
@@ -155,20 +158,6 @@ protected:
     QImage ShownWhenDrawnWhole() const {
         Viewport()->repaint();
         return Shown();
-    }
-
-    // The Qt timer that carries the view's timer of the given period, or 0.
-    int QtTimerOfPeriod(int nPeriod) const {
-        for (const QAbstractEventDispatcher::TimerInfo& timer :
-             QAbstractEventDispatcher::instance()->registeredTimers(View()->GetSafeHwnd())) {
-            if (timer.interval == nPeriod)
-                return timer.timerId;
-        }
-        return 0;
-    }
-    void Tick(int nQtTimer) const {
-        QTimerEvent tick(nQtTimer);
-        QApplication::sendEvent(View()->GetSafeHwnd(), &tick);
     }
 };
 
@@ -606,89 +595,6 @@ TEST_F(MapViewTest, OnAScrolledViewThePressWritesTheCellDrawnUnderTheMouse) {
     EXPECT_EQ(after, ShownWhenDrawnWhole());
 }
 
-TEST_F(MapViewTest, TheAutosaveTimerWritesTheTrioAsTempAndKeepsTheChange) {
-    const int nQtTimer = QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse));
-    ASSERT_NE(nQtTimer, 0);
-    EXPECT_EQ(CTarvelView::nAutosaveTimer, 1u);
-    EXPECT_EQ(CTarvelView::nAutosaveElapse, 180000u);
-
-    // A timer of another id saves nothing.
-    View()->SetTimer(2, 987000);
-    ASSERT_NE(QtTimerOfPeriod(987000), 0);
-    Tick(QtTimerOfPeriod(987000));
-    EXPECT_FALSE(m_folder.exists(QStringLiteral("temp.wok")));
-
-    Entry(0, 0) = 0x2A000000;
-    PaintCell(4, 5);
-    ASSERT_TRUE(Doc()->IsModified());
-    Tick(nQtTimer);
-    for (const char* pszName : {"temp.wok", "temp.map", "temp.tile"})
-        EXPECT_TRUE(m_folder.exists(QString::fromLatin1(pszName))) << pszName;
-    const QByteArray map = m_folder.read(QStringLiteral("temp.map"));
-    ASSERT_EQ(map.size(), 30 * 30 * 4);
-    EXPECT_EQ(map.mid((4 * 30 + 5) * 4, 4), QByteArray::fromHex("0000002a"));
-    const QString strMapName = QStringLiteral("temp.map");
-    EXPECT_TRUE(m_folder.read(QStringLiteral("temp.wok"))
-                    .contains(QByteArray(reinterpret_cast<const char*>(strMapName.utf16()),
-                                         strMapName.size() * 2)));
-    // The autosave is no save of the user's.
-    EXPECT_TRUE(Doc()->IsModified());
-}
-
-TEST_F(MapViewTest, TheAutosaveRunsInsideAMessageBox) {
-    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
-    bool bSavedInside = false;
-    ModalAnswers answers({[&](QWidget* pBox) {
-        auto* pPoll = new QTimer(pBox);
-        QObject::connect(pPoll, &QTimer::timeout, pBox, [&, pBox] {
-            if (!m_folder.exists(QStringLiteral("temp.tile")))
-                return;
-            bSavedInside = true;
-            static_cast<QMessageBox*>(pBox)->accept();
-        });
-        pPoll->start(5);
-    }});
-    AfxMessageBox(QStringLiteral("Waiting"));
-    EXPECT_TRUE(bSavedInside);
-    EXPECT_EQ(answers.Unexpected(), 0);
-}
-
-TEST_F(MapViewTest, AFailedAutosaveIsReportedOnceWhileItsReportIsOpen) {
-    // A folder that is not there fails for root as for anyone.
-    CCurrentFolder::Set(m_folder.file(QStringLiteral("gone")));
-    View()->SetTimer(CTarvelView::nAutosaveTimer, 10);
-    const int nQtTimer = QtTimerOfPeriod(10);
-    ShownMessage shown;
-    ModalAnswers answers({[&](QWidget* pBox) {
-        auto* pBoxShown = static_cast<QMessageBox*>(pBox);
-        shown = {pBoxShown->windowTitle(), pBoxShown->text(), pBoxShown->icon(), {}};
-        // Qt holds back the ticks of a timer while its handler runs, as this one does; a
-        // tick that reaches the view all the same saves nothing.
-        Tick(nQtTimer);
-        // Some twenty ticks are due while the report is open.
-        QTimer::singleShot(200, pBox, [this, pBoxShown] {
-            CCurrentFolder::Set(m_folder.path());
-            pBoxShown->accept();
-        });
-    }});
-    // The timer goes on after the report and saves once the folder can be written.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_folder.exists(QStringLiteral("temp.tile")); }));
-    EXPECT_EQ(answers.Answered(), 1);
-    EXPECT_EQ(answers.Unexpected(), 0);
-    EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
-    EXPECT_TRUE(shown.strText.contains(QStringLiteral("temp.wok"))) << shown.strText.toStdString();
-    EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
-}
-
-TEST_F(MapViewTest, TheTimerEndsWithTheView) {
-    QWidget* pWidget = View()->GetSafeHwnd();
-    ASSERT_NE(QtTimerOfPeriod(int(CTarvelView::nAutosaveElapse)), 0);
-    const QPointer<QWidget> pAlive = pWidget;
-    Frame()->DestroyWindow();
-    ASSERT_NE(pAlive, nullptr) << "the widgets go after the event";
-    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(pWidget).isEmpty());
-}
-
 TEST_F(MapViewTest, AStampThatChangesACellMarksTheMapChanged) {
     ASSERT_FALSE(Doc()->IsModified());
     // The same word again, and the attribute mode's tiles, change nothing.
@@ -793,4 +699,236 @@ TEST_F(MapViewTest, AMapOf65536PixelsScrollsToItsFarCorner) {
               QColor(20, 20, 200));
     EXPECT_EQ(shown.pixelColor(client.width() - 128 + 3, client.height() - 128 + 3),
               QColor(255, 0, 255));
+}
+
+// Zoom
+
+namespace {
+
+// The picture at 100 % of a whole map, on the window colour, without grid or numbers.
+QImage WholePicture(const CTarvelDoc& doc) {
+    const CSize size = doc.MapPixelSize();
+    QImage image(size.cx, size.cy, QImage::Format_RGB32);
+    image.fill(QColor(CDC::ToQColor(GetSysColor(COLOR_WINDOW))));
+    CDC dc(&image);
+    CMapDrawing::Draw(dc, doc, OVERLAY_NONE, false, CRect(0, 0, size.cx, size.cy));
+    return image;
+}
+
+// What a client area of the given size shows, scrolled to pos, at zoom level nLevel: the
+// picture at 100 % scaled by nearest neighbour, the window colour beyond the map.
+QImage Zoomed(const QImage& whole, int nLevel, CPoint pos, QSize client) {
+    CMapZoom zoom;
+    zoom.SetLevel(nLevel);
+    QImage image(client, QImage::Format_RGB32);
+    for (int y = 0; y < client.height(); ++y) {
+        for (int x = 0; x < client.width(); ++x) {
+            const long long nX = zoom.ToMap(x + pos.x);
+            const long long nY = zoom.ToMap(y + pos.y);
+            image.setPixel(x, y,
+                           nX < whole.width() && nY < whole.height()
+                               ? whole.pixel(int(nX), int(nY))
+                               : CDC::ToQColor(GetSysColor(COLOR_WINDOW)).rgb());
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class ZoomTest : public MapViewTest {
+protected:
+    // A map of cells of nCellWidth x nCellHeight whose cells hold varied tiles on all three
+    // layers, under a translucent wallpaper, shown without grid.
+    void VariedMap(int nCols, int nRows, int nCellWidth, int nCellHeight) {
+        const QString strTileset = m_folder.file(QStringLiteral("varied.png"));
+        QImage tiles(10 * nCellWidth, 10 * nCellHeight, QImage::Format_RGB32);
+        for (int y = 0; y < tiles.height(); ++y)
+            for (int x = 0; x < tiles.width(); ++x)
+                tiles.setPixel(x, y,
+                               (x + y) % 5 == 0 ? qRgb(255, 0, 255)
+                                                : qRgb(x * 7 % 256, y * 11 % 256, (x ^ y) % 256));
+        ASSERT_TRUE(tiles.save(strTileset));
+        const QString strWallpaper = m_folder.file(QStringLiteral("wall.png"));
+        QImage wall(nCols * nCellWidth + 9, nRows * nCellHeight + 5, QImage::Format_RGB32);
+        for (int y = 0; y < wall.height(); ++y)
+            for (int x = 0; x < wall.width(); ++x)
+                wall.setPixel(x, y, qRgb(x % 256, 128, y % 256));
+        ASSERT_TRUE(wall.save(strWallpaper));
+        NewMap(nCols, nRows, nCellWidth, nCellHeight);
+        CTarvelDoc* pDoc = Doc();
+        ASSERT_TRUE(pDoc->m_imgTileset.Load(strTileset));
+        ASSERT_TRUE(pDoc->m_imgWallpaper.Load(strWallpaper));
+        pDoc->m_nWallpaperAlpha = 100;
+        for (int k = 0; k < nCols * nRows; ++k) {
+            // Every seventh cell empty, so the wallpaper shows.
+            if (k % 7 != 3)
+                pDoc->m_pMapCells[std::size_t(k)] = MakeCellWord(
+                    BYTE(k % 100 + 1), BYTE(k * 3 % 101), 0, BYTE(k % 13 == 0 ? 5 : 0));
+        }
+        View()->m_bShowGrid = false;
+        Flush();
+    }
+    int Level() const { return View()->m_zoom.GetLevel(); }
+};
+
+TEST_F(ZoomTest, EachLevelShowsTheMapsPictureScaledByNearestNeighbour) {
+    // Cells of 32 pixels and cells whose sizes no zoom divides.
+    for (const CSize cell : {CSize(32, 32), CSize(15, 13)}) {
+        VariedMap(40, 30, cell.cx, cell.cy);
+        const QImage whole = WholePicture(*Doc());
+        for (int nLevel = 0; nLevel < CMapZoom::nLevels; ++nLevel) {
+            for (const CPoint scroll : {CPoint(0, 0), CPoint(37, 23)}) {
+                SCOPED_TRACE(testing::Message() << cell.cx << " x " << cell.cy << " cells, level "
+                                                << nLevel << ", scrolled " << scroll.x);
+                View()->SetZoomLevel(nLevel, CPoint(0, 0));
+                View()->ScrollToPosition(scroll);
+                const QImage shown = ShownWhenDrawnWhole();
+                EXPECT_EQ(shown, Zoomed(whole, nLevel, View()->GetScrollPosition(), shown.size()));
+            }
+        }
+    }
+}
+
+TEST_F(ZoomTest, PaintingWritesTheCellUnderTheMouseAtEveryZoom) {
+    Doc()->m_nSelCol = 3;
+    Doc()->m_nSelRow = 4;
+    Entry(3, 4) = MakeCellWord(35, 0, 0, 0);
+    struct Case {
+        int nLevel;
+        CPoint scroll;
+        QPoint point;
+        CPoint cell;
+    } cases[] = {
+        // 25 %: a cell is 4 pixels; client (21, 9) at scroll (3, 2) is map (96, 44).
+        {1, {3, 2}, {21, 9}, {6, 2}},
+        // 400 %: a cell is 64 pixels; client (100, 70) at (130, 6) is map (57, 19).
+        {5, {130, 6}, {100, 70}, {3, 1}},
+        {0, {0, 0}, {119, 99}, {59, 49}},
+        {6, {0, 0}, {127, 128}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.nLevel);
+        NewMap(400, 300, 16, 16);
+        View()->SetZoomLevel(c.nLevel, CPoint(0, 0));
+        View()->ScrollToPosition(c.scroll);
+        ASSERT_EQ(View()->GetScrollPosition(), c.scroll);
+        Flush();
+        Click(c.point);
+        EXPECT_EQ(Cell(c.cell.x, c.cell.y), MakeCellWord(35, 0, 0, 0));
+        EXPECT_EQ(std::count_if(Doc()->m_pMapCells.get(), Doc()->m_pMapCells.get() + 400 * 300,
+                                [](DWORD dw) { return dw != 0; }),
+                  1);
+        Move(c.point);
+        EXPECT_EQ(Readout()[0], QStringLiteral("타일1번호 35"));
+        // The cell is repainted where it is drawn.
+        Flush();
+        EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+    }
+}
+
+TEST_F(ZoomTest, AStrokeGoesOnOnTheRightCellsAcrossAZoomAndRepaintsWithOverlayAndGrid) {
+    NewMap(80, 60, 16, 16);
+    View()->m_nOverlayMode = CTarvelView::OVERLAY_TILE1;
+    Doc()->m_nSelCol = 1;
+    Entry(1, 0) = MakeCellWord(11, 0, 0, 0);
+    View()->SetZoomLevel(5, CPoint(0, 0));
+    View()->ScrollToPosition(CPoint(300, 200));
+    Flush();
+    Press(QPoint(70, 10));                 // 400 %: map (92, 52), cell (5, 3)
+    Move(QPoint(140, 10), Qt::LeftButton); // map (110, 52), cell (6, 3)
+    // Ctrl and the wheel, halfway through the stroke, zoom out around the mouse.
+    QWheelEvent wheel(QPointF(140, 10), QPointF(Viewport()->mapToGlobal(QPoint(140, 10))), QPoint(),
+                      QPoint(0, -120), Qt::LeftButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(Viewport(), &wheel);
+    EXPECT_EQ(Level(), 4);
+    // Map pixel (110, 52) stays under the mouse: at 200 % it lies at (220, 104).
+    EXPECT_EQ(View()->GetScrollPosition(), CPoint(80, 94));
+    Move(QPoint(204, 10), Qt::LeftButton); // 200 %: map (142, 52), cell (8, 3)
+    Release(QPoint(204, 10));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Cell(i, 3), i == 5 || i == 6 || i == 8 ? MakeCellWord(11, 0, 0, 0) : 0u) << i;
+    Flush();
+    EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+
+    // Zoomed out with numbers and the grid, what a stamp repaints matches a whole drawing.
+    View()->SetZoomLevel(1, CPoint(0, 0));
+    Flush();
+    for (int k = 0; k < 5; ++k)
+        Click(QPoint(9 + k * 13, 30 + k * 3));
+    Flush();
+    EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+}
+
+TEST_F(ZoomTest, CtrlWheelAndTheZoomKeysStepThroughTheLevelsAndANewMapIsAtActualSize) {
+    NewMap(100, 100, 16, 16);
+    ClickPane(Palette());
+    // The keys work from any pane, through the accelerators.
+    QWidget* pFocus = Palette()->GetClientWidget();
+    const auto key = [pFocus](Qt::Key nKey, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(pFocus, nKey, modifiers);
+    };
+    key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Level(), 4);
+    key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(Level(), 5);
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(Level(), 6);
+    key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(Level(), CMapZoom::nActualSize);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(Level(), 0);
+
+    // The scroll bars fit the zoomed map: 1600 pixels at 12.5 % are 200.
+    int nMapMode = 0;
+    CSize total, page, line;
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(200, 200));
+    EXPECT_EQ(page, CSize(2, 2));
+    EXPECT_EQ(line, CSize(1, 1));
+    View()->SetZoomLevel(6, CPoint(0, 0));
+    View()->GetDeviceScrollSizes(nMapMode, total, page, line);
+    EXPECT_EQ(total, CSize(12800, 12800));
+    EXPECT_EQ(page, CSize(128, 128));
+    EXPECT_EQ(ScrollArea()->horizontalScrollBar()->maximum(), 12800 - Viewport()->width());
+
+    // Without Ctrl the wheel scrolls.
+    QWheelEvent wheel(QPointF(50, 50), QPointF(Viewport()->mapToGlobal(QPoint(50, 50))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Viewport(), &wheel);
+    EXPECT_EQ(Level(), 6);
+    EXPECT_GT(View()->GetScrollPosition().y, 0);
+
+    // A new map, and an opened one, are shown at 100 %.
+    NewMap(20, 20, 16, 16);
+    EXPECT_EQ(Level(), CMapZoom::nActualSize);
+    View()->SetZoomLevel(0, CPoint(0, 0));
+    ASSERT_TRUE(Doc()->OnOpenDocument(WriteWorkFile(QStringLiteral("level"))));
+    EXPECT_EQ(Level(), CMapZoom::nActualSize);
+}
+
+TEST_F(ZoomTest, EmptyMapsAndTheLargestCellsZoomWithoutHarm) {
+    NewMap(0, 0, 16, 16);
+    for (int nLevel = 0; nLevel < CMapZoom::nLevels; ++nLevel) {
+        View()->SetZoomLevel(nLevel, CPoint(10, 10));
+        Click(QPoint(10, 10));
+        EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+    }
+    // 512 cells of 128 pixels at 800 %: a side of 524288 pixels, of which only what is in
+    // view is drawn.
+    NewMap(512, 512, 128, 128);
+    Entry(0, 0) = MakeCellWord(1, 0, 0, 0);
+    Doc()->m_nSelCol = Doc()->m_nSelRow = 0;
+    View()->SetZoomLevel(6, CPoint(0, 0));
+    View()->ScrollToPosition(CPoint(INT_MAX, INT_MAX));
+    const QSize client = Viewport()->size();
+    EXPECT_EQ(View()->GetScrollPosition(),
+              CPoint(524288 - client.width(), 524288 - client.height()));
+    Click(QPoint(client.width() - 1, client.height() - 1));
+    EXPECT_EQ(Cell(511, 511), MakeCellWord(1, 0, 0, 0));
+    Flush();
+    EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
 }

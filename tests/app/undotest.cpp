@@ -159,10 +159,11 @@ TEST_F(EditTest, TheChangedFlagFollowsTheHistoryAndTheSavedPointMovesWithASave) 
     EXPECT_TRUE(doc.IsModified());
 
     // Saved after the first stroke: undoing to there, or redoing back to it, is unchanged.
+    // The map has its work file, so Save asks nothing.
     {
-        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("saved.wok")))});
+        ModalAnswers none;
         ASSERT_TRUE(Frame()->OnCommand(ID_FILE_SAVE));
-        ASSERT_EQ(answers.Answered(), 1);
+        ASSERT_EQ(none.Unexpected(), 0);
     }
     EXPECT_FALSE(doc.IsModified());
     Frame()->OnCommand(ID_EDIT_REDO);

@@ -497,11 +497,17 @@ TEST_F(NewMapTest, ThePanesHearOfTheNewMapAndTheWholeWindowRepaints) {
     // Cancelled: nothing to hear, as the map stays; but the tileset is the new one, and the
     // panes must not go on showing the old one.
     pView->m_nDraws = 0;
+    ASSERT_FALSE(m_doc.IsModified());
     New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), CancelSettings()});
     EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }));
     EXPECT_EQ(pView->m_nUpdates, 0);
+    // The map with its new tileset is a change that the next New (or closing) asks about.
+    EXPECT_TRUE(m_doc.IsModified());
 
-    New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), InSettings()});
+    ShownMessage shown;
+    New({ClickButton(QMessageBox::No, &shown), ChooseFile(Tiles(QStringLiteral("tileset.png"))),
+         InSettings()});
+    EXPECT_EQ(shown.strText, QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?"));
     EXPECT_EQ(pView->m_nUpdates, 1);
     pView->m_nDraws = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return pView->m_nDraws > 0; }));

@@ -27,17 +27,19 @@ TEST(RunUnprivileged, RunsWithoutRootsRightsInTheFoldersHandedOver) {
     EXPECT_EQ(folder.read("locked"), "old");
 }
 
-// A checkout in a private folder (a home folder, a folder made by mktemp) holds programs that
-// nobody may reach where they lie.
+// A checkout in a private folder (a home folder, a folder made by mktemp) holds programs,
+// and the tests' runtime folder, where nobody may not enter.
 TEST(RunUnprivileged, StartsAProgramThatLiesWhereNobodyMayEnter) {
     TempFolder hidden;
-    ASSERT_TRUE(QFile::copy("/usr/bin/id", hidden.file("id")));
+    ASSERT_TRUE(QFile::copy("/bin/sh", hidden.file("sh")));
     ASSERT_TRUE(QFile::setPermissions(
         hidden.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    const ToolRun run = RunProgramUnprivileged(hidden.file("id"), {"-u"}, "/");
+    const ToolRun run = RunProgramUnprivileged(
+        hidden.file("sh"),
+        {"-c", "id -u && test -w \"$HOME\" && test -w \"$XDG_RUNTIME_DIR\" && echo writable"}, "/");
     EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
     const uid_t uidExpected = geteuid() == 0 ? getpwnam("nobody")->pw_uid : geteuid();
-    EXPECT_EQ(run.out.trimmed().toStdString(), std::to_string(uidExpected));
+    EXPECT_EQ(run.out.toStdString(), std::to_string(uidExpected) + "\nwritable\n");
 }
 
 TEST(RunUnprivileged, FailuresAndCrashesCountForTheCallingTest) {

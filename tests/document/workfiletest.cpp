@@ -141,8 +141,8 @@ TEST_F(WorkFileTest, CellsAreStoredColumnMajorAndReadBack) {
     EXPECT_EQ(reopened.m_nStampCols, 3);
 }
 
-TEST_F(WorkFileTest, AutosaveAndSaveAsNameTheMapFileAfterThemselves) {
-    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+TEST_F(WorkFileTest, ASaveByNameAndSaveAsNameTheMapFileAfterThemselves) {
+    doc.SaveWorkFile("temp");
     Header temp;
     temp.tileset = MarkedString("");
     temp.clrKey = doc.m_clrTileKey;
@@ -195,6 +195,57 @@ TEST_F(WorkFileTest, ShortFilesLeaveTheUnreachedWordsZero) {
         ASSERT_EQ(doc.m_pTileCells[i], 0u) << i;
 }
 
+TEST_F(WorkFileTest, OpenSaysOnceWhatTheMapLacks) {
+    QImage(160, 160, QImage::Format_RGB32).save(folder.file("tiles.png"));
+    Header withWallpaper;
+    withWallpaper.wallpaper = MarkedString("wall.png");
+    const struct {
+        const char* pszWhat;
+        Header header;
+        QByteArray map; // empty: the example's whole map
+        bool bTileset;
+        const char* pszShown; // nullptr: nothing is shown
+    } cases[] = {
+        {"nothing lacking", Header(), {}, true, nullptr},
+        {"a short map", Header(), Words({7, 8, 9}), true,
+         "level1.map holds 12 bytes; level1.wok says 3,600: the rest reads as empty cells."},
+        {"no tileset",
+         Header(),
+         {},
+         false,
+         "tiles.png could not be loaded: the map is shown without its tiles."},
+        {"all three", withWallpaper, QByteArray(1120, '\1'), false,
+         "level1.map holds 1,120 bytes; level1.wok says 3,600: the rest reads as empty cells.\n"
+         "tiles.png could not be loaded: the map is shown without its tiles.\n"
+         "wall.png could not be loaded: the map is shown without its wallpaper."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        WriteExample(c.header);
+        if (!c.map.isEmpty())
+            folder.write("level1.map", c.map);
+        const QByteArray tileset = folder.read("tiles.png");
+        if (!c.bTileset)
+            QFile::rename(folder.file("tiles.png"), folder.file("away.png"));
+        ShownMessage shown;
+        std::vector<ModalAnswers::Answer> answers{ChooseFile(folder.file("level1.wok"))};
+        if (c.pszShown)
+            answers.push_back(ClickButton(QMessageBox::Ok, &shown));
+        {
+            ModalAnswers modal(answers);
+            doc.OnFileOpen();
+            EXPECT_EQ(modal.Answered(), int(answers.size()));
+            EXPECT_EQ(modal.Unexpected(), 0);
+        }
+        if (c.pszShown) {
+            EXPECT_EQ(shown.strText, c.pszShown);
+            EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
+        }
+        if (!c.bTileset)
+            QFile::rename(folder.file("away.png"), folder.file("tiles.png"));
+    }
+}
+
 TEST_F(WorkFileTest, EveryTruncationFailsAndLeavesTheMapAsItWas) {
     Paint(doc);
     const DocState before(doc);
@@ -203,7 +254,8 @@ TEST_F(WorkFileTest, EveryTruncationFailsAndLeavesTheMapAsItWas) {
     for (int n = 0; n < wok.size(); ++n) {
         folder.write("level1.wok", wok.left(n));
         ASSERT_EQ(OpenError(doc, folder.file("level1.wok")),
-                  "An attempt was made to access level1.wok past its end.")
+                  "level1.wok is not a Tarvel work file. An attempt was made to access "
+                  "level1.wok past its end.")
             << n;
         ASSERT_EQ(DocState(doc), before) << n;
     }
@@ -685,7 +737,7 @@ TEST_F(WorkFileTest, SaveSaysWhichImageTheWorkFileWillOpen) {
 
     ModalAnswers none;
     CCurrentFolder::Set(other.path());
-    doc.SaveWorkFile(CTarvelDoc::strAutosaveName);
+    doc.SaveWorkFile("temp");
     EXPECT_EQ(none.Unexpected(), 0);
     EXPECT_TRUE(other.exists("temp.wok"));
 }

@@ -262,6 +262,63 @@ TEST_F(ImageTest, AFailedLoadLeavesTheSurfaceEmpty) {
     }
 }
 
+TEST_F(ImageTest, LoadReadsTheHeaderAndDecodesOnlyWhenDrawn) {
+    // A whole header over pixel data that cannot be decoded, and bytes that are no image:
+    // both are kept as they are, for a save to take along.
+    QByteArray damaged = Encode(Gradient(8, 6), "PNG");
+    const qsizetype nData = damaged.indexOf("IDAT") + 4;
+    damaged.replace(nData, 16, QByteArray(16, '\x55'));
+    m_temp.write("damaged.png", damaged);
+    const QByteArray garbage(300, 'x');
+    m_temp.write("garbage.png", garbage);
+
+    CImage img;
+    ASSERT_TRUE(img.Load(m_temp.file("damaged.png")));
+    EXPECT_FALSE(img.IsNull());
+    EXPECT_EQ(img.GetWidth(), 8);
+    EXPECT_EQ(img.GetHeight(), 6);
+    EXPECT_EQ(img.GetFileBytes(), damaged);
+    EXPECT_FALSE(img.Decode());
+    EXPECT_TRUE(SameImage(DrawEveryCopy(img), Canvas()));
+
+    EXPECT_FALSE(img.Load(m_temp.file("garbage.png")));
+    EXPECT_TRUE(img.IsNull());
+    EXPECT_EQ(img.GetFileBytes(), garbage);
+
+    // The pixels outlive the bytes they were decoded from.
+    ASSERT_TRUE(img.Load(Save(Gradient(8, 8), "good.png")));
+    const QImage drawn = DrawEveryCopy(img);
+    img.ForgetFileBytes();
+    EXPECT_TRUE(img.GetFileBytes().isEmpty());
+    EXPECT_TRUE(img.Decode());
+    EXPECT_TRUE(SameImage(DrawEveryCopy(img), drawn));
+}
+
+TEST_F(ImageTest, ABlendDrawsOnlyTheClipBoxInStripsThatJoinSeamlessly) {
+    // The clip box cuts the image; its 250 pixels wide rows go in strips of 262.
+    QImage source(300, 400, QImage::Format_ARGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x)
+            source.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + y) % 256));
+    CImage img;
+    ASSERT_TRUE(img.Load(Save(source, "strips.png")));
+    const QRect clip(13, 7, 250, 380);
+    QImage canvas(320, 420, QImage::Format_RGB32);
+    canvas.fill(rgbBackground);
+    QImage expected = canvas;
+    {
+        CDC dc(&canvas);
+        dc.IntersectClipRect(CRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1));
+        img.AlphaBlend(dc, 180);
+    }
+    for (int y = clip.top(); y <= clip.bottom(); ++y)
+        for (int x = clip.left(); x <= clip.right(); ++x) {
+            const QRgb rgb = source.pixel(x, y);
+            expected.setPixel(x, y, Blend(rgb, rgbBackground, Rounded(qAlpha(rgb) * 180 / 255.0)));
+        }
+    EXPECT_TRUE(SameImage(canvas, expected));
+}
+
 TEST_F(ImageTest, EmptySurfacesDrawNothing) {
     const QString strPath = Save(Gradient(8, 8), "tiles.png");
     CImage imgNew;

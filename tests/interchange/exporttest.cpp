@@ -79,6 +79,7 @@ TEST_F(ExportTest, LayersTilesetsAndPropertiesAreLaidOutForGameProgrammers) {
     EXPECT_EQ(root["height"], 30);
     EXPECT_EQ(root["tilewidth"], 16);
     EXPECT_EQ(root["infinite"], false);
+    EXPECT_EQ(root["backgroundcolor"], "#ffffff");
     EXPECT_EQ(
         root["properties"].toArray(),
         QJsonArray(
@@ -161,7 +162,8 @@ TEST_F(ExportTest, TheTmxMapSaysTheSame) {
     const QString strTmx = QString::fromUtf8(folder.read("out/level.tmx"));
     for (const char* pszExpected :
          {"<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"30\" "
-          "height=\"30\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\"",
+          "height=\"30\" tilewidth=\"16\" tileheight=\"16\" backgroundcolor=\"#ffffff\" "
+          "infinite=\"0\"",
           "<property name=\"key_color\" type=\"color\" value=\"#ffff00ff\"/>",
           "<tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\" "
           "tilecount=\"100\" columns=\"10\">",

@@ -137,44 +137,18 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"isometric",
          Replace("orientation=\"orthogonal\"", "orientation=\"isometric\""),
          {"the map: its orientation is \"isometric\"; Tarvel's maps are orthogonal."}},
-        {"infinite",
-         Replace("infinite=\"0\"", "infinite=\"1\""),
-         {"the map: it is infinite; Tarvel's maps have a fixed size."}},
         {"oversized",
          Replace("width=\"30\" height=\"30\" tilewidth",
                  "width=\"4096\" height=\"4096\" tilewidth"),
          {"the map: its 4096 x 4096 cells are more than the 4194304 a work file made here may "
           "hold."}},
         {"no cell size",
-         Replace("tilewidth=\"16\" tileheight=\"16\" infinite",
-                 "tilewidth=\"0\" tileheight=\"16\" infinite"),
+         Replace("tilewidth=\"16\" tileheight=\"16\" backgroundcolor",
+                 "tilewidth=\"0\" tileheight=\"16\" backgroundcolor"),
          {"the map: its tiles of 0 x 16 pixels are smaller than a pixel."}},
         {"width not a number",
          Replace("width=\"30\" height=\"30\" tilewidth", "width=\"x\" height=\"30\" tilewidth"),
          {"the map (line 2): its width \"x\" is not a whole number."}},
-        {"an unknown layer",
-         Replace("name=\"Tile2\"", "name=\"Ground\""),
-         {"layer 'Ground' (line ",
-          "a work file has the tile layers Tile1, Tile2, Object and Attribute only."}},
-        {"a layer twice",
-         Replace("name=\"Object\"", "name=\"Tile2\""),
-         {"layer 'Tile2' (line ", "it is the second layer of that name."}},
-        {"an object layer",
-         Replace(" <imagelayer", " <objectgroup id=\"9\" name=\"Things\"/>\n <imagelayer"),
-         {"layer 'Things' (line ", "a work file holds no object layers."}},
-        {"a group layer",
-         Replace(" <imagelayer", " <group id=\"9\" name=\"G\"></group>\n <imagelayer"),
-         {"layer 'G' (line ", "a work file holds no group layers."}},
-        {"another image layer",
-         Replace("name=\"Wallpaper\"", "name=\"Sky\""),
-         {"layer 'Sky' (line ", "a work file has one image layer only, named Wallpaper."}},
-        {"a flipped tile",
-         Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n2147483649,"),
-         {"layer 'Tile1' (line ", "), cell (0, 0): its tile is flipped or rotated (gid "
-                                  "2147483649); Tarvel draws tiles as they are."}},
-        {"a rotated hexagon",
-         Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n268435457,"),
-         {"cell (0, 0): its tile is flipped or rotated (gid 268435457)"}},
         {"a tile of no tileset",
          Both(Replace("firstgid=\"1\"", "firstgid=\"10\""),
               Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n5,")),
@@ -188,18 +162,8 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
                       " <tileset firstgid=\"1000\" name=\"other\" tilewidth=\"16\" "
                       "tileheight=\"16\"><image source=\"other.png\"/></tileset>\n <imagelayer"),
               Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n1000,")),
-         {"cell (0, 0): it draws from other.png (tileset 'other' (line ",
-          ") where the tile layers draw from tiles.png; a work file's tiles come from one image."}},
-        {"tiles from the attribute image",
-         Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n210,"),
-         {"cell (0, 0): it draws from level-attributes.png (tileset 'Attributes' (line "}},
-        {"more than 255 tiles",
-         Both(Replace("name=\"tile_cols\" type=\"int\" value=\"10\"",
-                      "name=\"tile_cols\" type=\"int\" value=\"16\""),
-              Replace("name=\"tile_rows\" type=\"int\" value=\"10\"",
-                      "name=\"tile_rows\" type=\"int\" value=\"16\"")),
-         {"tileset 'tiles' (line 7): its 16 x 16 = 256 tiles are more than the 255 of a work "
-          "file's tileset."}},
+         {"layer 'Tile1' (line ", "cell (0, 0): tileset 'other' (line ",
+          "its image other.png is missing."}},
         {"a tile count that is not one",
          Replace("name=\"tile_cols\" type=\"int\" value=\"10\"",
                  "name=\"tile_cols\" type=\"int\" value=\"x\""),
@@ -253,9 +217,18 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"too little inflated",
          Tile1Data(Base64Data(Deflate(QByteArray(8, '\0'), true), "gzip")),
          {"its data holds 2 tile ids where the layer has 900 cells."}},
-        {"zstd",
-         Tile1Data(Base64Data(zeros, "zstd")),
-         {"its compression \"zstd\" is not one of zlib and gzip."}},
+        {"a damaged zstd stream",
+         Tile1Data(Base64Data(Zstd(zeros).left(12), "zstd")),
+         {"layer 'Tile1' (line ", "its compressed data ends early."}},
+        {"not zstd",
+         Tile1Data(Base64Data("not zstd data at all", "zstd")),
+         {"its compressed data is corrupt (Unknown frame descriptor)."}},
+        {"a zstd bomb",
+         Tile1Data(Base64Data(Zstd(QByteArray(900 * 4 * 1000, '\0')), "zstd")),
+         {"its data inflates to more than the layer's 900 tile ids."}},
+        {"another compression",
+         Tile1Data(Base64Data(zeros, "lz4")),
+         {"its compression \"lz4\" is not one of zlib, gzip and zstd."}},
         {"chunks",
          Tile1Data("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"16\" "
                    "height=\"16\">0</chunk></data>"),
@@ -284,11 +257,6 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
                  "encoding=\"base64\">iVBORw0KGgo=</data></image>"),
          {"tileset 'tiles' (line 7): its image is embedded in the map; Tarvel needs an image "
           "file."}},
-        {"tiles with images of their own",
-         Replace("<image source=\"../tiles.png\" width=\"160\" height=\"160\"/>",
-                 "<tile id=\"0\"><image source=\"../tiles.png\"/></tile>"),
-         {"tileset 'tiles' (line 7): its tiles have images of their own; Tarvel cuts its tiles "
-          "from one image."}},
         {"a missing wallpaper",
          Replace("source=\"../wall.png\"", "source=\"../gone.png\""),
          {"layer 'Wallpaper' (line ", "its image ../gone.png is missing."}},
@@ -299,14 +267,6 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"an opacity past 1",
          Replace("opacity=\"0.5019607843137255\"", "opacity=\"1.5\""),
          {"layer 'Wallpaper' (line ", "its opacity 1.5 lies outside 0 to 1."}},
-        {"tiles of another size",
-         Replace("name=\"tiles\" tilewidth=\"16\"", "name=\"tiles\" tilewidth=\"8\""),
-         {"tileset 'tiles' (line 7): its tiles of 8 x 16 pixels do not match the map's cells of 16 "
-          "x 16."}},
-        {"a margin",
-         Replace("name=\"tiles\" tilewidth=\"16\"", "name=\"tiles\" margin=\"1\" tilewidth=\"16\""),
-         {"tileset 'tiles' (line 7): its image has a margin of 1 and a spacing of 0 pixels; "
-          "Tarvel's tiles lie edge to edge."}},
         {"an attribute tile without its number",
          Replace("<property name=\"attribute\" type=\"int\" value=\"5\"/>", ""),
          {"layer 'Attribute' (line ", "its tile 5 of tileset 'Attributes' (line ",
@@ -366,9 +326,6 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"a width that is no whole number",
          Replace("\"width\":30\n}", "\"width\":2.5\n}"),
          {"the map: its \"width\" 2.5 is not a whole number from "}},
-        {"infinite",
-         Replace("\"infinite\":false", "\"infinite\":true"),
-         {"the map: it is infinite; Tarvel's maps have a fixed size."}},
         {"an unknown kind of layer",
          Replace("\"type\":\"tilelayer\"", "\"type\":\"foo\""),
          {"layer 'Tile1': its type \"foo\" is not a kind of layer."}},
@@ -387,9 +344,6 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"a string id",
          data("[\"1\"" + QString(",0").repeated(899) + "]"),
          {"layer 'Tile1': its entry 1 is not a tile id."}},
-        {"a flipped tile",
-         data("[3221225473" + QString(",0").repeated(899) + "]"),
-         {"layer 'Tile1', cell (0, 0): its tile is flipped or rotated (gid 3221225473)"}},
         {"chunks",
          Replace("{\"data\":[", "{\"chunks\":[],\"data\":["),
          {"layer 'Tile1': its data comes in chunks, as in infinite maps."}},
@@ -417,6 +371,105 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
     };
     for (const Case& c : cases)
         ExpectRefused(tmj, "case.tmj", c);
+}
+
+// What the work file's own layout has no place for is drawn instead, into a tileset of
+// the map's own.
+TEST_F(ImportTest, MapsOutsideTheWorkFileLayoutAreDrawnIntoATilesetOfTheirOwn) {
+    const auto data = [&](const QString& strData) {
+        return ReplacePattern("\"data\":\\[[^\\]]*\\]", "\"data\":" + strData);
+    };
+    const struct {
+        const char* pszWhat;
+        Mutation mutate;
+    } tmxCases[] =
+        {
+            {
+                "infinite",
+                Replace("infinite=\"0\"", "infinite=\"1\""),
+            },
+            {
+                "an unknown layer",
+                Replace("name=\"Tile2\"", "name=\"Ground\""),
+            },
+            {
+                "a layer twice",
+                Replace("name=\"Object\"", "name=\"Tile2\""),
+            },
+            {
+                "an object layer",
+                Replace(" <imagelayer", " <objectgroup id=\"9\" name=\"Things\"/>\n <imagelayer"),
+            },
+            {
+                "a group layer",
+                Replace(" <imagelayer", " <group id=\"9\" name=\"G\"></group>\n <imagelayer"),
+            },
+            {
+                "another image layer",
+                Replace("name=\"Wallpaper\"", "name=\"Sky\""),
+            },
+            {
+                "a flipped tile",
+                Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n2147483649,"),
+            },
+            {
+                "a rotated hexagon",
+                Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n268435457,"),
+            },
+            {
+                "tiles from the attribute image",
+                Replace("<data encoding=\"csv\">\n0,", "<data encoding=\"csv\">\n210,"),
+            },
+            {
+                "more than 255 tiles",
+                Both(Replace("name=\"tile_cols\" type=\"int\" value=\"10\"",
+                             "name=\"tile_cols\" type=\"int\" value=\"16\""),
+                     Replace("name=\"tile_rows\" type=\"int\" value=\"10\"",
+                             "name=\"tile_rows\" type=\"int\" value=\"16\"")),
+            },
+            {
+                "tiles with images of their own",
+                Replace("<image source=\"../tiles.png\" width=\"160\" height=\"160\"/>",
+                        "<tile id=\"0\"><image source=\"../tiles.png\"/></tile>"),
+            },
+            {
+                "tiles of another size",
+                Replace("name=\"tiles\" tilewidth=\"16\"", "name=\"tiles\" tilewidth=\"8\""),
+            },
+            {
+                "a margin",
+                Replace("name=\"tiles\" tilewidth=\"16\"",
+                        "name=\"tiles\" margin=\"1\" tilewidth=\"16\""),
+            },
+        },
+      tmjCases[] = {
+          {
+              "infinite",
+              Replace("\"infinite\":false", "\"infinite\":true"),
+          },
+          {
+              "a flipped tile",
+              data("[3221225473" + QString(",0").repeated(899) + "]"),
+          },
+      };
+    const auto expectDrawn = [&](const QString& strText, const QString& strName,
+                                 const char* pszWhat) {
+        SCOPED_TRACE(pszWhat);
+        EXPECT_EQ(ImportText(strText, strName), "");
+        const QStringList files = FilesIn(folder.file("out"));
+        for (const char* pszFile : {"level-tiles.png", "level.map", "level.tile", "level.wok"})
+            EXPECT_TRUE(files.contains(pszFile)) << pszFile;
+        CMapData map;
+        map.OpenWorkFile(folder.file("out/level.wok"));
+        EXPECT_EQ(map.m_strTilesetPath, "level-tiles.png");
+        EXPECT_FALSE(map.m_imgTileset.IsNull());
+        QDir(folder.file("out")).removeRecursively();
+        QDir(folder.path()).mkdir("out");
+    };
+    for (const auto& c : tmxCases)
+        expectDrawn(c.mutate(tmx), "case.tmx", c.pszWhat);
+    for (const auto& c : tmjCases)
+        expectDrawn(c.mutate(tmj), "case.tmj", c.pszWhat);
 }
 
 TEST_F(ImportTest, OtherNamesAndFilesAreRefused) {
@@ -448,7 +501,7 @@ TEST_F(ImportTest, OtherNamesAndFilesAreRefused) {
 }
 
 TEST_F(ImportTest, EveryLayerEncodingTiledWritesIsRead) {
-    for (const Encoding encoding : {csv, base64, zlib, gzip, xmlTiles}) {
+    for (const Encoding encoding : {csv, base64, zlib, gzip, zstd, xmlTiles}) {
         for (const bool bTmx : {true, false}) {
             if (encoding == xmlTiles && !bTmx)
                 continue;

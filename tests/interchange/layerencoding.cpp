@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <stdexcept>
 
@@ -20,6 +21,8 @@ const char* Name(Encoding encoding) {
         return "base64 zlib";
     case gzip:
         return "base64 gzip";
+    case zstd:
+        return "base64 zstd";
     case xmlTiles:
         return "xml tiles";
     }
@@ -42,6 +45,16 @@ QByteArray Deflate(const QByteArray& bytes, bool bGzip) {
     return out;
 }
 
+QByteArray Zstd(const QByteArray& bytes) {
+    QByteArray out(qsizetype(ZSTD_compressBound(std::size_t(bytes.size()))), '\0');
+    const std::size_t n = ZSTD_compress(out.data(), std::size_t(out.size()), bytes.constData(),
+                                        std::size_t(bytes.size()), 3);
+    if (ZSTD_isError(n))
+        throw std::runtime_error("ZSTD_compress");
+    out.resize(qsizetype(n));
+    return out;
+}
+
 QByteArray IdBytes(const QString& strCsv) {
     QByteArray bytes;
     for (const QString& strId : strCsv.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -58,8 +71,14 @@ namespace {
 
 QString Encoded(const QString& strCsv, Encoding encoding) {
     const QByteArray bytes = IdBytes(strCsv);
-    const QByteArray data = encoding == base64 ? bytes : Deflate(bytes, encoding == gzip);
+    const QByteArray data = encoding == base64 ? bytes
+                            : encoding == zstd ? Zstd(bytes)
+                                               : Deflate(bytes, encoding == gzip);
     return QString::fromLatin1(data.toBase64());
+}
+
+const char* CompressionName(Encoding encoding) {
+    return encoding == zlib ? "zlib" : encoding == gzip ? "gzip" : "zstd";
 }
 
 } // namespace
@@ -83,17 +102,17 @@ QString Reencode(const QString& strMap, bool bTmx, Encoding encoding) {
                 strResult += QStringLiteral("   <tile gid=\"%1\"/>\n").arg(strId.trimmed());
             strResult += QStringLiteral("  </data>");
         } else if (bTmx) {
-            const QString strCompression =
-                encoding == base64 ? QString()
-                                   : QStringLiteral(" compression=\"%1\"")
-                                         .arg(QLatin1String(encoding == zlib ? "zlib" : "gzip"));
+            const QString strCompression = encoding == base64
+                                               ? QString()
+                                               : QStringLiteral(" compression=\"%1\"")
+                                                     .arg(QLatin1String(CompressionName(encoding)));
             strResult += QStringLiteral("<data encoding=\"base64\"%1>\n   %2\n  </data>")
                              .arg(strCompression, Encoded(strCsv, encoding));
         } else {
-            const QString strCompression =
-                encoding == base64 ? QString()
-                                   : QStringLiteral("\"compression\":\"%1\",")
-                                         .arg(QLatin1String(encoding == zlib ? "zlib" : "gzip"));
+            const QString strCompression = encoding == base64
+                                               ? QString()
+                                               : QStringLiteral("\"compression\":\"%1\",")
+                                                     .arg(QLatin1String(CompressionName(encoding)));
             strResult += QStringLiteral("{%1\"data\":\"%2\",\"encoding\":\"base64\"")
                              .arg(strCompression, Encoded(strCsv, encoding));
         }

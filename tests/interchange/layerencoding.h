@@ -7,12 +7,14 @@
 // the reader meets every form Tiled writes.
 namespace LayerEncoding {
 
-enum Encoding { csv, base64, zlib, gzip, xmlTiles };
+enum Encoding { csv, base64, zlib, gzip, zstd, xmlTiles };
 
 const char* Name(Encoding encoding);
 
 // zlib's deflate with the zlib or the gzip wrapper.
 QByteArray Deflate(const QByteArray& bytes, bool bGzip);
+// zstd's compression.
+QByteArray Zstd(const QByteArray& bytes);
 
 // Comma-separated ids as little-endian 32-bit words.
 QByteArray IdBytes(const QString& strCsv);

@@ -30,8 +30,15 @@ bool IsInstalled() {
 }
 
 QImage Rasterize(const QString& strMapPath, QString* pstrError) {
-    const QString strPng = strMapPath + QStringLiteral(".png");
-    if (!Run(QStringLiteral("tmxrasterizer"), {strMapPath, strPng}, pstrError))
+    return Rasterize(strMapPath, strMapPath + QStringLiteral(".png"), {}, pstrError);
+}
+
+QImage Rasterize(const QString& strMapPath, const QString& strPng, const QStringList& hidden,
+                 QString* pstrError) {
+    QStringList args;
+    for (const QString& strLayer : hidden)
+        args << QStringLiteral("--hide-layer") << strLayer;
+    if (!Run(QStringLiteral("tmxrasterizer"), args << strMapPath << strPng, pstrError))
         return {};
     QImage image(strPng);
     if (image.isNull())

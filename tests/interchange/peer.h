@@ -13,6 +13,9 @@ bool IsInstalled();
 // tmxrasterizer's picture of a map (transparent where nothing is drawn); null on failure,
 // with the reason in *pstrError.
 QImage Rasterize(const QString& strMapPath, QString* pstrError);
+// The same of a map anywhere, into strPng, without the layers named in hidden.
+QImage Rasterize(const QString& strMapPath, const QString& strPng, const QStringList& hidden,
+                 QString* pstrError);
 
 // tiled --export-map strFrom strTo (the format by strTo's extension); false with the
 // reason in *pstrError when Tiled fails or writes nothing.

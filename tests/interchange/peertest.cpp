@@ -156,6 +156,10 @@ TEST_F(PeerTest, WhatTiledWritesOfTheExportImportsBackToTheSameTrio) {
                                                            : "<tile gid=";
                 EXPECT_TRUE(strTiledText.contains(QLatin1String(pszMark)))
                     << "Tiled did not keep the encoding";
+                // Tiled took the white background as the map's own.
+                EXPECT_TRUE(strTiledText.contains(QLatin1String(
+                    bTiledTmx ? "backgroundcolor=\"#ffffff\"" : "\"backgroundcolor\":\"#ffffff\"")))
+                    << strTiledText.left(400).toStdString();
 
                 // Back into a folder of its own: the trio and its images, byte for byte.
                 const QString strBack =

@@ -105,7 +105,7 @@ TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
 
     const ToolRun help = Tool({"--help"}, folder.path());
     EXPECT_TRUE(help.out.contains("tarvel-tool export FILE.wok OUT.tmx|OUT.tmj"));
-    EXPECT_TRUE(help.out.contains("tarvel-tool import IN.tmx|IN.tmj OUT.wok"));
+    EXPECT_TRUE(help.out.contains("tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok"));
 }
 
 } // namespace

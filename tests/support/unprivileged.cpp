@@ -11,8 +11,6 @@
 
 #include <cerrno>
 #include <grp.h>
-#include <map>
-#include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/wait.h>
@@ -37,23 +35,48 @@ bool DropRights(UserIds nobody) {
            ::setuid(0) != 0;
 }
 
-// A copy of the program that anyone may start, made once per program in a folder of its own
-// under the system's temporary folder and removed when the test program ends.
-QString ReachableCopy(const QString& strProgram) {
-    static std::map<QString, std::unique_ptr<QTemporaryDir>> copies;
-    std::unique_ptr<QTemporaryDir>& pFolder = copies[strProgram];
-    const bool bMade = pFolder != nullptr;
+constexpr QFileDevice::Permissions permOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions permAnyoneMayRun =
+    permOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+    QFileDevice::ExeOther;
+
+// A folder under the system's temporary folder, removed when the test program ends, that
+// nobody can reach wherever the checkout lies: the programs nobody starts are copied there,
+// and its "home" is nobody's own, with the runtime folder their environment names.
+const QTemporaryDir& NobodysFolder(UserIds nobody) {
+    static const QTemporaryDir folder(QDir::tempPath() + "/tarvel-nobody-XXXXXX");
+    static const bool bMade = [&] {
+        const QString strHome = folder.filePath("home");
+        const QString strRuntime = strHome + "/runtime";
+        return folder.isValid() && QFile::setPermissions(folder.path(), permAnyoneMayRun) &&
+               QDir().mkpath(strRuntime) && QFile::setPermissions(strHome, permOwnerOnly) &&
+               QFile::setPermissions(strRuntime, permOwnerOnly) &&
+               ::chown(QFile::encodeName(strHome).constData(), nobody.uid, nobody.gid) == 0 &&
+               ::chown(QFile::encodeName(strRuntime).constData(), nobody.uid, nobody.gid) == 0;
+    }();
     if (!bMade)
-        pFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tarvel-program-XXXXXX");
-    const QString strCopy = pFolder->filePath(QFileInfo(strProgram).fileName());
-    if (bMade)
-        return strCopy;
-    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther;
-    if (!pFolder->isValid() || !QFile::setPermissions(pFolder->path(), open) ||
-        !QFile::copy(strProgram, strCopy) || !QFile::setPermissions(strCopy, open))
+        ADD_FAILURE() << "cannot make a folder for nobody";
+    return folder;
+}
+
+// The environment of a program nobody runs: this one, with the folders for settings,
+// caches and runtime files in nobody's home instead of root's or the checkout's.
+QProcessEnvironment NobodysEnvironment(const QTemporaryDir& folder) {
+    const QString strHome = folder.filePath("home");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", strHome);
+    env.insert("XDG_RUNTIME_DIR", strHome + "/runtime");
+    env.insert("XDG_CONFIG_HOME", strHome + "/config");
+    env.insert("XDG_CACHE_HOME", strHome + "/cache");
+    return env;
+}
+
+// A copy of the program in the folder, made on its first use.
+QString ReachableCopy(const QTemporaryDir& folder, const QString& strProgram) {
+    const QString strCopy = folder.filePath(QFileInfo(strProgram).fileName());
+    if (!QFileInfo::exists(strCopy) &&
+        (!QFile::copy(strProgram, strCopy) || !QFile::setPermissions(strCopy, permAnyoneMayRun)))
         ADD_FAILURE() << "cannot copy " << strProgram.toStdString() << " where nobody reaches it";
     return strCopy;
 }
@@ -164,8 +187,9 @@ ToolRun RunProgramUnprivileged(const QString& strProgram, const QStringList& arg
     if (::geteuid() != 0)
         return RunProgram(strProgram, args, strWorkDir);
     const UserIds nobody = Nobody();
-    return RunProgram(ReachableCopy(strProgram), args, strWorkDir,
-                      QProcessEnvironment::systemEnvironment(), [nobody] {
+    const QTemporaryDir& folder = NobodysFolder(nobody);
+    return RunProgram(ReachableCopy(folder, strProgram), args, strWorkDir,
+                      NobodysEnvironment(folder), [nobody] {
                           if (!DropRights(nobody))
                               ::_exit(99);
                       });

@@ -16,7 +16,8 @@ void RunUnprivileged(const std::vector<QString>& folders, const std::function<vo
 
 // Runs the program at strProgram with args in strWorkDir as RunUnprivileged runs a function.
 // As "nobody" it is started from a copy in a folder of its own under the system's temporary
-// folder: the original may lie where nobody may enter (a checkout in a private folder).
+// folder, with a home there for its settings, caches and runtime files: the original and the
+// tests' own folders may lie where nobody may enter (a checkout in a private folder).
 // strWorkDir must be one that nobody may enter.
 ToolRun RunProgramUnprivileged(const QString& strProgram, const QStringList& args,
                                const QString& strWorkDir);

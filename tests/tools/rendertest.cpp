@@ -9,10 +9,15 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QtEndian>
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <set>
+#include <unistd.h>
+#include <zlib.h>
 
 using namespace WorkFileBytes;
 
@@ -98,8 +103,8 @@ TEST_F(RenderTest, WritesTheMapsPictureInTheFormatOfItsExtension) {
 }
 
 TEST_F(RenderTest, APictureOfMoreThanOneBandIsWholeAndSeamless) {
-    // 2100 x 1104 pixels: PNG and BMP are drawn in bands of 8 MiB, 998 rows here, so that
-    // a band ends inside a row of cells whose numbers reach over it.
+    // 2100 x 1104 pixels: PNG and BMP are drawn in bands of 512 KiB, 62 rows here, so that
+    // bands end inside rows of cells whose numbers reach over them.
     std::mt19937 rng(8);
     MapScene scene = RandomScene(rng, 15, 17, 14, 12, 150, 92);
     scene.nOverlayMode = 4;
@@ -112,6 +117,85 @@ TEST_F(RenderTest, APictureOfMoreThanOneBandIsWholeAndSeamless) {
             Render({"large.wok", pszOut, "--grid", "--numbers", "attr"}, m_folder.path());
         ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
         EXPECT_TRUE(SamePixels(QImage(m_folder.file(pszOut)), expected));
+    }
+}
+
+// The PNG's chunks in order, each checked against its CRC, and the zlib stream its IDAT
+// chunks make, inflated and checked against its Adler-32.
+::testing::AssertionResult WellFormedPng(const QByteArray& png, int nWidth, int nHeight) {
+    if (!png.startsWith("\x89PNG\r\n\x1a\n"))
+        return ::testing::AssertionFailure() << "no PNG signature";
+    QByteArray types, stream;
+    for (qsizetype nAt = 8; nAt < png.size();) {
+        const quint32 nLength = qFromBigEndian<quint32>(png.constData() + nAt);
+        const QByteArray chunk = png.mid(nAt + 4, 4 + qsizetype(nLength));
+        const quint32 nCrc = qFromBigEndian<quint32>(png.constData() + nAt + 8 + nLength);
+        if (crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size())) != nCrc)
+            return ::testing::AssertionFailure() << "bad CRC at " << nAt;
+        types += chunk.left(4) + ' ';
+        if (chunk.startsWith("IDAT"))
+            stream += chunk.mid(4);
+        nAt += 12 + qsizetype(nLength);
+    }
+    if (!types.startsWith("IHDR IDAT") || !types.endsWith("IDAT IEND "))
+        return ::testing::AssertionFailure() << types.toStdString();
+    uLongf nRaw = uLongf(nHeight) * (3 * uLongf(nWidth) + 1);
+    QByteArray raw(qsizetype(nRaw) + 1, '\0');
+    const int nResult =
+        uncompress(reinterpret_cast<Bytef*>(raw.data()), &nRaw,
+                   reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size()));
+    if (nResult != Z_OK || nRaw != uLongf(nHeight) * (3 * uLongf(nWidth) + 1))
+        return ::testing::AssertionFailure() << "inflate " << nResult << ", " << nRaw << " bytes";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RenderTest, BandsDrawnOnAllCoresJoinIntoTheSameFileAsOnOne) {
+    // A translucent wallpaper larger than the picture of 1500 x 936 pixels, which is drawn
+    // and encoded in 88 bands; one row of 80000 pixels, more than a band.
+    std::mt19937 rng(31);
+    MapScene scene = RandomScene(rng, 15, 17, 12, 9, 125, 104);
+    scene.wallpaper = RandomImage(rng, 1600, 1000, true);
+    scene.nWallpaperAlpha = 200;
+    scene.nOverlayMode = 2;
+    WriteWorkFile(scene, "paper");
+    MapScene wide = RandomScene(rng, 3, 3, 16, 1, 5000, 1);
+    wide.wallpaper = QImage();
+    WriteWorkFile(wide, "wide");
+    const auto oneCore = [] {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        CPU_SET(sched_getcpu(), &cpus);
+        if (sched_setaffinity(0, sizeof(cpus), &cpus) != 0)
+            _exit(98);
+    };
+    const struct {
+        const MapScene& scene;
+        const char* pszWok;
+        QSize size;
+    } maps[] = {{scene, "paper.wok", {1500, 936}}, {wide, "wide.wok", {80000, 1}}};
+    for (const auto& m : maps) {
+        const QImage expected = ExpectedPicture(m.scene, m.size);
+        for (const char* pszFormat : {"png", "bmp"}) {
+            SCOPED_TRACE(std::string(m.pszWok) + " " + pszFormat);
+            const QString strAll = QStringLiteral("all.") + pszFormat;
+            const QString strOne = QStringLiteral("one.") + pszFormat;
+            const QStringList options{"--numbers", "tile2"};
+            ASSERT_EQ(Render(QStringList{m.pszWok, strAll} + options, m_folder.path()).nExit, 0);
+            ASSERT_EQ(Render(QStringList{m.pszWok, strOne} + options, m_folder.path(),
+                             QProcessEnvironment::systemEnvironment(), oneCore)
+                          .nExit,
+                      0);
+            const QByteArray all = m_folder.read(strAll);
+            EXPECT_EQ(all, m_folder.read(strOne));
+            EXPECT_TRUE(SamePixels(QImage::fromData(all), expected));
+            if (std::strcmp(pszFormat, "png") != 0)
+                continue;
+            EXPECT_TRUE(WellFormedPng(all, m.size.width(), m.size.height()));
+            QProcess pngcheck;
+            pngcheck.start("pngcheck", {"-q", m_folder.file(strAll)});
+            ASSERT_TRUE(pngcheck.waitForFinished());
+            EXPECT_EQ(pngcheck.exitCode(), 0) << pngcheck.readAll().toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "workfilefixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +25,9 @@ protected:
         cells[450] = 0x00000100;
         folder.write("level1.map", Words(cells));
         folder.write("level1.tile", Words(QVector<quint32>(100, 0x00000200)));
+        QImage tiles(160, 160, QImage::Format_RGB32);
+        tiles.fill(Qt::blue);
+        ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
     }
     TempFolder folder;
 };
@@ -74,6 +78,27 @@ TEST_F(TarvelToolTest, CopyTakesTheImagesAlongOrSaysWhichOneTheCopyOpens) {
                        "not the tileset this map uses.\n");
     EXPECT_EQ(folder.read("b/tiles.png"), "not the same picture");
     EXPECT_TRUE(folder.exists("b/level1.map"));
+}
+
+TEST_F(TarvelToolTest, CopyTakesImagesAlongAsTheyAreAndWarnsOfAMissingOne) {
+    // A header that promises 60000 x 60000 pixels over data no decoder reads: copied byte
+    // for byte, never decoded (the decoder would complain).
+    QByteArray paper = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"
+                                           "0000ea600000ea60080600000080d27542"
+                                           "0000138849444154");
+    paper += QByteArray(5004, '\x55');
+    folder.write("paper.png", paper);
+    Header header;
+    header.wallpaper = MarkedString("paper.png");
+    folder.write("level1.wok", header.Bytes());
+    ASSERT_TRUE(QFile::remove(folder.file("tiles.png")));
+    QDir(folder.path()).mkdir("a");
+
+    const ToolRun run = Tool({"copy", "level1.wok", "a/level1.wok"}, folder.path());
+    EXPECT_EQ(run.nExit, 0);
+    EXPECT_EQ(run.err, "warning: the tileset tiles.png could not be read and is not copied.\n");
+    EXPECT_EQ(folder.read("a/paper.png"), paper);
+    EXPECT_FALSE(folder.exists("a/tiles.png"));
 }
 
 TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
@@ -154,6 +179,31 @@ TEST_F(TarvelToolTest, CopyGivesADestinationWithoutExtensionTheWorkFileExtension
     const ToolRun again = Tool({"copy", "level1.wok", "level2"}, folder.path());
     EXPECT_EQ(again.nExit, 0) << again.err.toStdString();
     EXPECT_NE(folder.read("level2.wok"), "old");
+}
+
+TEST_F(TarvelToolTest, AHeaderClaimingMoreThanItsMapIsNamedAndCopiedOnlyWithForce) {
+    Header huge;
+    huge.nMapCols = 65536;
+    huge.nMapRows = 16383;
+    folder.write("huge.wok", huge.Bytes());
+    folder.write("huge.tile", folder.read("level1.tile"));
+    folder.write("level1.map", QByteArray(1120, '\1'));
+    const QByteArray shortMap =
+        "level1.map holds 1,120 bytes; huge.wok says 4,294,705,152: the rest reads as empty "
+        "cells.\n";
+    const ToolRun refused = Tool({"copy", "huge.wok", "copy.wok"}, folder.path());
+    EXPECT_EQ(refused.nExit, 1);
+    EXPECT_EQ(refused.err, shortMap + "huge.wok has 65536 x 16383 cells: its copy would write "
+                                      "4,294,705,152 bytes of cells, more than 1 GiB. Add "
+                                      "--force to write them.\n");
+    EXPECT_FALSE(folder.exists("copy.wok") || folder.exists("copy.map"));
+    EXPECT_EQ(Tool({"info", "huge.wok"}, folder.path()).err, shortMap);
+
+    const ToolRun forced = Tool({"copy", "level1.wok", "small.wok", "--force"}, folder.path());
+    EXPECT_EQ(forced.nExit, 0);
+    EXPECT_EQ(forced.err, "level1.map holds 1,120 bytes; level1.wok says 3,600: the rest reads "
+                          "as empty cells.\n");
+    EXPECT_EQ(folder.read("small.map").size(), 3600);
 }
 
 } // namespace

@@ -37,7 +37,8 @@ void CDC::GetClipBox(CRect* pRect) const {
     QRect device = pEngine->systemClip().boundingRect();
     if (device.isEmpty())
         device = QRect(0, 0, m_painter.device()->width(), m_painter.device()->height());
-    QRect box = m_painter.deviceTransform().inverted().mapRect(device);
+    // Every logical pixel that touches the area, also under a scaling transform.
+    QRect box = m_painter.deviceTransform().inverted().mapRect(QRectF(device)).toAlignedRect();
     if (m_painter.hasClipping())
         box &= m_painter.clipBoundingRect().toAlignedRect();
     *pRect = box.isEmpty()

@@ -1,0 +1,135 @@
+#include "autosave.h"
+
+#include "file.h"
+#include "fileexception.h"
+#include "mapdata.h"
+#include "workfilewriter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString strLockName = QStringLiteral(".lock");
+const QString strWorkFileName = QStringLiteral("workfile");
+const QString strUntitled = QStringLiteral("untitled");
+
+// The lock file of an autosave folder, opened; -1 when there is none.
+int OpenLock(const QString& strFolder, int nFlags) {
+    return ::open(QFile::encodeName(QDir(strFolder).filePath(strLockName)).constData(),
+                  nFlags | O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
+CAutosave::~CAutosave() {
+    Remove();
+}
+
+CString CAutosave::RecoveryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/autosave");
+}
+
+void CAutosave::Save(const CMapData& map, const CString& strWorkFile) {
+    if (m_strFolder.isEmpty()) {
+        const QString strFolder =
+            QDir(RecoveryFolder())
+                .filePath(QStringLiteral("%1-%2")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+        if (!QDir().mkpath(strFolder))
+            throw CFileException(CFileException::accessDenied, strFolder);
+        m_fdLock = OpenLock(strFolder, O_CREAT);
+        if (m_fdLock < 0 || ::flock(m_fdLock, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (m_fdLock >= 0)
+                ::close(m_fdLock);
+            m_fdLock = -1;
+            QDir(strFolder).removeRecursively();
+            throw CFileException(CFileException::CauseFromErrno(err), strFolder);
+        }
+        m_strFolder = strFolder;
+    }
+
+    const CString strBase = QFileInfo(strWorkFile).completeBaseName();
+    const CString strName = strWorkFile.isEmpty() || strBase.isEmpty() ? strUntitled : strBase;
+    // The images go along anew each time: a map's tileset may have changed under its name.
+    QDir folder(m_strFolder);
+    const QStringList kept = {strLockName, strWorkFileName, strName + QStringLiteral(".wok"),
+                              strName + QStringLiteral(".map"), strName + QStringLiteral(".tile")};
+    for (const QString& strEntry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!kept.contains(strEntry))
+            folder.remove(strEntry);
+    }
+    CWorkFileWriter::Write(map, m_strFolder, strName + QStringLiteral(".wok"), strName);
+    const QByteArray path = strWorkFile.toUtf8();
+    CFile file;
+    file.Open(strWorkFileName, CFile::modeWrite, m_strFolder);
+    file.Write(path.constData(), std::size_t(path.size()));
+    file.Close();
+}
+
+void CAutosave::Adopt(const CLeftover& leftover) {
+    Remove();
+    const int fd = OpenLock(leftover.strFolder, O_CREAT);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fdLock = fd;
+    m_strFolder = leftover.strFolder;
+}
+
+void CAutosave::Remove() {
+    if (m_strFolder.isEmpty())
+        return;
+    // Removed while locked, so that no start takes it for one left behind.
+    QDir(m_strFolder).removeRecursively();
+    ::close(m_fdLock);
+    m_fdLock = -1;
+    m_strFolder.clear();
+}
+
+std::vector<CAutosave::CLeftover> CAutosave::FindLeftovers() {
+    std::vector<std::pair<QDateTime, CLeftover>> found;
+    const QDir recovery(RecoveryFolder());
+    for (const QFileInfo& entry : recovery.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString strFolder = entry.absoluteFilePath();
+        // An editor that still runs holds its folder's lock.
+        const int fd = OpenLock(strFolder, 0);
+        const bool bLeft = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        const QFileInfoList woks =
+            QDir(strFolder).entryInfoList({QStringLiteral("*.wok")}, QDir::Files);
+        if (!bLeft || woks.size() != 1)
+            continue;
+        QFile workFile(QDir(strFolder).filePath(strWorkFileName));
+        const CString strWorkFile =
+            workFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(workFile.readAll()) : CString();
+        found.push_back(
+            {woks[0].lastModified(), {strFolder, woks[0].absoluteFilePath(), strWorkFile}});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<CLeftover> leftovers;
+    for (const auto& entry : found)
+        leftovers.push_back(entry.second);
+    return leftovers;
+}
+
+void CAutosave::Discard(const CLeftover& leftover) {
+    QDir(leftover.strFolder).removeRecursively();
+}

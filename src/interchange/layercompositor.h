@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tiledmap.h"
+
+#include <QImage>
+
+#include <unordered_map>
+#include <vector>
+
+class CTileSource;
+
+// A tile layer as it is drawn: its opacity and offset, with those of its groups applied.
+struct CDrawnLayer {
+    const CTiledLayer* pLayer = nullptr;
+    double fOpacity = 1;
+    QPoint offset; // in pixels
+};
+
+// Draws runs of consecutive tile layers cell by cell, as Tiled draws them: each tile at
+// its cell's bottom-left corner plus the tileset's and the layer's offsets, so that a tile
+// larger than the cell or moved reaches into other cells, in the map's render order, with
+// the layer's opacity. Cells that the same tiles reach in the same way share a node, and
+// each node is drawn once, so a map of a few tiles repeated is quick to draw whatever its
+// size.
+class CLayerCompositor {
+public:
+    CLayerCompositor(const CTiledMap& map, std::vector<CDrawnLayer> layers, CTileSource& tiles);
+
+    int LayerCount() const { return int(m_layers.size()); }
+    // The node of every cell (row by row) for the layers nFirst to nLast.
+    void Group(int nFirst, int nLast, std::vector<quint32>& cells);
+    // Whether a node draws nothing at all, without drawing it.
+    bool IsEmpty(quint32 nNode) const { return m_nodes[nNode].bEmpty; }
+    // A node's picture: the cell, premultiplied, transparent where nothing is drawn.
+    QImage Render(quint32 nNode) const;
+
+private:
+    struct CDrawing {
+        DWORD dwGid;
+        int dx; // from the cell's top-left corner
+        int dy;
+    };
+    struct CLayerCells {
+        CDrawnLayer drawn;
+        // Per cell: 0 for nothing, else for an aligned layer the gid (every tile of the
+        // layer exactly covers its own cell) or 1 + the index of its list of drawings.
+        std::vector<quint32> lids;
+        bool bAligned = true;
+        std::vector<std::vector<CDrawing>> lists;
+    };
+    struct CNode {
+        quint32 nParent;
+        quint32 nLid;
+        int nLayer;
+        bool bEmpty;
+    };
+
+    void ReadLayer(CLayerCells& layer);
+    void Draw(QPainter& painter, const CLayerCells& layer, quint32 nLid) const;
+
+    const CTiledMap& m_map;
+    CTileSource& m_tiles;
+    std::vector<CLayerCells> m_layers;
+    std::vector<CNode> m_nodes; // the first LayerCount() are the roots, one per first layer
+    std::unordered_map<quint64, quint32> m_nodeIndex;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tiledmap.h"
+
+#include <QImage>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// The pictures of a map's tiles as Tiled cuts them: from a tileset image (with its margin,
+// spacing and transparent colour) or a tile's own image, an animated tile as its first
+// frame, flipped as a cell's gid says. Images are read when a tile of theirs is first
+// asked for.
+class CTileSource {
+public:
+    explicit CTileSource(const CTiledMap& map);
+
+    // The tileset a gid (flip bits included) belongs to, or nullptr for none.
+    const CTiledTileset* TilesetOf(DWORD dwGid) const;
+    // The tile's properties and images as the tileset lists them, or nullptr.
+    const CTiledTile* TileOf(DWORD dwGid) const;
+
+    struct CPicture {
+        QImage image;   // premultiplied, flipped; null when the tileset has no such tile
+        QSize sizeTile; // the tile's size before a diagonal flip
+        QPoint offset;  // the tileset's tile offset
+        bool bDiagonal = false;
+    };
+    // The picture a cell's gid draws. Refuses a gid of no tileset and a tile whose image is
+    // missing or no image.
+    const CPicture& Picture(DWORD dwGid);
+    // The tilesets whose cells named tiles they do not have, with how many such cells.
+    const std::map<const CTiledTileset*, qint64>& MissingTiles() const { return m_missing; }
+    void CountMissing(const CTiledTileset* pTileset) { ++m_missing[pTileset]; }
+
+private:
+    const QImage& Image(const QString& strPath, const QString& strSource, const QString& strWhere,
+                        std::optional<COLORREF> trans);
+    QImage Unflipped(const CTiledTileset& tileset, int nId);
+
+    std::vector<const CTiledTileset*> m_byFirstGid;
+    std::map<QString, QImage> m_images;
+    std::map<DWORD, CPicture> m_pictures;
+    std::map<const CTiledTileset*, qint64> m_missing;
+};

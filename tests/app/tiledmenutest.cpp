@@ -1,0 +1,106 @@
+// File > Import Tiled Map and Export as Tiled Map in the running editor.
+
+#include "shellfixture.h"
+
+#include "modalanswers.h"
+#include "tarveldoc.h"
+#include "tiledimporter.h"
+#include "widgetprobes.h"
+
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+// A Tiled map of 6 x 4 cells of 16 pixels, drawn from two tiles of a.png in two layers,
+// with an object layer that does not come along.
+void WriteTiledMap(const TempFolder& folder) {
+    QImage tiles(32, 16, QImage::Format_RGB32);
+    tiles.fill(qRgb(30, 120, 200));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x)
+            tiles.setPixel(x, y, (x + y) % 4 ? qRgb(220, 60, 40) : qRgb(255, 0, 255));
+    tiles.save(folder.file(QStringLiteral("a.png")));
+    QFile file(folder.file(QStringLiteral("forest.tmx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+               "width=\"6\" height=\"4\" tilewidth=\"16\" tileheight=\"16\">\n"
+               " <tileset firstgid=\"1\" name=\"a\" tilewidth=\"16\" tileheight=\"16\">"
+               "<image source=\"a.png\" trans=\"ff00ff\"/></tileset>\n"
+               " <layer name=\"Ground\" width=\"6\" height=\"4\"><data encoding=\"csv\">"
+               "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1</data></layer>\n"
+               " <layer name=\"Trees\" width=\"6\" height=\"4\"><data encoding=\"csv\">"
+               "2,0,0,0,0,2,0,0,2,2,0,0,0,0,0,0,0,0,2,0,0,0,0,2147483650</data></layer>\n"
+               " <objectgroup name=\"Spawns\"><object id=\"1\" x=\"3\" y=\"4\"/></objectgroup>\n"
+               "</map>\n");
+}
+
+} // namespace
+
+TEST_F(ShellTest, ImportTiledMapMakesAWorkFileOpensItAndNamesWhatItLeftOut) {
+    WriteTiledMap(m_folder);
+    ASSERT_TRUE(Start());
+    Idle();
+    ASSERT_TRUE(MenuItem(ID_FILE_IMPORT_TILED)->isEnabled());
+    ShownMessage shown;
+    {
+        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("forest.tmx"))),
+                              ChooseFile(m_folder.file(QStringLiteral("forest.wok"))),
+                              ClickButton(QMessageBox::Ok, &shown)});
+        MenuItem(ID_FILE_IMPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), 3);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(shown.strText,
+              QStringLiteral("layer 'Spawns' (line 6): its 1 objects are not kept."));
+    for (const char* pszFile : {"forest.wok", "forest.map", "forest.tile", "forest-tiles.png"})
+        EXPECT_TRUE(m_folder.exists(QLatin1String(pszFile))) << pszFile;
+    CTarvelDoc* pDoc = Doc();
+    EXPECT_EQ(pDoc->m_nMapCols, 6);
+    EXPECT_EQ(pDoc->m_nMapRows, 4);
+    EXPECT_EQ(pDoc->m_strTilesetPath, QStringLiteral("forest-tiles.png"));
+    EXPECT_FALSE(pDoc->m_imgTileset.IsNull());
+    // The ground in Tile1, the trees (one flipped) in Tile2: three tiles.
+    EXPECT_EQ(Tile2Of(pDoc->MapCell(0, 0)), Tile2Of(pDoc->MapCell(5, 0)));
+    EXPECT_NE(Tile2Of(pDoc->MapCell(5, 3)), 0);
+    EXPECT_NE(Tile2Of(pDoc->MapCell(5, 3)), Tile2Of(pDoc->MapCell(0, 0)));
+    EXPECT_EQ(Tile2Of(pDoc->MapCell(1, 0)), 0);
+
+    // The map view shows the ground's colour.
+    const QImage pixels = ShownPixels(Frame()->GetSafeHwnd());
+    int nGround = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            nGround += pixels.pixel(x, y) == qRgb(30, 120, 200);
+    EXPECT_GE(nGround, 16 * 16 * 6);
+}
+
+TEST_F(ShellTest, ExportAsTiledMapWritesTheOpenMapAsATiledMap) {
+    WriteTiledMap(m_folder);
+    CTiledImporter::Import(m_folder.file(QStringLiteral("forest.tmx")),
+                           m_folder.file(QStringLiteral("small.wok")));
+    ASSERT_TRUE(Start({m_folder.file(QStringLiteral("small.wok"))}));
+    Idle();
+    ASSERT_TRUE(MenuItem(ID_FILE_EXPORT_TILED)->isEnabled());
+    {
+        ModalAnswers answers({ChooseFile(m_folder.file(QStringLiteral("small.tmj")))});
+        MenuItem(ID_FILE_EXPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    ASSERT_TRUE(m_folder.exists(QStringLiteral("small.tmj")));
+    EXPECT_TRUE(m_folder.exists(QStringLiteral("small-attributes.png")));
+    EXPECT_TRUE(m_folder.read(QStringLiteral("small.tmj")).contains("\"name\":\"Tile1\""));
+}
+
+TEST_F(ShellTest, ExportAsTiledMapAsksForAWorkFileFirst) {
+    ASSERT_TRUE(Start());
+    Idle();
+    ShownMessage shown;
+    {
+        ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
+        MenuItem(ID_FILE_EXPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(shown.strText, QStringLiteral("Save the map as a work file before exporting it."));
+}

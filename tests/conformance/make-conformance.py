@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Writes the conformance work files and their images, from this script alone (Python's
+standard library):
+
+    tests/conformance/make-conformance.py [TARVEL_TOOL]
+
+With the path of tarvel-tool it also draws each map that opens into CASE.png, the picture
+every loader must match pixel for pixel. README.md in this folder lists the cases.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CELL = 8
+KEY = (255, 0, 255)
+KEY_WORD = KEY[0] | KEY[1] << 8 | KEY[2] << 16
+
+
+def png(width, height, pixels):
+    """A PNG of pixels (rows of (r, g, b) or (r, g, b, a)), 8 bits a channel."""
+    channels = len(pixels[0][0])
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    colour_type = 6 if channels == 4 else 2
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def tile_colour(index, x, y):
+    """Tile index's pixel (x, y): a pattern of its own, a third of it in the key colour."""
+    if (x + 2 * y + index) % 3 == 0:
+        return KEY
+    return ((40 + index * 23 + x * 13) % 256, (90 + index * 41 + y * 17) % 256,
+            (index * 67 + x * y * 5) % 256)
+
+
+def tileset(cols, rows, alpha=False):
+    """An image of cols x rows tiles, tile index i at column i // rows, row i % rows."""
+    pixels = []
+    for py in range(rows * CELL):
+        row = []
+        for px in range(cols * CELL):
+            index = (px // CELL) * rows + py // CELL
+            colour = tile_colour(index, px % CELL, py % CELL)
+            if alpha:
+                # Every alpha from fully transparent to opaque, key pixels included.
+                colour += ((px * 37 + py * 11) % 256 if (px + py) % 5 else 0,)
+            row.append(colour)
+        pixels.append(row)
+    return png(cols * CELL, rows * CELL, pixels)
+
+
+def wallpaper(width, height, alpha=False):
+    """A picture whose channels run through their whole range."""
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            colour = ((x * 255) // (width - 1), (y * 255) // (height - 1), (x * 7 + y * 13) % 256)
+            if alpha:
+                colour += ((x * 11 + y * 29) % 256,)
+            row.append(colour)
+        pixels.append(row)
+    return png(width, height, pixels)
+
+
+def marked(text):
+    """A string as the editor writes it: the Unicode marker, the length, UTF-16LE."""
+    units = text.encode("utf-16-le")
+    n = len(units) // 2
+    if n < 0xFF:
+        prefix = struct.pack("<B", n)
+    elif n < 0xFFFE:
+        prefix = struct.pack("<BH", 0xFF, n)
+    else:
+        prefix = struct.pack("<BHI", 0xFF, 0xFFFF, n)
+    return b"\xff\xfe\xff" + prefix + units
+
+
+def unmarked(text):
+    """A string as other writers store it: a one-byte length and single-byte text."""
+    data = text.encode("ascii")
+    return struct.pack("<B", len(data)) + data
+
+
+def wok(tileset_name, tile_cols, tile_rows, map_cols, map_rows, map_name, wallpaper_name="",
+        alpha=128, key=KEY_WORD, cell=(CELL, CELL), strings=marked, tail=b""):
+    names = [strings(n) if isinstance(n, str) else n
+             for n in (tileset_name, map_name, wallpaper_name)]
+    return (names[0] + struct.pack("<6i", tile_cols, tile_rows, cell[0], cell[1], map_cols,
+                                   map_rows) + names[1] + names[2] +
+            struct.pack("<iI", alpha, key) + tail)
+
+
+def word(tile1=0, tile2=0, attr=0, obj=0):
+    return tile1 << 24 | tile2 << 16 | attr << 8 | obj
+
+
+def words(values):
+    return struct.pack("<%dI" % len(values), *values)
+
+
+def grid_of_layers(cols, rows, numbers):
+    """Column-major cells that put the tile numbers through every layer and mix of layers."""
+    cells = []
+    for k in range(cols * rows):
+        n = numbers[k % len(numbers)]
+        m = numbers[(k * 5 + 3) % len(numbers)]
+        cells.append([word(tile1=n), word(tile2=n), word(obj=n), word(tile1=n, tile2=m),
+                      word(tile1=m, obj=n, attr=7), word(tile2=n, obj=m),
+                      word(tile1=n, tile2=m, obj=n), 0][k % 8])
+    return cells
+
+
+def cases():
+    """Every case: name -> (.wok bytes, .map bytes or None, .tile bytes or None). The refused
+    cases name refused.map, which exists, so that only what the case shows refuses them."""
+    nine = list(range(1, 10))
+    tile9 = words([word(attr=i) for i in range(9)])
+    c = {}
+
+    def case(name, wok_bytes, map_words=None, tile=tile9, map_bytes=None):
+        if map_bytes is None and map_words is not None:
+            map_bytes = words(map_words)
+        c[name] = (wok_bytes, map_bytes, tile)
+
+    # Drawing rules.
+    case("layers", wok("tiles.png", 3, 3, 6, 4, "layers.map"), grid_of_layers(6, 4, nine))
+    case("tileset-alpha", wok("tiles-alpha.png", 3, 3, 6, 4, "tileset-alpha.map"),
+         grid_of_layers(6, 4, nine))
+    case("key-fourth-byte", wok("tiles.png", 3, 3, 6, 4, "key-fourth-byte.map",
+                                key=KEY_WORD | 0x7F000000), grid_of_layers(6, 4, nine))
+    # The image is 4 x 4 tiles, the grid 3 x 3: numbers 10-16 lie in the image, past the grid.
+    case("past-the-grid", wok("tiles.png", 3, 3, 6, 4, "past-the-grid.map"),
+         grid_of_layers(6, 4, [1, 9, 10, 11, 13, 16, 17, 255]))
+    # A grid of 4 x 5 tiles over an image of 4 x 4: the fifth row is cut off.
+    case("cut-off-tiles", wok("tiles.png", 4, 5, 6, 4, "cut-off-tiles.map"),
+         grid_of_layers(6, 4, [1, 4, 5, 6, 9, 10, 15, 20]), words([0] * 20))
+    case("no-tileset-grid", wok("tiles.png", 0, 3, 6, 4, "no-tileset-grid.map"),
+         grid_of_layers(6, 4, nine), b"")
+    case("wallpaper", wok("tiles.png", 3, 3, 6, 4, "wallpaper.map", "paper.png", alpha=128),
+         grid_of_layers(6, 4, nine))
+    case("wallpaper-opaque", wok("tiles.png", 3, 3, 6, 4, "wallpaper-opaque.map", "paper.png",
+                                 alpha=255), [0] * 24)
+    case("wallpaper-alpha", wok("tiles.png", 3, 3, 6, 4, "wallpaper-alpha.map",
+                                "paper-alpha.png", alpha=200), grid_of_layers(6, 4, nine))
+    case("wallpaper-small", wok("tiles.png", 3, 3, 6, 4, "wallpaper-small.map",
+                                "paper-small.png", alpha=77), grid_of_layers(6, 4, nine))
+    case("alpha-low-byte", wok("tiles.png", 3, 3, 6, 4, "alpha-low-byte.map", "paper.png",
+                               alpha=256 + 100), [0] * 24)
+    case("alpha-zero-byte", wok("tiles.png", 3, 3, 6, 4, "alpha-zero-byte.map", "paper.png",
+                                alpha=-256), grid_of_layers(6, 4, nine))
+    case("alpha-negative", wok("tiles.png", 3, 3, 6, 4, "alpha-negative.map", "paper.png",
+                               alpha=-1), [0] * 24)
+    # 23 whole words and 3 bytes of a 24th; the map has 30 cells.
+    layered = words(grid_of_layers(6, 5, nine))
+    case("short-map", wok("tiles.png", 3, 3, 6, 5, "short-map.map"),
+         map_bytes=layered[:23 * 4] + bytes([0x05, 0x02, 0x03]))
+    case("long-map", wok("tiles.png", 3, 3, 6, 4, "long-map.map", tail=b"more"),
+         map_bytes=layered[:24 * 4] + words([word(tile1=1)] * 5) + b"\x01", tile=tile9 + b"xy")
+    case("missing-images", wok("absent.png", 3, 3, 6, 4, "missing-images.map", "absent.png"),
+         grid_of_layers(6, 4, nine))
+    # Names that climb out of the folder, even to the files the other cases use.
+    case("images-outside", wok("../conformance/tiles.png", 3, 3, 6, 4, "images-outside.map",
+                               "./../conformance/paper.png"), grid_of_layers(6, 4, nine))
+    case("unmarked-strings", wok("tiles.png", 3, 3, 6, 4, "unmarked-strings.map", "paper.png",
+                                 strings=unmarked), grid_of_layers(6, 4, nine))
+    # The longer length forms, for short strings too: 16-bit, 32-bit and 64-bit.
+    long_forms = wok(b"\xff\xfe\xff\xff" + struct.pack("<H", 9) + "tiles.png".encode("utf-16-le"),
+                     3, 3, 6, 4,
+                     b"\xff\xfe\xff\xff\xff\xff" + struct.pack("<I", 16) +
+                     "length-forms.map".encode("utf-16-le"),
+                     b"\xff\xfe\xff\xff\xff\xff\xff\xff\xff\xff" + struct.pack("<Q", 9) +
+                     "paper.png".encode("utf-16-le"))
+    case("length-forms", long_forms, grid_of_layers(6, 4, nine))
+    case("unmarked-long-length", wok(b"\xff" + struct.pack("<H", 9) + b"tiles.png", 3, 3, 6, 4,
+                                     unmarked("unmarked-long-length.map")),
+         grid_of_layers(6, 4, nine))
+
+    # Refusals: nothing of these opens.
+    case("refused-truncated", wok("tiles.png", 3, 3, 6, 4, "refused.map")[:60])
+    case("refused-64-bit-length", wok(b"\xff\xfe\xff\xff\xff\xff\xff\xff\xff\xff" +
+                                         struct.pack("<Q", 0x80000000) + b"t\0", 3, 3, 6, 4,
+                                         "refused.map"))
+    case("refused-length-past-end", wok(b"\xff\xfe\xff\xc8" + "tiles.png".encode("utf-16-le"),
+                                           3, 3, 6, 4, "refused.map"))
+    case("refused-control-character", wok("tiles\n.png", 3, 3, 6, 4, "refused.map"))
+    case("refused-cell-width", wok("tiles.png", 3, 3, 6, 4, "refused.map", cell=(0, CELL)))
+    case("refused-negative-rows", wok("tiles.png", 3, 3, 6, -4, "refused.map"))
+    case("refused-too-many-tiles", wok("tiles.png", 16, 16, 6, 4, "refused.map"))
+    case("refused-tiles-overflow", wok("tiles.png", 65536, 65536, 6, 4, "refused.map"))
+    case("refused-picture-too-wide", wok("tiles.png", 3, 3, 1 << 20, 1, "refused.map",
+                                            cell=(1 << 11, CELL)))
+    case("refused-too-many-cells", wok("tiles.png", 3, 3, 1 << 15, 1 << 15, "refused.map",
+                                          cell=(1, 1)))
+    case("refused-map-name-empty", wok("tiles.png", 3, 3, 6, 4, ""))
+    case("refused-map-name-absolute", wok("tiles.png", 3, 3, 6, 4, "/refused.map"))
+    case("refused-map-name-outside", wok("tiles.png", 3, 3, 6, 4, "x/../../refused.map"))
+    case("refused-map-missing", wok("tiles.png", 3, 3, 6, 4, "absent.map"))
+    case("refused-tile-missing", wok("tiles.png", 3, 3, 6, 4, "refused-tile-missing.map"),
+         [0] * 24, None)
+    return c
+
+
+def main():
+    files = {
+        "tiles.png": tileset(4, 4),
+        "tiles-alpha.png": tileset(3, 3, alpha=True),
+        "paper.png": wallpaper(56, 40),
+        "paper-alpha.png": wallpaper(48, 32, alpha=True),
+        "paper-small.png": wallpaper(20, 44),
+        "refused.map": words([0] * 24),
+    }
+    for name, (wok_bytes, map_bytes, tile_bytes) in cases().items():
+        files[name + ".wok"] = wok_bytes
+        if map_bytes is not None:
+            files[name + ".map"] = map_bytes
+        if tile_bytes is not None:
+            files[name + ".tile"] = tile_bytes
+    for name, data in files.items():
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)
+    if len(sys.argv) > 1:
+        for name in cases():
+            if not name.startswith("refused-"):
+                subprocess.run([sys.argv[1], "render", name + ".wok", name + ".png"], cwd=HERE,
+                               check=True, stderr=subprocess.DEVNULL)
+
+
+if __name__ == "__main__":
+    main()
