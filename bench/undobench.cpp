@@ -3,9 +3,11 @@
 // recording a stroke for Undo adds: the same 10,000-cell stroke through the document's edit
 // path against the way the map view painted before there was a history (the merge written
 // straight into the cell and the cell's rectangle invalidated). Both include the repaint.
+// And a fill of the whole largest map.
 
 #include "mapviewfixture.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -79,9 +81,46 @@ void BM_StrokeAsBefore(benchmark::State& state) {
     }
 }
 
+// A fill over the whole 512 x 512 map, every cell alike, with its repaint; against one cell
+// stamped and repainted.
+void BM_FillWholeMap(benchmark::State& state) {
+    MapViewFixture view(512, 512, 16);
+    CTarvelDoc& doc = view.Doc();
+    std::fill_n(doc.m_pMapCells.get(), doc.MapCellCount(), MakeCellWord(1, 0, 0, 0));
+    int nFill = 0;
+    for (auto _ : state) {
+        doc.m_nSelCol = ++nFill % 2;
+        doc.FillAt(100, 100);
+        QCoreApplication::processEvents();
+    }
+    if (doc.MapCell(511, 511) != doc.MapCell(0, 0))
+        state.SkipWithError("the fill did not reach the whole map");
+}
+
+void BM_StampOneCell(benchmark::State& state) {
+    MapViewFixture view(512, 512, 16);
+    CTarvelDoc& doc = view.Doc();
+    int nStamp = 0;
+    for (auto _ : state) {
+        doc.m_nSelCol = ++nStamp % 2;
+        doc.Stamp(100, 100);
+        QCoreApplication::processEvents();
+    }
+}
+
+// What a fill is felt against: the whole client area painted afresh.
+void BM_RepaintView(benchmark::State& state) {
+    MapViewFixture view(512, 512, 16);
+    for (auto _ : state)
+        view.Viewport()->repaint();
+}
+
 BENCHMARK(UndoRedo)->Name("BM_UndoRedo")->Arg(512)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeAsBefore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillWholeMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampOneCell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintView)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -92,5 +131,9 @@ int main(int argc, char** argv) {
                             "BM_UndoRedo/128");
         reporter.PrintRatio("stroke recorded for Undo / painted as before", "BM_StrokeRecorded",
                             "BM_StrokeAsBefore");
+        std::printf("\nRatios of a fill of the whole 512 x 512 map, with its repaint:\n");
+        reporter.PrintRatio("fill / one stamped cell with its repaint", "BM_FillWholeMap",
+                            "BM_StampOneCell");
+        reporter.PrintRatio("fill / the whole view repainted", "BM_FillWholeMap", "BM_RepaintView");
     });
 }

@@ -84,7 +84,10 @@ int CAttributeView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CAttributeView::OnUpdate(CView* pSender, LPARAM lHint) {
-    if (CMapChange::FromHint(lHint) == nullptr)
+    const CMapChange* pChange = CMapChange::FromHint(lHint);
+    if (pChange != nullptr && pChange->m_bCurrentAttr)
+        m_nHighlightAttr = m_pDoc->m_nCurAttr;
+    if (pChange == nullptr || pChange->m_bCurrentAttr)
         CView::OnUpdate(pSender, lHint);
 }
 
@@ -204,7 +207,7 @@ BOOL CAttributeView::OnMouseWheel(UINT, short zDelta, CPoint) {
 }
 
 void CAttributeView::SetWorkMode(BYTE nMode, bool bRepaint) {
-    m_pDoc->m_nWorkMode = nMode;
+    m_pDoc->SetWorkMode(nMode);
     if (bRepaint)
         Invalidate(TRUE);
 }

@@ -47,7 +47,8 @@ public:
     // The attribute in the list row under a client point; 0 for a point off the list.
     int HitTestAttr(CPoint point) const;
 
-    // The panel shows no cells and no tile table: an edit leaves it as it is.
+    // The panel shows no cells and no tile table: an edit leaves it as it is. An attribute
+    // picked from the map is highlighted.
     void OnUpdate(CView* pSender, LPARAM lHint) override;
 
     void OnModeAttrToTile();

@@ -14,6 +14,7 @@ void CEditHistory::Add(CMapEdit edit) {
     while (m_nBytes > m_nLimitBytes && m_steps.size() > 1) {
         m_nBytes -= m_steps.front().Bytes();
         m_steps.pop_front();
+        m_bDropped = true;
         --m_nDone;
         if (m_nSaved)
             m_nSaved = *m_nSaved > 0 ? std::optional(*m_nSaved - 1) : std::nullopt;
@@ -33,4 +34,5 @@ void CEditHistory::Clear() {
     m_nDone = 0;
     m_nSaved = 0;
     m_nBytes = 0;
+    m_bDropped = false;
 }

@@ -33,6 +33,9 @@ public:
     bool IsAtSavedPoint() const { return m_nSaved == m_nDone; }
 
     std::size_t Bytes() const { return m_nBytes; }
+    // Whether undoing every step goes back to where the history started: no step was
+    // dropped for the limit.
+    bool ReachesItsStart() const { return !m_bDropped; }
 
 private:
     std::deque<CMapEdit> m_steps;
@@ -41,5 +44,6 @@ private:
     // Where the saved map lies among the steps; none once its step is gone.
     std::optional<std::size_t> m_nSaved = 0;
     std::size_t m_nBytes = 0;
+    bool m_bDropped = false;
     std::size_t m_nLimitBytes;
 };

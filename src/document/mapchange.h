@@ -3,17 +3,25 @@
 #include "frameworkids.h"
 #include "wintypes.h"
 
-// What an edit changed, as the document tells its views in the hint of UpdateAllViews: the
-// rectangle of the changed cells (in cells, empty when none changed) and whether tile-table
-// entries changed.
+// What changed, as the document tells its views in the hint of UpdateAllViews: the
+// rectangle of the cells whose drawing changed (in cells, empty when none did), whether
+// tile-table entries changed, whether the palette's selected tile moved and whether the
+// current attribute changed.
 class CMapChange {
 public:
     CRect m_rectCells;
     BOOL m_bTileTable = FALSE;
+    BOOL m_bSelectedTile = FALSE;
+    BOOL m_bCurrentAttr = FALSE;
+    // Pasting began or ended: the block's preview comes or goes.
+    BOOL m_bPasteBlock = FALSE;
 
     void AddCell(int nCol, int nRow);
     void AddCells(const CRect& rectCells);
-    bool IsEmpty() const { return m_rectCells.IsRectEmpty() && !m_bTileTable; }
+    bool IsEmpty() const {
+        return m_rectCells.IsRectEmpty() && !m_bTileTable && !m_bSelectedTile && !m_bCurrentAttr &&
+               !m_bPasteBlock;
+    }
 
     LPARAM AsHint() const { return reinterpret_cast<LPARAM>(this); }
     // The change an update's hint carries; none for an update after which anything may

@@ -2,9 +2,11 @@
 
 #include "cmdui.h"
 #include "currentfolder.h"
+#include "dc.h"
 #include "filedialog.h"
 #include "fileexception.h"
 #include "frameworkids.h"
+#include "mapdrawing.h"
 #include "mapsetting.h"
 #include "messagebox.h"
 #include "view.h"
@@ -13,12 +15,38 @@
 #include "workfilesavedialog.h"
 #include "workfilewriter.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
+
+const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
+// A text on the clipboard longer than this is no block of ours.
+constexpr qsizetype nMaxClipboardText = qsizetype(64) << 20;
+// A clipboard text longer than this enables Paste unread.
+constexpr qsizetype nCheckedClipboardText = qsizetype(1) << 16;
+// A block of more cells than this goes without its text form, which no spreadsheet takes.
+constexpr std::size_t nMaxTextCells = std::size_t(1) << 20;
+// A selection's picture larger than this (1 GiB) goes without its picture.
+constexpr qint64 nMaxPicturePixels = qint64(1) << 28;
+
+// The part of rect that lies within the map of nCols x nRows cells.
+CRect ClipToMap(const CRect& rect, int nCols, int nRows) {
+    const CRect rectClipped(std::max(rect.left, 0), std::max(rect.top, 0),
+                            std::min(rect.right, nCols), std::min(rect.bottom, nRows));
+    return rectClipped.IsRectEmpty() ? CRect() : rectClipped;
+}
+
+bool Contains(const CRect& rect, int nCol, int nRow) {
+    return nCol >= rect.left && nCol < rect.right && nRow >= rect.top && nRow < rect.bottom;
+}
 
 // nFrom + nSteps * nPitch, held within the range of int.
 int Offset(int nFrom, int nSteps, int nPitch) {
@@ -43,6 +71,16 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
         OnUpdateCommand(ID_EDIT_UNDO, &CTarvelDoc::OnUpdateEditUndo),
         OnCommand(ID_EDIT_REDO, &CTarvelDoc::OnEditRedo),
         OnUpdateCommand(ID_EDIT_REDO, &CTarvelDoc::OnUpdateEditRedo),
+        OnCommand(ID_EDIT_SELECT_ALL, &CTarvelDoc::OnEditSelectAll),
+        OnCommand(ID_EDIT_CANCEL, &CTarvelDoc::OnEditCancel),
+        OnCommand(ID_EDIT_COPY, &CTarvelDoc::OnEditCopy),
+        OnUpdateCommand(ID_EDIT_COPY, &CTarvelDoc::OnUpdateNeedsSelection),
+        OnCommand(ID_EDIT_CUT, &CTarvelDoc::OnEditCut),
+        OnUpdateCommand(ID_EDIT_CUT, &CTarvelDoc::OnUpdateNeedsSelection),
+        OnCommand(ID_EDIT_CLEAR, &CTarvelDoc::OnEditClear),
+        OnUpdateCommand(ID_EDIT_CLEAR, &CTarvelDoc::OnUpdateNeedsSelection),
+        OnCommand(ID_EDIT_PASTE, &CTarvelDoc::OnEditPaste),
+        OnUpdateCommand(ID_EDIT_PASTE, &CTarvelDoc::OnUpdateEditPaste),
     };
     static const CCommandMap map{CDocument::GetCommandMap(), entries};
     return &map;
@@ -73,6 +111,7 @@ std::array<CString, 4> CTarvelDoc::ReadoutTexts(DWORD dwWord) {
 }
 
 BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
+    EndPaste();
     m_pTileView = pPalette;
     m_nTileClickX = point.x;
     m_nTileClickY = point.y;
@@ -115,11 +154,23 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
 }
 
 void CTarvelDoc::Stamp(int nCol, int nRow) {
-    if (m_bMultiStamp == 0)
+    if (m_pasteBlock)
+        PlacePasteBlock(nCol, nRow);
+    else if (m_bMultiStamp == 0)
         StampCell(nCol, nRow);
     else
         StampBlock(nCol, nRow);
     NotifyChanges();
+}
+
+void CTarvelDoc::PlacePasteBlock(int nCol, int nRow) {
+    const CCellBlock& block = *m_pasteBlock;
+    // Cells beyond the map are skipped; the block keeps its tile numbers whatever the tileset.
+    const CRect rect = ClipToMap(CRect(nCol, nRow, nCol + block.m_nCols, nRow + block.m_nRows),
+                                 m_nMapCols, m_nMapRows);
+    for (int i = rect.left; i < rect.right; ++i)
+        for (int j = rect.top; j < rect.bottom; ++j)
+            SetMapCell(i, j, block.At(i - nCol, j - nRow));
 }
 
 void CTarvelDoc::StampBlock(int nCol, int nRow) {
@@ -155,30 +206,25 @@ DWORD CTarvelDoc::SelectedTileEntry() const {
 void CTarvelDoc::StampCell(int nCol, int nRow) {
     if (!IsMapCell(nCol, nRow))
         return;
-    const DWORD dwOld = MapCell(nCol, nRow);
     m_dwBrush = SelectedTileEntry();
+    // Attributes onto tiles, and any unknown mode, write nothing into the map.
+    if (m_nWorkMode < MODE_ATTR_TO_MAP || m_nWorkMode > MODE_OBJECT_TO_MAP)
+        return;
+    m_dwBrush = StampedWord(MapCell(nCol, nRow), m_dwBrush);
+    SetMapCell(nCol, nRow, m_dwBrush);
+}
+
+DWORD CTarvelDoc::StampedWord(DWORD dwOld, DWORD dwEntry) const {
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_MAP:
-        SetBrushTile1(Tile1Of(dwOld));
-        SetBrushTile2(Tile2Of(dwOld));
-        SetBrushObject(ObjectOf(dwOld));
-        SetBrushAttr(m_nCurAttr);
-        break;
-    case MODE_TILE1_TO_MAP:
-        break;
+        return WithCellByte(dwOld, ATTR_SHIFT, m_nCurAttr);
     case MODE_TILE2_TO_MAP:
-        SetBrushTile1(Tile1Of(dwOld));
-        SetBrushObject(ObjectOf(dwOld));
-        break;
+        return MakeCellWord(Tile1Of(dwOld), Tile2Of(dwEntry), AttrOf(dwEntry), ObjectOf(dwOld));
     case MODE_OBJECT_TO_MAP:
-        SetBrushTile1(Tile1Of(dwOld));
-        SetBrushTile2(Tile2Of(dwOld));
-        break;
+        return MakeCellWord(Tile1Of(dwOld), Tile2Of(dwOld), AttrOf(dwEntry), ObjectOf(dwEntry));
     default:
-        // Attributes onto tiles, and any unknown mode, write nothing into the map.
-        return;
+        return dwEntry;
     }
-    SetMapCell(nCol, nRow, m_dwBrush);
 }
 
 void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
@@ -304,6 +350,232 @@ void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
 void CTarvelDoc::StartFreshHistory() {
     m_openEdit = {};
     m_history.Clear();
+    m_rectSelection = {};
+}
+
+void CTarvelDoc::SetWorkMode(BYTE nMode) {
+    m_nWorkMode = nMode;
+    EndPaste();
+}
+
+void CTarvelDoc::EndPaste() {
+    if (!m_pasteBlock)
+        return;
+    m_pasteBlock.reset();
+    CMapChange change;
+    change.m_bPasteBlock = TRUE;
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::SetSelection(const CRect& rectCells) {
+    const CRect rectOld = m_rectSelection;
+    m_rectSelection = ClipToMap(rectCells, m_nMapCols, m_nMapRows);
+    if (m_rectSelection == rectOld)
+        return;
+    for (const CRect& rect : {rectOld, m_rectSelection}) {
+        CMapChange change;
+        change.AddCells(rect);
+        if (!change.IsEmpty())
+            UpdateAllViews(nullptr, change.AsHint());
+    }
+}
+
+void CTarvelDoc::OnEditSelectAll() {
+    SetSelection(CRect(0, 0, m_nMapCols, m_nMapRows));
+}
+
+void CTarvelDoc::OnEditCancel() {
+    SetSelection(CRect());
+    EndPaste();
+}
+
+void CTarvelDoc::OnUpdateNeedsSelection(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!m_rectSelection.IsRectEmpty());
+}
+
+void CTarvelDoc::OnUpdateEditPaste(CCmdUI* pCmdUI) {
+    // Asked at every idle moment: our own type by its size alone, a long text unread (Paste
+    // itself then says whether it holds cells).
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    BOOL bCells = FALSE;
+    if (pData != nullptr && pData->hasFormat(CCellBlock::strMimeType))
+        bCells = CCellBlock::IsBlockBytes(pData->data(CCellBlock::strMimeType));
+    else if (pData != nullptr && pData->hasText())
+        bCells = pData->text().size() > nCheckedClipboardText ||
+                 CCellBlock::FromText(pData->text()).has_value();
+    pCmdUI->Enable(bCells);
+}
+
+CCellBlock CTarvelDoc::BlockOf(const CRect& rect) const {
+    CCellBlock block{rect.Width(), rect.Height(), {}};
+    block.m_words.reserve(std::size_t(rect.Width()) * std::size_t(rect.Height()));
+    for (int i = rect.left; i < rect.right; ++i)
+        for (int j = rect.top; j < rect.bottom; ++j)
+            block.m_words.push_back(MapCell(i, j));
+    return block;
+}
+
+QImage CTarvelDoc::PictureOf(const CRect& rect) const {
+    const CRect rectFirst = CellRect(rect.left, rect.top);
+    const CRect rectLast = CellRect(rect.right - 1, rect.bottom - 1);
+    const CRect rectPixels(rectFirst.left, rectFirst.top, rectLast.right, rectLast.bottom);
+    if (qint64(rectPixels.Width()) * rectPixels.Height() > nMaxPicturePixels)
+        return {};
+    QImage picture(rectPixels.Width(), rectPixels.Height(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    CDC dc(&picture);
+    dc.SetViewportOrg(-rectPixels.left, -rectPixels.top);
+    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels);
+    return picture;
+}
+
+void CTarvelDoc::OnEditCopy() {
+    const CRect rect = ClipToMap(m_rectSelection, m_nMapCols, m_nMapRows);
+    if (rect.IsRectEmpty())
+        return;
+    const CCellBlock block = BlockOf(rect);
+    auto* pData = new QMimeData;
+    pData->setData(CCellBlock::strMimeType, block.ToBytes());
+    if (block.m_words.size() <= nMaxTextCells)
+        pData->setText(block.ToText());
+    if (const QImage picture = PictureOf(rect); !picture.isNull())
+        pData->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(pData);
+}
+
+void CTarvelDoc::OnEditCut() {
+    OnEditCopy();
+    ClearSelection();
+}
+
+void CTarvelDoc::OnEditClear() {
+    ClearSelection();
+}
+
+void CTarvelDoc::ClearSelection() {
+    EndEdit();
+    const CRect rect = ClipToMap(m_rectSelection, m_nMapCols, m_nMapRows);
+    for (int i = rect.left; i < rect.right; ++i)
+        for (int j = rect.top; j < rect.bottom; ++j)
+            SetMapCell(i, j, 0);
+    NotifyChanges();
+}
+
+std::optional<CCellBlock> CTarvelDoc::ClipboardBlock() {
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    if (pData == nullptr)
+        return std::nullopt;
+    if (pData->hasFormat(CCellBlock::strMimeType))
+        return CCellBlock::FromBytes(pData->data(CCellBlock::strMimeType));
+    if (!pData->hasText())
+        return std::nullopt;
+    const QString strText = pData->text();
+    if (strText.size() > nMaxClipboardText)
+        return std::nullopt;
+    return CCellBlock::FromText(strText);
+}
+
+void CTarvelDoc::OnEditPaste() {
+    std::optional<CCellBlock> block = ClipboardBlock();
+    if (!block) {
+        AfxMessageBox(strNoCellsOnClipboard, MB_OK);
+        return;
+    }
+    m_pasteBlock = std::move(block);
+    CMapChange change;
+    change.m_bPasteBlock = TRUE;
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::FillAt(int nCol, int nRow) {
+    const int nShift = m_nWorkMode == MODE_ATTR_TO_MAP     ? ATTR_SHIFT
+                       : m_nWorkMode == MODE_TILE1_TO_MAP  ? TILE1_SHIFT
+                       : m_nWorkMode == MODE_TILE2_TO_MAP  ? TILE2_SHIFT
+                       : m_nWorkMode == MODE_OBJECT_TO_MAP ? OBJECT_SHIFT
+                                                           : -1;
+    if (nShift < 0 || m_pasteBlock || !IsMapCell(nCol, nRow)) {
+        Stamp(nCol, nRow);
+        return;
+    }
+    const CRect rectArea = Contains(m_rectSelection, nCol, nRow)
+                               ? m_rectSelection
+                               : CRect(0, 0, m_nMapCols, m_nMapRows);
+    const BYTE nLayer = CellByte(MapCell(nCol, nRow), nShift);
+    // Column by column, as the cells are stored: a seed grows into the run of its column,
+    // whose neighbours in the columns beside it seed further runs. A cell is stamped once
+    // it is in a run; the cells not yet in one still hold the layer that is compared. Each
+    // cell is stamped as the single-tile brush stamps it: blocks would overlap one another.
+    const DWORD dwEntry = SelectedTileEntry();
+    std::vector<char> seen(std::size_t(MapCellCount()), 0);
+    const auto isInRegion = [&](int i, int j) {
+        const auto nIndex = std::size_t(ColumnMajorIndex(i, j, m_nMapRows));
+        return seen[nIndex] == 0 && CellByte(m_pMapCells[nIndex], nShift) == nLayer;
+    };
+    m_dwBrush = dwEntry;
+    std::vector<CPoint> seeds{CPoint(nCol, nRow)};
+    while (!seeds.empty()) {
+        const CPoint seed = seeds.back();
+        seeds.pop_back();
+        if (!isInRegion(seed.x, seed.y))
+            continue;
+        int nTop = seed.y;
+        int nBottom = seed.y + 1;
+        while (nTop > rectArea.top && isInRegion(seed.x, nTop - 1))
+            --nTop;
+        while (nBottom < rectArea.bottom && isInRegion(seed.x, nBottom))
+            ++nBottom;
+        const int nColumn = ColumnMajorIndex(seed.x, 0, m_nMapRows);
+        for (int j = nTop; j < nBottom; ++j) {
+            const int nIndex = nColumn + j;
+            seen[std::size_t(nIndex)] = 1;
+            DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
+            m_dwBrush = StampedWord(dwCell, dwEntry);
+            if (dwCell != m_dwBrush) {
+                m_openEdit.AddCell(seed.x, j, nIndex, dwCell, m_dwBrush);
+                dwCell = m_dwBrush;
+            }
+        }
+        m_pendingChange.AddCells(CRect(seed.x, nTop, seed.x + 1, nBottom));
+        for (const int i : {seed.x - 1, seed.x + 1}) {
+            if (i < rectArea.left || i >= rectArea.right)
+                continue;
+            bool bInRun = false;
+            for (int j = nTop; j < nBottom; ++j) {
+                const bool bIn = isInRegion(i, j);
+                if (bIn && !bInRun)
+                    seeds.emplace_back(i, j);
+                bInRun = bIn;
+            }
+        }
+    }
+    NotifyChanges();
+}
+
+BOOL CTarvelDoc::PickFromMap(int nCol, int nRow) {
+    if (!IsMapCell(nCol, nRow))
+        return FALSE;
+    const DWORD dwCell = MapCell(nCol, nRow);
+    if (m_nWorkMode == MODE_ATTR_TO_TILE || m_nWorkMode == MODE_ATTR_TO_MAP) {
+        m_nCurAttr = AttrOf(dwCell);
+        CMapChange change;
+        change.m_bCurrentAttr = TRUE;
+        UpdateAllViews(nullptr, change.AsHint());
+        return TRUE;
+    }
+    const BYTE nTile = m_nWorkMode == MODE_TILE1_TO_MAP    ? Tile1Of(dwCell)
+                       : m_nWorkMode == MODE_TILE2_TO_MAP  ? Tile2Of(dwCell)
+                       : m_nWorkMode == MODE_OBJECT_TO_MAP ? ObjectOf(dwCell)
+                                                           : 0;
+    if (nTile == 0 || m_nTileRows < 1 || nTile - 1 >= TileCellCount())
+        return FALSE;
+    const int nIndex = nTile - 1;
+    const CSize pitch = PalettePitch();
+    PickTile(m_pTileView, CPoint(nIndex / m_nTileRows * pitch.cx, nIndex % m_nTileRows * pitch.cy));
+    // The palette's frame moves, also before the palette was ever clicked.
+    CMapChange change;
+    change.m_bSelectedTile = TRUE;
+    UpdateAllViews(nullptr, change.AsHint());
+    return TRUE;
 }
 
 void CTarvelDoc::OnEraser() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellblock.h"
 #include "autosave.h"
 #include "document.h"
 #include "edithistory.h"
@@ -8,10 +9,13 @@
 #include "wintypes.h"
 
 #include <array>
+#include <optional>
 
 class CView;
 
 inline constexpr UINT ID_ERASER = 32786;
+// Esc: no selection, and the normal brush again.
+inline constexpr UINT ID_EDIT_CANCEL = 32789;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
 // The editing state is public; the panes read and set it directly. Every change to the cells
@@ -46,6 +50,10 @@ public:
     // The tile palette that was clicked last (a CTileView), through which the map view
     // replays palette clicks for a multi-tile stamp.
     CView* m_pTileView = nullptr;
+    // The selected cells, within the map; empty when none are.
+    CRect m_rectSelection;
+    // Set by Paste: the block a press of the map view places, instead of the brush.
+    std::optional<CCellBlock> m_pasteBlock;
 
     void SetBrushTile1(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE1_SHIFT, n); }
     void SetBrushTile2(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE2_SHIFT, n); }
@@ -71,6 +79,8 @@ public:
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
     BOOL CanUndo() const;
     BOOL CanRedo() const;
+    // Whether Undo can go all the way back to the map as New or Open left it.
+    BOOL UndoReachesTheOpenedMap() const { return m_history.ReachesItsStart(); }
     // The map as it is now is the one on disk: saved, opened or new. The changed flag
     // clears, and Undo or Redo back to this point clears it again. Every successful save,
     // Open and New calls it.
@@ -98,6 +108,37 @@ public:
 
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
+    // A work mode of the panel's buttons; it ends pasting.
+    void SetWorkMode(BYTE nMode);
+
+    // The selection becomes rectCells (map cells), clipped to the map; the views repaint
+    // where the old and the new one are drawn.
+    void SetSelection(const CRect& rectCells);
+    void OnEditSelectAll();
+    // Esc: clears the selection and ends pasting.
+    void OnEditCancel();
+    // The clipboard commands, enabled with a selection (Copy, Cut, Delete) or while the
+    // clipboard holds cells (Paste). Copy puts the selected block on the clipboard, as our
+    // own type, as text and as its picture; Delete empties the selected cells; Paste makes
+    // the clipboard's block what a press of the map view places.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditClear();
+    void OnEditPaste();
+    void OnUpdateNeedsSelection(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // The cells on the system clipboard: our own type, or else its text form.
+    static std::optional<CCellBlock> ClipboardBlock();
+
+    // A Shift+click of the map view: stamps with the single-tile brush, as a click would,
+    // the 4-connected cells whose layer of the work mode (attribute in mode 2, Tile1, Tile2,
+    // object in 3, 4, 5) equals the cell's, within the selection if the cell lies in it. In
+    // mode 1, and while pasting, it is a click.
+    void FillAt(int nCol, int nRow);
+    // A Ctrl+click or middle click of the map view: in modes 3 to 5 picks the cell's tile of
+    // the mode's layer as a palette click would, in modes 1 and 2 makes the cell's attribute
+    // the current one. FALSE when the cell is off the map or names no tile of the tileset.
+    BOOL PickFromMap(int nCol, int nRow);
 
     // File commands. Open and New first ask to save unsaved changes; Open asks for the work
     // file with a file dialog. Save writes the map's work file (the one it was opened from
@@ -135,7 +176,19 @@ protected:
 
 private:
     DWORD SelectedTileEntry() const;
+    // A map word of dwOld stamped with the tile-table entry dwEntry, as the work mode (2 to
+    // 5) merges them.
+    DWORD StampedWord(DWORD dwOld, DWORD dwEntry) const;
     void StampBlock(int nCol, int nRow);
+    void PlacePasteBlock(int nCol, int nRow);
+    // Back to the normal brush; the map view's preview goes.
+    void EndPaste();
+    // The cells of rect (within the map), and their picture as the map view draws it (none
+    // when too large to hold).
+    CCellBlock BlockOf(const CRect& rect) const;
+    QImage PictureOf(const CRect& rect) const;
+    // Empties every selected cell, as the eraser would in Tile1 mode: one undo step.
+    void ClearSelection();
     // The one way cells and tile-table entries change: a word that differs is written and
     // gathered into the pending change.
     void SetMapCell(int nCol, int nRow, DWORD dwWord);
@@ -146,7 +199,7 @@ private:
     void AddOpenEditToHistory();
     // Undo or Redo has put the words of a step in place.
     void StepApplied(const CMapChange& change);
-    // The history of a map whose arrays were replaced starts afresh.
+    // A map whose arrays were replaced has a fresh history and no selection.
     void StartFreshHistory();
     // A change that no undo step takes back.
     void MarkChangedOutsideHistory();

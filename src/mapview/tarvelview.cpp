@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -18,6 +19,9 @@ int FloorDiv(int n, int nDivisor) {
 }
 
 const CString strUnknownCell = QStringLiteral("알 수 없음");
+const CString strNoTileToPick = QStringLiteral("No tile of the tileset in this cell.");
+// How far a right-button press must move to select rather than to clear the selection.
+constexpr int nDragDistance = 4;
 
 } // namespace
 
@@ -53,6 +57,51 @@ void CTarvelView::OnDraw(CDC* pDC) {
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
     CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
+    DrawPastePreview(pDC);
+    if (!m_pDoc->m_rectSelection.IsRectEmpty())
+        DrawSelectionFrame(pDC, PixelsOf(m_pDoc->m_rectSelection));
+}
+
+CRect CTarvelView::PixelsOf(const CRect& rectCells) const {
+    const std::int64_t w = m_pDoc->m_nCellWidth;
+    const std::int64_t h = m_pDoc->m_nCellHeight;
+    const auto device = [this](std::int64_t nMap) {
+        return int(std::clamp<long long>(m_zoom.ToDevice(nMap), INT_MIN / 2, INT_MAX / 2));
+    };
+    return CRect(device(rectCells.left * w), device(rectCells.top * h), device(rectCells.right * w),
+                 device(rectCells.bottom * h));
+}
+
+void CTarvelView::DrawSelectionFrame(CDC* pDC, const CRect& rect) const {
+    // White beneath black dashes reads on any tile.
+    pDC->SaveDC();
+    CPen penWhite(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen penDashes(PS_DASH, 1, RGB(0, 0, 0));
+    pDC->SelectStockObject(NULL_BRUSH);
+    pDC->SelectObject(&penWhite);
+    pDC->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    pDC->SelectObject(&penDashes);
+    pDC->MoveTo(rect.left, rect.top);
+    pDC->LineTo(rect.right, rect.top);
+    pDC->MoveTo(rect.right - 1, rect.top);
+    pDC->LineTo(rect.right - 1, rect.bottom);
+    pDC->MoveTo(rect.left, rect.bottom - 1);
+    pDC->LineTo(rect.right, rect.bottom - 1);
+    pDC->MoveTo(rect.left, rect.top);
+    pDC->LineTo(rect.left, rect.bottom);
+    pDC->RestoreDC(-1);
+}
+
+CRect CTarvelView::PastePreviewCells() const {
+    if (!m_pDoc->m_pasteBlock || !m_pasteCell)
+        return {};
+    return CRect(*m_pasteCell, CSize(m_pDoc->m_pasteBlock->m_nCols, m_pDoc->m_pasteBlock->m_nRows));
+}
+
+void CTarvelView::DrawPastePreview(CDC* pDC) const {
+    // Where the block would land: its outline, its corner on the cell under the mouse.
+    if (const CRect rectCells = PastePreviewCells(); !rectCells.IsRectEmpty())
+        DrawSelectionFrame(pDC, PixelsOf(rectCells));
 }
 
 void CTarvelView::OnInitialUpdate() {
@@ -64,7 +113,9 @@ void CTarvelView::OnInitialUpdate() {
 
 void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
     if (const CMapChange* pChange = CMapChange::FromHint(lHint)) {
-        if (!pChange->m_rectCells.IsRectEmpty())
+        if (pChange->m_bPasteBlock)
+            Invalidate(FALSE);
+        else if (!pChange->m_rectCells.IsRectEmpty())
             InvalidateCells(pChange->m_rectCells);
         return;
     }
@@ -170,12 +221,70 @@ std::optional<CPoint> CTarvelView::CellAt(CPoint point) const {
 }
 
 void CTarvelView::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (!m_bPainting && m_pDoc != nullptr)
-        m_pDoc->BeginEdit();
-    m_bPainting = true;
-    if (const std::optional<CPoint> cell = CellAt(point))
-        m_pDoc->Stamp(cell->x, cell->y);
+    // A pick and a fill are a click each, no stroke.
+    if (!m_bPainting && (nFlags & MK_CONTROL) != 0) {
+        PickCell(point);
+    } else if (!m_bPainting && (nFlags & MK_SHIFT) != 0) {
+        if (const std::optional<CPoint> cell = CellAt(point))
+            m_pDoc->FillAt(cell->x, cell->y);
+    } else {
+        if (!m_bPainting && m_pDoc != nullptr)
+            m_pDoc->BeginEdit();
+        m_bPainting = true;
+        if (const std::optional<CPoint> cell = CellAt(point))
+            m_pDoc->Stamp(cell->x, cell->y);
+    }
     CScrollView::OnLButtonDown(nFlags, point);
+}
+
+void CTarvelView::OnMButtonDown(UINT nFlags, CPoint point) {
+    PickCell(point);
+    CScrollView::OnMButtonDown(nFlags, point);
+}
+
+void CTarvelView::PickCell(CPoint point) {
+    const std::optional<CPoint> cell = CellAt(point);
+    if (cell && m_pDoc->PickFromMap(cell->x, cell->y))
+        return;
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetMessageText(strNoTileToPick);
+}
+
+void CTarvelView::OnRButtonDown(UINT nFlags, CPoint point) {
+    m_ptSelectFrom = point;
+    m_bSelectDragged = false;
+    CScrollView::OnRButtonDown(nFlags, point);
+}
+
+void CTarvelView::OnRButtonUp(UINT nFlags, CPoint point) {
+    if (m_ptSelectFrom) {
+        if (m_bSelectDragged)
+            SelectTo(point);
+        else
+            m_pDoc->SetSelection(CRect());
+    }
+    m_ptSelectFrom.reset();
+    CScrollView::OnRButtonUp(nFlags, point);
+}
+
+void CTarvelView::SelectTo(CPoint point) {
+    const std::optional<CPoint> from = CellAt(*m_ptSelectFrom);
+    const std::optional<CPoint> to = CellAt(point);
+    if (!from || !to)
+        return;
+    m_pDoc->SetSelection(CRect(std::min(from->x, to->x), std::min(from->y, to->y),
+                               std::max(from->x, to->x) + 1, std::max(from->y, to->y) + 1));
+}
+
+void CTarvelView::MovePastePreview(CPoint point) {
+    const std::optional<CPoint> cell = m_pDoc->m_pasteBlock ? CellAt(point) : std::nullopt;
+    if (cell == m_pasteCell)
+        return;
+    if (const CRect rect = PastePreviewCells(); !rect.IsRectEmpty())
+        InvalidateCells(rect);
+    m_pasteCell = cell;
+    if (const CRect rect = PastePreviewCells(); !rect.IsRectEmpty())
+        InvalidateCells(rect);
 }
 
 void CTarvelView::InvalidateCells(const CRect& rectCells) {
@@ -222,6 +331,17 @@ void CTarvelView::OnMouseMove(UINT nFlags, CPoint point) {
         EndStroke();
     if (m_bPainting)
         OnLButtonDown(nFlags, point);
+    // A right-button release elsewhere ended the selecting.
+    if ((nFlags & MK_RBUTTON) == 0)
+        m_ptSelectFrom.reset();
+    if (m_ptSelectFrom) {
+        const CPoint from = *m_ptSelectFrom;
+        m_bSelectDragged = m_bSelectDragged || std::abs(point.x - from.x) >= nDragDistance ||
+                           std::abs(point.y - from.y) >= nDragDistance;
+        if (m_bSelectDragged)
+            SelectTo(point);
+    }
+    MovePastePreview(point);
     ShowCellReadout(point);
     CScrollView::OnMouseMove(nFlags, point);
 }

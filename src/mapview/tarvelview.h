@@ -20,7 +20,9 @@ inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 // 12.5 % to 800 %.
 // The left button paints the brush into the cells under the mouse, one tile or a block of
 // tiles replayed from the palette; the status bar shows the cell under the mouse. Its
-// overlay and grid commands work only while it is the active pane.
+// overlay and grid commands work only while it is the active pane. Shift+click fills,
+// Ctrl+click or a middle click picks the cell's tile, a right-button drag selects cells;
+// while pasting, the outline of the block to place follows the mouse.
 class CTarvelView : public CScrollView {
 public:
     using enum OverlayMode;
@@ -69,12 +71,26 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMButtonDown(UINT nFlags, CPoint point) override;
     // With Ctrl the wheel zooms around the mouse; without, it scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     const CCommandMap* GetCommandMap() const override;
 
 private:
     void EndStroke();
+    // The cell's tile into the brush; the status bar says when there is none.
+    void PickCell(CPoint point);
+    // The selection from the right button's press to point.
+    void SelectTo(CPoint point);
+    // Moves the preview of the block being pasted to the cell under point.
+    void MovePastePreview(CPoint point);
+    CRect PastePreviewCells() const;
+    // The cells' rectangle in device pixels of the map at its zoom, before scrolling.
+    CRect PixelsOf(const CRect& rectCells) const;
+    void DrawSelectionFrame(CDC* pDC, const CRect& rectPixels) const;
+    void DrawPastePreview(CDC* pDC) const;
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
     // The column and row of the cell under a client point, also beyond the map; none
@@ -92,4 +108,10 @@ private:
     CRect m_rectNumberBounds;
     // What Ctrl and a smooth wheel turned short of a notch.
     int m_nZoomWheelRest = 0;
+    // A right-button press: where it was, and whether the mouse has moved far enough since
+    // for a drag.
+    std::optional<CPoint> m_ptSelectFrom;
+    bool m_bSelectDragged = false;
+    // The cell under the mouse while pasting: the top-left corner of the preview.
+    std::optional<CPoint> m_pasteCell;
 };

@@ -88,6 +88,8 @@ WORD VirtualKeyOf(int nQtKey) {
     switch (nQtKey) {
     case Qt::Key_Backspace:
         return VK_BACK;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
     case Qt::Key_Insert:
         return VK_INSERT;
     case Qt::Key_Delete:

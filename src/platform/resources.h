@@ -22,6 +22,7 @@ inline constexpr BYTE FALT = 0x10;
 
 // Virtual-key codes of the keys the accelerators use ('A'..'Z' are their letters).
 inline constexpr WORD VK_BACK = 0x08;
+inline constexpr WORD VK_ESCAPE = 0x1B;
 inline constexpr WORD VK_INSERT = 0x2D;
 inline constexpr WORD VK_DELETE = 0x2E;
 inline constexpr WORD VK_F1 = 0x70;

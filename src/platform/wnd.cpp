@@ -291,6 +291,9 @@ void CWnd::OnRButtonDown(UINT, CPoint) {
 void CWnd::OnRButtonUp(UINT, CPoint) {
     Default();
 }
+void CWnd::OnMButtonDown(UINT, CPoint) {
+    Default();
+}
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
@@ -404,6 +407,8 @@ void CWnd::DispatchToHandler(QEvent* pEvent) {
             bDouble ? OnLButtonDblClk(nFlags, point) : OnLButtonDown(nFlags, point);
         else if (button == Qt::RightButton)
             OnRButtonDown(nFlags, point);
+        else if (button == Qt::MiddleButton && !bDouble)
+            OnMButtonDown(nFlags, point);
         else
             Default();
         break;

@@ -99,6 +99,7 @@ protected:
     virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
     virtual void OnRButtonDown(UINT nFlags, CPoint point);
     virtual void OnRButtonUp(UINT nFlags, CPoint point);
+    virtual void OnMButtonDown(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
     // A turn of the vertical wheel: zDelta in eighths of a degree (120 a notch, positive
     // away from the user), pt in client coordinates. FALSE when the default processing

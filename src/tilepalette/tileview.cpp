@@ -63,7 +63,7 @@ void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
     if (pChange == nullptr) {
         CScrollView::OnUpdate(pSender, lHint);
         SetScrollSizesToTiles();
-    } else if (pChange->m_bTileTable) {
+    } else if (pChange->m_bTileTable || pChange->m_bSelectedTile) {
         CScrollView::OnUpdate(pSender, lHint);
     }
 }

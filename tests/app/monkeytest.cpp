@@ -292,7 +292,7 @@ public:
         case 2:
             return DoubleClick();
         case 3:
-            return Click(Qt::RightButton);
+            return Click(Roll(3) == 0 ? Qt::MiddleButton : Qt::RightButton);
         case 4:
             return Wheel();
         case 5:
@@ -335,8 +335,10 @@ private:
 
     QString Click(Qt::MouseButton button) {
         auto [pWidget, point] = Target();
-        const QString strWhat =
-            Describe(button == Qt::LeftButton ? "click" : "right click", pWidget, point);
+        const QString strWhat = Describe(button == Qt::LeftButton    ? "click"
+                                         : button == Qt::RightButton ? "right click"
+                                                                     : "middle click",
+                                         pWidget, point);
         m_announce(strWhat);
         QTest::mouseClick(pWidget, button, Modifiers(), point);
         return strWhat;
@@ -352,17 +354,20 @@ private:
 
     QString Drag() {
         auto [pWidget, point] = Target();
-        const QString strWhat = Describe("drag", pWidget, point);
+        // The right button selects in the map view.
+        const Qt::MouseButton button = Roll(4) == 0 ? Qt::RightButton : Qt::LeftButton;
+        const QString strWhat =
+            Describe(button == Qt::LeftButton ? "drag" : "right drag", pWidget, point);
         m_announce(strWhat);
         QPointer<QWidget> pTarget = pWidget;
         const Qt::KeyboardModifiers modifiers = Modifiers();
-        QTest::mousePress(pWidget, Qt::LeftButton, modifiers, point);
+        QTest::mousePress(pWidget, button, modifiers, point);
         for (int i = Roll(8) + 1; i > 0 && pTarget != nullptr; --i) {
             point += QPoint(Roll(81) - 40, Roll(81) - 40);
             QTest::mouseMove(pTarget, point);
         }
         if (pTarget != nullptr)
-            QTest::mouseRelease(pTarget, Qt::LeftButton, modifiers, point);
+            QTest::mouseRelease(pTarget, button, modifiers, point);
         return strWhat;
     }
 
@@ -481,7 +486,7 @@ QString HistoryProblem(CMainFrame& frame, const CTarvelDoc& doc, const MapWords&
     int nSteps = 0;
     while (frame.OnCommand(ID_EDIT_UNDO))
         ++nSteps;
-    if (WordsOf(doc) != opened)
+    if (doc.UndoReachesTheOpenedMap() && WordsOf(doc) != opened)
         return QStringLiteral("undoing all %1 steps did not bring back the opened map").arg(nSteps);
     for (int i = 0; i < nSteps; ++i) {
         if (!frame.OnCommand(ID_EDIT_REDO))

@@ -2,94 +2,15 @@
 // and forth to the exact words of the saved trio, and the changed flag, the menu and the
 // accelerators follow the history.
 
+#include "editfixture.h"
 #include "modalanswers.h"
-#include "shellfixture.h"
 #include "tarveldoc.h"
-#include "tarvelview.h"
-#include "tileview.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <functional>
 
-namespace {
-
-constexpr int nCell = 16;
-constexpr int nMapCols = 12;
-constexpr int nMapRows = 10;
-
-} // namespace
-
-// The editor started on a work file of decorated cells, whose tile table gives every tile
-// an attribute.
-class UndoTest : public ShellTest {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        QImage tiles(10 * nCell, 10 * nCell, QImage::Format_RGB32);
-        tiles.fill(Qt::darkGreen);
-        ASSERT_TRUE(tiles.save(m_folder.file(QStringLiteral("tiles.png"))));
-        CTarvelDoc map;
-        map.m_strTilesetPath = QStringLiteral("tiles.png");
-        map.m_nMapCols = nMapCols;
-        map.m_nMapRows = nMapRows;
-        map.m_pMapCells = AllocateCellArray(nMapCols, nMapRows);
-        for (int i = 0; i < nMapCols * nMapRows; ++i)
-            map.m_pMapCells[std::size_t(i)] =
-                MakeCellWord(BYTE(i % 50 + 1), BYTE(i % 7), BYTE(i % 29), BYTE(i % 5));
-        for (int i = 0; i < 100; ++i)
-            map.m_pTileCells[std::size_t(i)] = MakeCellWord(0, 0, BYTE(i % 9 + 1), 0);
-        map.SaveWorkFileAs(m_folder.file(QStringLiteral("start.wok")));
-        ASSERT_TRUE(Start({m_folder.file(QStringLiteral("start.wok"))}));
-        ASSERT_EQ(Doc()->m_nMapCols, nMapCols);
-    }
-
-    CTarvelView* View() const {
-        return static_cast<CTarvelView*>(Frame()->m_wndSplitterMain.GetPane(0, 1));
-    }
-    QWidget* Viewport() const { return View()->GetClientWidget(); }
-    QWidget* PaletteWidget() const {
-        return Frame()->m_wndSplitterLeft.GetPane(0, 0)->GetClientWidget();
-    }
-
-    static QPoint CellPoint(CPoint cell) {
-        return QPoint(cell.x * nCell + nCell / 2, cell.y * nCell + nCell / 2);
-    }
-    void Mouse(QEvent::Type type, CPoint cell, Qt::MouseButtons buttons) const {
-        const QPoint point = CellPoint(cell);
-        QMouseEvent event(type, point, Viewport()->mapToGlobal(point),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
-        QApplication::sendEvent(Viewport(), &event);
-    }
-    // A press on the first cell, moves over the others with the button held, the release.
-    void Stroke(std::initializer_list<CPoint> cells) const {
-        Mouse(QEvent::MouseButtonPress, *cells.begin(), Qt::LeftButton);
-        for (const CPoint cell : cells)
-            Mouse(QEvent::MouseMove, cell, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, *(cells.end() - 1), Qt::NoButton);
-    }
-    void PickInPalette(int nCol, int nRow) const {
-        QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {},
-                          QPoint(nCol * (nCell + 2) + 3, nRow * (nCell + 2) + 4));
-    }
-
-    // The .map and .tile bytes of the map as it is now, saved as the autosave saves.
-    QByteArray Words(const QString& strName) const {
-        Doc()->SaveWorkFile(strName);
-        return m_folder.read(strName + QStringLiteral(".map")) +
-               m_folder.read(strName + QStringLiteral(".tile"));
-    }
-
-    bool Enabled(UINT nID) const {
-        Idle();
-        return MenuItem(nID)->isEnabled();
-    }
-};
-
-TEST_F(UndoTest, EveryKindOfEditUndoesAndRedoesToTheExactTrio) {
+TEST_F(EditTest, EveryKindOfEditUndoesAndRedoesToTheExactTrio) {
     struct Case {
         const char* pszWhat;
         std::function<void(CTarvelDoc&)> prepare;
@@ -176,7 +97,7 @@ TEST_F(UndoTest, EveryKindOfEditUndoesAndRedoesToTheExactTrio) {
     }
 }
 
-TEST_F(UndoTest, AStrokeIsOneStepAndAnEditThatChangesNothingIsNone) {
+TEST_F(EditTest, AStrokeIsOneStepAndAnEditThatChangesNothingIsNone) {
     CTarvelDoc& doc = *Doc();
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     // Tile (0, 0)'s entry already holds what a pick in the attribute-to-map mode leaves, and
@@ -224,7 +145,7 @@ TEST_F(UndoTest, AStrokeIsOneStepAndAnEditThatChangesNothingIsNone) {
     EXPECT_FALSE(Frame()->OnCommand(ID_EDIT_REDO));
 }
 
-TEST_F(UndoTest, TheChangedFlagFollowsTheHistoryAndTheSavedPointMovesWithASave) {
+TEST_F(EditTest, TheChangedFlagFollowsTheHistoryAndTheSavedPointMovesWithASave) {
     CTarvelDoc& doc = *Doc();
     doc.m_nSelCol = 5;
     Stroke({{0, 0}});
@@ -260,7 +181,7 @@ TEST_F(UndoTest, TheChangedFlagFollowsTheHistoryAndTheSavedPointMovesWithASave) 
     EXPECT_EQ(none.Unexpected(), 0);
 }
 
-TEST_F(UndoTest, ANewEditWhereTheSavedStateCouldBeRedoneLeavesItOutOfReach) {
+TEST_F(EditTest, ANewEditWhereTheSavedStateCouldBeRedoneLeavesItOutOfReach) {
     CTarvelDoc& doc = *Doc();
     doc.m_nSelCol = 5;
     Stroke({{0, 0}});
@@ -274,7 +195,7 @@ TEST_F(UndoTest, ANewEditWhereTheSavedStateCouldBeRedoneLeavesItOutOfReach) {
     EXPECT_TRUE(doc.IsModified());
 }
 
-TEST_F(UndoTest, TheMenuAndTheAcceleratorsFollowTheHistory) {
+TEST_F(EditTest, TheMenuAndTheAcceleratorsFollowTheHistory) {
     CTarvelDoc& doc = *Doc();
     EXPECT_EQ(MenuItem(ID_EDIT_REDO)->text(), QStringLiteral("&Redo\tCtrl+Y"));
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));

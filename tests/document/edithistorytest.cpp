@@ -26,6 +26,7 @@ int UndoAll(CEditHistory& history, CMapData& map) {
 TEST(EditHistory, KeepsTheNewestStepsWithinItsLimitAndAStepLargerThanItAlone) {
     const std::size_t nStepBytes = Step(1000, 0, 1).Bytes();
     CEditHistory history(3 * nStepBytes + nStepBytes / 2);
+    EXPECT_TRUE(history.ReachesItsStart());
     CMapData map;
     map.m_nMapCols = 1;
     map.m_nMapRows = 4000;
@@ -36,6 +37,7 @@ TEST(EditHistory, KeepsTheNewestStepsWithinItsLimitAndAStepLargerThanItAlone) {
     }
     map.m_pMapCells[0] = 5;
     // The oldest two went.
+    EXPECT_FALSE(history.ReachesItsStart());
     EXPECT_EQ(UndoAll(history, map), 3);
     EXPECT_EQ(map.m_pMapCells[0], 2u);
     EXPECT_TRUE(history.CanRedo());

@@ -89,6 +89,8 @@ QPen CDC::CurrentQPen() const {
     pen.setWidth(std::max(1, m_pPen->m_nWidth));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
+    if (m_pPen->m_nStyle == PS_DASH)
+        pen.setDashPattern({4.0 / pen.width(), 4.0 / pen.width()});
     return pen;
 }
 

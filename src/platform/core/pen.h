@@ -3,6 +3,8 @@
 #include "wintypes.h"
 
 inline constexpr int PS_SOLID = 0;
+// Dashes and gaps of 4 pixels each.
+inline constexpr int PS_DASH = 1;
 inline constexpr int PS_NULL = 5;
 
 // A pen for the lines and outlines of a CDC.
