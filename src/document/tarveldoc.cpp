@@ -507,9 +507,12 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
     // cell is stamped as the single-tile brush stamps it: blocks would overlap one another.
     const DWORD dwEntry = SelectedTileEntry();
     std::vector<char> seen(std::size_t(MapCellCount()), 0);
-    const auto isInRegion = [&](int i, int j) {
-        const auto nIndex = std::size_t(ColumnMajorIndex(i, j, m_nMapRows));
-        return seen[nIndex] == 0 && CellByte(m_pMapCells[nIndex], nShift) == nLayer;
+    char* const pSeen = seen.data();
+    DWORD* const pCells = m_pMapCells.get();
+    const int nRows = m_nMapRows;
+    const auto isInRegion = [=](int i, int j) {
+        const std::size_t nIndex = std::size_t(i) * std::size_t(nRows) + std::size_t(j);
+        return pSeen[nIndex] == 0 && CellByte(pCells[nIndex], nShift) == nLayer;
     };
     m_dwBrush = dwEntry;
     std::vector<CPoint> seeds{CPoint(nCol, nRow)};
@@ -524,11 +527,11 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
             --nTop;
         while (nBottom < rectArea.bottom && isInRegion(seed.x, nBottom))
             ++nBottom;
-        const int nColumn = ColumnMajorIndex(seed.x, 0, m_nMapRows);
+        const int nColumn = ColumnMajorIndex(seed.x, 0, nRows);
         for (int j = nTop; j < nBottom; ++j) {
             const int nIndex = nColumn + j;
-            seen[std::size_t(nIndex)] = 1;
-            DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
+            pSeen[nIndex] = 1;
+            DWORD& dwCell = pCells[nIndex];
             m_dwBrush = StampedWord(dwCell, dwEntry);
             if (dwCell != m_dwBrush) {
                 m_openEdit.AddCell(seed.x, j, nIndex, dwCell, m_dwBrush);
