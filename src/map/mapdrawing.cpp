@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -33,6 +34,23 @@ int OverlayNumber(DWORD dwWord, int nOverlayMode, COLORREF& clr) {
     default:
         return -1;
     }
+}
+
+// The cell words a drawing walks, column by column: the map's own, or a block's at a cell
+// offset.
+struct CellWords {
+    const DWORD* pWords = nullptr;
+    // Where the words lie, in map cells.
+    CRect rectCells;
+
+    DWORD At(int nCol, int nRow) const {
+        return pWords[std::size_t(nCol - rectCells.left) * std::size_t(rectCells.Height()) +
+                      std::size_t(nRow - rectCells.top)];
+    }
+};
+
+CellWords MapWords(const CMapData& map) {
+    return {map.m_pMapCells.get(), CRect(0, 0, map.m_nMapCols, map.m_nMapRows)};
 }
 
 CRect Union(const CRect& a, const CRect& b) {
@@ -119,8 +137,7 @@ void DrawCellNumber(CDC& dc, DWORD dwWord, int nOverlayMode, int x, int y) {
     }
 }
 
-void DrawCell(CDC& dc, const CMapData& map, int nCol, int nRow, int nOverlayMode) {
-    const DWORD dwWord = map.MapCell(nCol, nRow);
+void DrawCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow, int nOverlayMode) {
     if (dwWord == 0)
         return;
     const CRect rectCell = map.CellRect(nCol, nRow);
@@ -157,6 +174,11 @@ Span CellsShown(long long nFrom, long long nTo, int nSize, int nCount, const CMa
     };
     const int nFirst = clamp(FloorDiv(zoom.ToMap(nFrom), nSize));
     return {nFirst, std::max(nFirst, clamp(FloorDiv(zoom.ToMap(nTo - 1), nSize) + 1))};
+}
+
+Span Within(const Span& span, int nFirst, int nEnd) {
+    const int nFrom = std::max(span.nFirst, nFirst);
+    return {nFrom, std::max(nFrom, std::min(span.nEnd, nEnd))};
 }
 
 Span Union(const Span& a, const Span& b) {
@@ -212,8 +234,8 @@ std::vector<CellSpan> VisibleSpans(const Span& cells, int nSize, int nFrom, int 
 // Zoomed out, cell by cell into buffer (which covers rect, in device pixels): each layer's
 // device pixels are copied from the tileset sampled at the phase that cell and tile need, so
 // that every device pixel shows the map pixel it stands for. Key pixels stay transparent.
-void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, CMapZoom& zoom,
-                  const Span& cols, const Span& rows) {
+void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, const CellWords& words,
+                  CMapZoom& zoom, const Span& cols, const Span& rows) {
     const int nOut = zoom.Out();
     int nShift = 0;
     while ((1 << nShift) < nOut)
@@ -251,7 +273,7 @@ void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, CMapZo
         const auto nWidth = std::size_t(x.nTo - x.nFrom);
         for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow) {
             const CellSpan& y = ys[std::size_t(nRow - rows.nFirst)];
-            const DWORD dwWord = map.MapCell(nCol, nRow);
+            const DWORD dwWord = words.At(nCol, nRow);
             if (y.nFrom >= y.nTo || dwWord == 0)
                 continue;
             const struct {
@@ -296,9 +318,8 @@ void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, CMapZo
 
 // Zoomed in, a cell's tiles are its map pixels scaled up by the painter; its number stays in
 // the context's font.
-void DrawZoomedInCell(CDC& dc, const CMapData& map, int nCol, int nRow, int nOverlayMode,
-                      const CMapZoom& zoom) {
-    const DWORD dwWord = map.MapCell(nCol, nRow);
+void DrawZoomedInCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow,
+                      int nOverlayMode, const CMapZoom& zoom) {
     if (dwWord == 0)
         return;
     const CRect rectCell = map.CellRect(nCol, nRow);
@@ -369,7 +390,7 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
         dc.SetBkMode(TRANSPARENT);
         for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
             for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
-                DrawCell(dc, map, nCol, nRow, nOverlayMode);
+                DrawCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode);
         if (bShowGrid) {
             // The grid's pen is a fresh context's: black, solid, one pixel wide.
             CPen pen;
@@ -414,7 +435,7 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32_Premultiplied);
             if (!buffer.isNull()) {
                 buffer.fill(Qt::transparent);
-                ComposeTiles(buffer, rect, map, zoom, cols, rows);
+                ComposeTiles(buffer, rect, map, MapWords(map), zoom, cols, rows);
                 dc.Painter().drawImage(QPoint(rect.left, rect.top), buffer);
             }
             for (int nCol = numberCols.nFirst; nCol < numberCols.nEnd; ++nCol) {
@@ -430,10 +451,52 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             const Span allRows = Union(rows, numberRows);
             for (int nCol = allCols.nFirst; nCol < allCols.nEnd; ++nCol)
                 for (int nRow = allRows.nFirst; nRow < allRows.nEnd; ++nRow)
-                    DrawZoomedInCell(dc, map, nCol, nRow, nOverlayMode, zoom);
+                    DrawZoomedInCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode,
+                                     zoom);
         }
         if (bShowGrid)
             DrawZoomedGrid(dc, map, rect, zoom);
+    }
+    dc.RestoreDC(nSaved);
+}
+
+void CMapDrawing::DrawBlock(CDC& dc, const CMapData& map, const CRect& rectCells,
+                            std::span<const DWORD> words, const CRect& rectExposed,
+                            CMapZoom& zoom) {
+    const int w = map.m_nCellWidth;
+    const int h = map.m_nCellHeight;
+    if (w <= 0 || h <= 0 || rectExposed.IsRectEmpty())
+        return;
+    const CellWords block{words.data(), rectCells};
+    const Span cols =
+        Within(CellsShown(rectExposed.left, rectExposed.right, w, map.m_nMapCols, zoom),
+               rectCells.left, rectCells.right);
+    const Span rows =
+        Within(CellsShown(rectExposed.top, rectExposed.bottom, h, map.m_nMapRows, zoom),
+               rectCells.top, rectCells.bottom);
+    if (cols.nFirst >= cols.nEnd || rows.nFirst >= rows.nEnd)
+        return;
+    // Only the pixels of the block's cells that show, however large the exposed area.
+    const CRect rect(
+        std::max(rectExposed.left, HeldInInt(zoom.ToDevice(std::int64_t(cols.nFirst) * w))),
+        std::max(rectExposed.top, HeldInInt(zoom.ToDevice(std::int64_t(rows.nFirst) * h))),
+        std::min(rectExposed.right, HeldInInt(zoom.ToDevice(std::int64_t(cols.nEnd) * w))),
+        std::min(rectExposed.bottom, HeldInInt(zoom.ToDevice(std::int64_t(rows.nEnd) * h))));
+    if (rect.IsRectEmpty())
+        return;
+    const int nSaved = dc.SaveDC();
+    dc.IntersectClipRect(rect);
+    if (zoom.Out() > 1) {
+        QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32_Premultiplied);
+        if (!buffer.isNull()) {
+            buffer.fill(Qt::transparent);
+            ComposeTiles(buffer, rect, map, block, zoom, cols, rows);
+            dc.Painter().drawImage(QPoint(rect.left, rect.top), buffer);
+        }
+    } else {
+        for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
+            for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
+                DrawZoomedInCell(dc, map, block.At(nCol, nRow), nCol, nRow, OVERLAY_NONE, zoom);
     }
     dc.RestoreDC(nSaved);
 }

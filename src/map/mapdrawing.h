@@ -2,6 +2,8 @@
 
 #include "wintypes.h"
 
+#include <span>
+
 class CDC;
 class CMapData;
 class CMapZoom;
@@ -35,6 +37,14 @@ public:
     // cells in rectExposed are visited.
     static void Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
                      const CRect& rectExposed, CMapZoom& zoom);
+
+    // The tiles of a block of cell words laid over the cells rectCells (words holds its
+    // columns one after the other, rectCells.Height() words each), drawn as Draw draws a
+    // cell's tiles at the zoom, without wallpaper, numbers or grid: an empty layer shows
+    // what lies beneath. Only the block's cells inside the map and rectExposed are visited,
+    // and only their pixels touched.
+    static void DrawBlock(CDC& dc, const CMapData& map, const CRect& rectCells,
+                          std::span<const DWORD> words, const CRect& rectExposed, CMapZoom& zoom);
 
     // Every pixel a cell's number may touch in the context's font, relative to the cell's
     // top-left corner: what must be repainted when a number changes.

@@ -57,7 +57,7 @@ void CTarvelView::OnDraw(CDC* pDC) {
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
     CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
-    DrawPastePreview(pDC);
+    DrawPastePreview(pDC, rectExposed);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
         DrawSelectionFrame(pDC, PixelsOf(m_pDoc->m_rectSelection));
 }
@@ -98,10 +98,14 @@ CRect CTarvelView::PastePreviewCells() const {
     return CRect(*m_pasteCell, CSize(m_pDoc->m_pasteBlock->m_nCols, m_pDoc->m_pasteBlock->m_nRows));
 }
 
-void CTarvelView::DrawPastePreview(CDC* pDC) const {
-    // Where the block would land: its outline, its corner on the cell under the mouse.
-    if (const CRect rectCells = PastePreviewCells(); !rectCells.IsRectEmpty())
-        DrawSelectionFrame(pDC, PixelsOf(rectCells));
+void CTarvelView::DrawPastePreview(CDC* pDC, const CRect& rectExposed) {
+    // What would land: the block's tiles and outline, its corner on the cell under the mouse.
+    const CRect rectCells = PastePreviewCells();
+    if (rectCells.IsRectEmpty())
+        return;
+    CMapDrawing::DrawBlock(*pDC, *m_pDoc, rectCells, m_pDoc->m_pasteBlock->m_words, rectExposed,
+                           m_zoom);
+    DrawSelectionFrame(pDC, PixelsOf(rectCells));
 }
 
 void CTarvelView::OnInitialUpdate() {

@@ -22,7 +22,7 @@ inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 // tiles replayed from the palette; the status bar shows the cell under the mouse. Its
 // overlay and grid commands work only while it is the active pane. Shift+click fills,
 // Ctrl+click or a middle click picks the cell's tile, a right-button drag selects cells;
-// while pasting, the outline of the block to place follows the mouse.
+// while pasting, the block to place, its tiles and outline, follows the mouse.
 class CTarvelView : public CScrollView {
 public:
     using enum OverlayMode;
@@ -90,7 +90,7 @@ private:
     // The cells' rectangle in device pixels of the map at its zoom, before scrolling.
     CRect PixelsOf(const CRect& rectCells) const;
     void DrawSelectionFrame(CDC* pDC, const CRect& rectPixels) const;
-    void DrawPastePreview(CDC* pDC) const;
+    void DrawPastePreview(CDC* pDC, const CRect& rectExposed);
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
     // The column and row of the cell under a client point, also beyond the map; none
