@@ -39,6 +39,11 @@ protected:
         ASSERT_EQ(Doc()->m_nMapCols, nMapCols);
     }
 
+    // The word of the work file's cell i, each of its bytes varied.
+    static constexpr DWORD StartWord(int i) {
+        return MakeCellWord(BYTE(i % 50 + 1), BYTE(i % 7), BYTE(i % 29), BYTE(i % 5));
+    }
+
     CTarvelView* View() const {
         return static_cast<CTarvelView*>(Frame()->m_wndSplitterMain.GetPane(0, 1));
     }

@@ -2,13 +2,11 @@
 // the whole window, frame and caption included, stands at (0, 0) and measures 980 x 750.
 
 #include "tempfolder.h"
+#include "xserver.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,74 +39,9 @@ void PrintTo(const Placement& p, std::ostream* os) {
     *os << "frame " << Describe(p.frame) << ", client " << Describe(p.client);
 }
 
-// Waits until done() holds, or the time is up; the last answer.
-template <class F> bool WaitFor(F done, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// A child process that ends with the test.
-class Child {
+// The X server with the editor, a window manager and queries of its windows.
+class VirtualScreen : public XServer {
 public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-    QProcess& operator*() { return m_process; }
-    QProcess* operator->() { return &m_process; }
-
-private:
-    QProcess m_process;
-};
-
-// An X server of its own for one test.
-class VirtualScreen {
-public:
-    // FALSE when no X server can be started here.
-    bool Start() {
-        const QString strXvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (strXvfb.isEmpty())
-            return false;
-        // The server picks a free display and writes its number.
-        m_server->start(strXvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                                  "tcp", "-noreset"});
-        if (!m_server->waitForStarted(5000))
-            return false;
-        QByteArray number;
-        WaitFor(
-            [&] {
-                m_server->waitForReadyRead(50);
-                number += m_server->readAllStandardOutput();
-                return number.contains('\n') || m_server->state() == QProcess::NotRunning;
-            },
-            std::chrono::seconds(10));
-        if (!number.contains('\n'))
-            return false;
-        m_strDisplay = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        return true;
-    }
-
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_strDisplay);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return env;
-    }
-
     // Runs an X client to its end; its output, or nothing when it failed.
     std::optional<QString> Query(const QString& strProgram, const QStringList& args) const {
         QProcess process;
@@ -186,8 +119,7 @@ public:
     }
 
 private:
-    Child m_server, m_manager, m_editor;
-    QString m_strDisplay;
+    Child m_manager, m_editor;
 };
 
 TEST(PlacementTest, WithoutAWindowManagerTheWindowItselfStandsAtTheCorner) {
