@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellblock.h"
 #include "autosave.h"
+#include "cellblock.h"
 #include "document.h"
 #include "edithistory.h"
 #include "mapchange.h"
