@@ -11,8 +11,8 @@ each and their ratios.
     bench/import-vs-tmxrasterizer.py [BUILD_DIR] [RUNS]
 """
 
-import importlib.util
 import os
+import runpy
 import shutil
 import statistics
 import struct
@@ -27,10 +27,7 @@ SIZE, CELL, LAYERS = 256, 16, 8
 
 def load_measure():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tmxrasterizer-compare.py")
-    spec = importlib.util.spec_from_file_location("tmxrasterizer_compare", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.measure
+    return runpy.run_path(path)["measure"]
 
 
 def write_png(path, width, height, pixel):
