@@ -8,6 +8,7 @@
 #include "peer.h"
 #include "tempfolder.h"
 #include "tiledimporter.h"
+#include "tiledmap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 #include <zstd.h>
 
 #include <optional>
@@ -42,30 +42,10 @@ double DifferingShare(const QImage& a, const QImage& b) {
     return double(nDiffering) / (double(a.width()) * a.height());
 }
 
-QByteArray Gunzipped(const QByteArray& bytes) {
-    if (!bytes.startsWith("\x1f\x8b"))
-        return bytes;
-    z_stream zs{};
-    inflateInit2(&zs, 15 + 16);
-    QByteArray out;
-    char buffer[1 << 16];
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    zs.avail_in = uInt(bytes.size());
-    int nResult = Z_OK;
-    while (nResult == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(buffer);
-        zs.avail_out = sizeof buffer;
-        nResult = inflate(&zs, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
-    }
-    inflateEnd(&zs);
-    return out;
-}
-
 // The layers of a TMX map that a work file does not draw: object and image layers and
 // the collision layers, for tmxrasterizer to leave out.
 QStringList UndrawnLayers(const QString& strMap) {
-    QXmlStreamReader xml(Gunzipped(MapFixture::ReadFile(strMap)));
+    QXmlStreamReader xml(ReadTiledFile(strMap, {}));
     QStringList names;
     while (xml.readNextStartElement() || !xml.atEnd()) {
         if (!xml.isStartElement())
@@ -106,7 +86,7 @@ protected:
             for (const QString& strFile : from.entryList({QStringLiteral("*.png")}, QDir::Files))
                 QFile::copy(from.filePath(strFile), to.filePath(strFile));
             strPlain = to.filePath(strName + QStringLiteral(".tmx"));
-            MapFixture::WriteFile(strPlain, Gunzipped(MapFixture::ReadFile(strMap)));
+            MapFixture::WriteFile(strPlain, ReadTiledFile(strMap, {}));
         }
         QString strError;
         const QImage tiled =
