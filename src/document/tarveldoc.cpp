@@ -61,6 +61,14 @@ constexpr DWORD dwWorkFileFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
 
 } // namespace
 
+CTarvelDoc::CTarvelDoc()
+    : m_clipboardWatch(QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                        [this] { m_bClipboardHoldsCells.reset(); })) {}
+
+CTarvelDoc::~CTarvelDoc() {
+    QObject::disconnect(m_clipboardWatch);
+}
+
 const CCommandMap* CTarvelDoc::GetCommandMap() const {
     static const CCommandEntry entries[] = {
         OnCommand(ID_FILE_NEW, &CTarvelDoc::OnFileNew),
@@ -394,16 +402,19 @@ void CTarvelDoc::OnUpdateNeedsSelection(CCmdUI* pCmdUI) {
 }
 
 void CTarvelDoc::OnUpdateEditPaste(CCmdUI* pCmdUI) {
-    // Asked at every idle moment: our own type by its size alone, a long text unread (Paste
-    // itself then says whether it holds cells).
-    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-    BOOL bCells = FALSE;
-    if (pData != nullptr && pData->hasFormat(CCellBlock::strMimeType))
-        bCells = CCellBlock::IsBlockBytes(pData->data(CCellBlock::strMimeType));
-    else if (pData != nullptr && pData->hasText())
-        bCells = pData->text().size() > nCheckedClipboardText ||
-                 CCellBlock::FromText(pData->text()).has_value();
-    pCmdUI->Enable(bCells);
+    // Our own type by its size alone, a long text unread (Paste itself then says whether it
+    // holds cells).
+    if (!m_bClipboardHoldsCells) {
+        const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+        BOOL bCells = FALSE;
+        if (pData != nullptr && pData->hasFormat(CCellBlock::strMimeType))
+            bCells = CCellBlock::IsBlockBytes(pData->data(CCellBlock::strMimeType));
+        else if (pData != nullptr && pData->hasText())
+            bCells = pData->text().size() > nCheckedClipboardText ||
+                     CCellBlock::FromText(pData->text()).has_value();
+        m_bClipboardHoldsCells = bCells;
+    }
+    pCmdUI->Enable(*m_bClipboardHoldsCells);
 }
 
 CCellBlock CTarvelDoc::BlockOf(const CRect& rect) const {

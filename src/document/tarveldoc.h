@@ -8,6 +8,8 @@
 #include "mapdata.h"
 #include "wintypes.h"
 
+#include <QMetaObject>
+
 #include <array>
 #include <optional>
 
@@ -36,6 +38,9 @@ public:
     static inline const CString strAskForName = QStringLiteral("defalut");
 
     static CDocument* CreateObject() { return new CTarvelDoc; }
+
+    CTarvelDoc();
+    ~CTarvelDoc() override;
 
     int m_nSelCol = 0;
     int m_nSelRow = 0;
@@ -222,4 +227,9 @@ private:
     // Every change counts, an undone one too; the autosave saves only when the count moved.
     int m_nChanges = 0;
     int m_nChangesAutosaved = 0;
+    // Whether the clipboard holds cells, asked again only once it changed: Paste's enabling
+    // asks at every idle pass, and each question may be a round trip to the program that
+    // owns the clipboard.
+    std::optional<BOOL> m_bClipboardHoldsCells;
+    QMetaObject::Connection m_clipboardWatch;
 };
