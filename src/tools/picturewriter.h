@@ -26,6 +26,8 @@ public:
 
     virtual ~CPictureWriter() = default;
 
+    // Whether ForFormat has a writer of the format.
+    static bool Writes(const QByteArray& format) { return format == "png" || format == "bmp"; }
     // The writer for the format ("png" or "bmp") of a nWidth x nHeight picture, which writes
     // the file's header at once, or null for any other format.
     static std::unique_ptr<CPictureWriter> ForFormat(const QByteArray& format, QIODevice& device,

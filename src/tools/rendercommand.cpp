@@ -85,6 +85,9 @@ std::optional<RenderRequest> ParseArguments(const QStringList& args) {
 // The image format named by the extension of strPath, which Qt must be able to write.
 QByteArray OutputFormat(const QString& strPath) {
     const QByteArray format = QFileInfo(strPath).suffix().toLower().toLatin1();
+    // Asking Qt loads every image plugin, which our own writers do without.
+    if (CPictureWriter::Writes(format))
+        return format;
     const QList<QByteArray> known = QImageWriter::supportedImageFormats();
     if (format.isEmpty() || !known.contains(format))
         throw RenderFailure{
@@ -101,6 +104,9 @@ std::int64_t PhysicalMemory() {
 // Each band of a streamed picture takes about this many bytes; all cores together hold a
 // few dozen MiB of bands.
 constexpr std::int64_t nBandBytes = 512 << 10;
+// After about this many bytes the file's writing to disk is started, so that the commit's
+// wait for the disk overlaps the drawing of the rest.
+constexpr std::size_t nWriteBackBytes = 8 << 20;
 
 // The cores this process may run on.
 int UsableCores() {
@@ -123,7 +129,7 @@ void DrawBand(QImage& band, const CMapData& map, const RenderRequest& request, i
 // order, a window of bands ahead of the one being written, so that memory stays bounded.
 // False when the writer failed.
 bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWriter& writer,
-                 int nWidth, int nHeight, const RenderFailure& tooLarge) {
+                 CFile& output, int nWidth, int nHeight, const RenderFailure& tooLarge) {
     const int nBandRows =
         int(std::clamp<std::int64_t>(nBandBytes / (std::int64_t(nWidth) * 4), 1, nHeight));
     const int nBands = (nHeight + nBandRows - 1) / nBandRows;
@@ -171,6 +177,7 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
         workers.emplace_back(work, std::ref(band));
 
     bool bOk = true;
+    std::size_t nUnsynced = 0;
     for (int i = 0; i < nBands && bOk; ++i) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return bStop || done[std::size_t(i)]; });
@@ -180,6 +187,11 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
         done[std::size_t(i)].reset();
         lock.unlock();
         bOk = writer.Write(encoded);
+        nUnsynced += encoded.bytes.size();
+        if (bOk && nUnsynced >= nWriteBackBytes) {
+            output.StartWriteBack();
+            nUnsynced = 0;
+        }
         lock.lock();
         ++nWritten;
         bStop = bStop || !bOk;
@@ -237,7 +249,7 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
     errno = 0;
     bool bOk;
     if (pWriter) {
-        bOk = RenderBands(map, request, *pWriter, int(nWidth), int(nHeight), tooLarge) &&
+        bOk = RenderBands(map, request, *pWriter, output, int(nWidth), int(nHeight), tooLarge) &&
               pWriter->Finish();
     } else {
         QImage picture(int(nWidth), int(nHeight), QImage::Format_RGB32);
@@ -295,15 +307,26 @@ void DecodeOrWarn(CImage& image, const CString& strName, const char* pszWhat) {
 } // namespace
 
 int RenderCommand(int argc, char** argv) {
-    // Fonts need a GUI application; the offscreen platform needs no display. Qt's own
-    // notes (no runtime folder, no theme) are not the tool's messages; critical ones show.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own notes (no runtime folder, no theme) are not the tool's messages; critical
+    // ones show.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& strMsg) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(strMsg));
     });
-    QGuiApplication app(argc, argv);
-    const std::optional<RenderRequest> request = ParseArguments(app.arguments().mid(2));
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]));
+    const std::optional<RenderRequest> request = ParseArguments(args);
+    // Only the numbers need fonts, and fonts a GUI application (on the offscreen platform,
+    // which needs no display). Without one, Qt neither reads the font configuration nor
+    // reads it again to tear it down at exit.
+    std::unique_ptr<QCoreApplication> pApp;
+    if (request && request->nOverlayMode != OVERLAY_NONE) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        pApp = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        pApp = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (!request) {
         std::fputs("Usage: tarvel-tool render FILE.wok OUT [--grid] "
                    "[--numbers tile1|tile2|object|attr]\n",

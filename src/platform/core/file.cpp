@@ -227,6 +227,10 @@ std::uint64_t CFile::GetLength() const {
     return std::uint64_t(st.st_size);
 }
 
+void CFile::StartWriteBack() {
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void CFile::Close() {
     if (m_fd < 0)
         return;

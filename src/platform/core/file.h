@@ -45,6 +45,9 @@ public:
     void Write(const void* pBuffer, std::size_t nCount);
     // The file's size in bytes.
     std::uint64_t GetLength() const;
+    // Starts putting what was written so far on disk and returns at once, so that the
+    // commit of a large file waits for less. Errors show at the commit.
+    void StartWriteBack();
 
     // Closes a file that was read; commits a written one alone (see CommitTogether).
     void Close();
