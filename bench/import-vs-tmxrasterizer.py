@@ -5,7 +5,7 @@ The import draws a map much as tmxrasterizer does, but each different cell only 
 maps: the largest of Tiled's own examples (sewers.tmx has the most cells, desert.tmx the
 largest picture; from the Debian package tiled) and a generated 256 x 256 map of 16-pixel cells with 8 tile layers from 4 tilesets (flipped
 tiles, a tileset with margin and spacing, sparse upper layers). Each program runs a few
-times under /usr/bin/time -v; the script prints the median wall time and peak memory of
+times, timed as the render comparison times them; the script prints the median wall time and peak memory of
 each and their ratios.
 
     bench/import-vs-tmxrasterizer.py [BUILD_DIR] [RUNS]

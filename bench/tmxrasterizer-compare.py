@@ -5,11 +5,11 @@ render_bench --write-map writes each map (256 x 256 and 512 x 512 cells of 16 an
 pixels, each without and with a wallpaper of the picture's size at alpha 128); this script
 writes the same map by hand as a TMX file (for measuring only: the wallpaper as an image
 layer of that opacity, three tile layers, the tileset with the key colour as its
-transparent colour), runs both programs in turns under /usr/bin/time -v and prints the
+transparent colour), runs both programs in turns and prints the
 median wall time and peak memory of each and their ratio, for PNG and, on the 256 x 256
 maps, BMP. With a wallpaper it prints the render's peak memory above the decoded
 wallpaper. Then the render alone: the 32768 x 32768 picture of a 512 x 512 map of 64
-pixel cells, and the 8192 x 8192 one on 1, 2, 4, 8 and 16 cores (taskset).
+pixel cells, and the 8192 x 8192 one on 1, 2, 4, 8 and 16 cores and on all (taskset).
 
     bench/tmxrasterizer-compare.py [BUILD_DIR] [RUNS]
 """
@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 TILE_COLS, TILE_ROWS = 15, 17
 
@@ -92,19 +93,24 @@ def write_tmx(folder, m):
 
 
 def measure(command, cwd, prefix=()):
-    """Wall time in seconds and peak resident memory in KiB of one run."""
+    """Wall time in seconds and peak resident memory in KiB of one run, timed to the
+    microsecond (the wall clock of /usr/bin/time counts hundredths, too coarse for renders
+    of a few dozen milliseconds)."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    result = subprocess.run(list(prefix) + ["/usr/bin/time", "-v"] + command, cwd=cwd, env=env,
-                            capture_output=True, text=True, check=True)
-    wall = rss = None
-    for line in result.stderr.splitlines():
-        line = line.strip()
-        if line.startswith("Elapsed (wall clock) time"):
-            parts = line.rsplit(" ", 1)[1].split(":")
-            wall = sum(float(p) * 60 ** i for i, p in enumerate(reversed(parts)))
-        elif line.startswith("Maximum resident set size"):
-            rss = int(line.rsplit(" ", 1)[1])
-    return wall, rss
+    # What the run before wrote is put on disk first, so that its write-back does not
+    # queue before this run's own writes (tmxrasterizer's output is written back when it
+    # closes the file it truncated, while the render's commit waits for its own).
+    os.sync()
+    start = time.perf_counter()
+    child = subprocess.Popen(list(prefix) + command, cwd=cwd, env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    stderr = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit("%s failed: %s" % (" ".join(command), stderr.decode(errors="replace")))
+    return wall, usage.ru_maxrss
 
 
 def medians(commands, cwd, runs):
@@ -157,7 +163,7 @@ def main():
         (largest,) = medians([([tool, "render", "bench.wok", "t.png"], ())], folder, runs)
         print("32768 x 32768 picture to PNG: %.2f s, %.1f MiB" % (largest[0], largest[1] / 1024))
         write_map(bench, folder, 512, 16, False)
-        counts = (1, 2, 4, 8, 16)
+        counts = sorted({n for n in (1, 2, 4, 8, 16) if n < os.cpu_count()} | {os.cpu_count()})
         times = medians([([tool, "render", "bench.wok", "t.png"],
                           ("taskset", "-c", "0-%d" % (n - 1))) for n in counts], folder, runs)
         print("8192 x 8192 to PNG on n cores: " +
