@@ -265,8 +265,8 @@ void CFrameWnd::UpdateMenu(QMenu* pMenu) {
 void CFrameWnd::OnIdleUpdateCmdUI() {
     if (GetSafeHwnd() == nullptr)
         return;
-    for (QMenu* pMenu : m_menus)
-        UpdateMenu(pMenu);
+    // The menus follow when they open (aboutToShow): walking them all at every idle pass
+    // cost a drag a sixth of its time, and the accelerators ask the route themselves.
     for (QObject* pChild : GetSafeHwnd()->children()) {
         if (auto* pBar =
                 dynamic_cast<CControlBar*>(CWnd::FromHandle(qobject_cast<QWidget*>(pChild))))

@@ -61,8 +61,8 @@ public:
     BOOL OnCommand(UINT nID);
     // Closes the window as the close box does.
     void SendClose();
-    // Idle time: the menus, the toolbar buttons and the status-bar indicators follow
-    // the current route.
+    // Idle time: the toolbar buttons and the status-bar indicators follow the current
+    // route; a menu does as it opens.
     void OnIdleUpdateCmdUI();
 
     // The accelerator of a key press (Qt key and modifiers), or 0.

@@ -61,8 +61,14 @@ void ShellTest::ClickPane(CWnd* pPane) {
 QAction* ShellTest::MenuItem(UINT nID) const {
     for (QMenu* pMenu : Frame()->GetSafeHwnd()->findChildren<QMenu*>()) {
         for (QAction* pAction : pMenu->actions()) {
-            if (!pAction->isSeparator() && pAction->data().toUInt() == nID)
-                return pAction;
+            if (pAction->isSeparator() || pAction->data().toUInt() != nID)
+                continue;
+            // As the user sees it: the menu bar's menu that holds it opening.
+            QMenu* pTop = pMenu;
+            while (auto* pParent = qobject_cast<QMenu*>(pTop->parentWidget()))
+                pTop = pParent;
+            emit pTop->aboutToShow();
+            return pAction;
         }
     }
     return nullptr;

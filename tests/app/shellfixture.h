@@ -25,11 +25,12 @@ protected:
 
     CMainFrame* Frame() const;
     CTarvelDoc* Doc() const;
-    // Lets the event loop go idle once, so menus and buttons follow the route.
+    // Lets the event loop go idle once, so the buttons follow the route.
     static void Idle();
     // A press in the pane, which makes it the active view.
     static void ClickPane(CWnd* pPane);
 
+    // The menu item of nID, its menu opened (so that it follows the route), or null.
     QAction* MenuItem(UINT nID) const;
     QAction* Button(UINT nID) const;
     // Writes a small work file (map 7 x 5) into the test folder and returns its path.
