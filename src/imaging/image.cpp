@@ -4,12 +4,14 @@
 #include "dc.h"
 #include "exception.h"
 #include "file.h"
+#include "pngrowdecoder.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -91,8 +93,22 @@ bool CImage::Load(const CString& strFileName) {
     return true;
 }
 
+CImage::~CImage() {
+    if (m_decoder.joinable())
+        m_decoder.join();
+}
+
 void CImage::Destroy() {
     std::lock_guard lock(m_mutex);
+    if (m_decoder.joinable())
+        m_decoder.join();
+    {
+        std::lock_guard rowsLock(m_rowsMutex);
+        m_imgRows = QImage();
+        m_nRowsReady = 0;
+        m_nRowsWanted = INT_MAX;
+        m_bRowsStarted = m_bRowsEnded = m_bRowsOk = false;
+    }
     m_fileBytes.clear();
     m_format.clear();
     m_size = QSize(0, 0);
@@ -115,12 +131,110 @@ bool CImage::Decode() const {
     return !Pixels().isNull();
 }
 
+void CImage::DecodeInBackground() const {
+    std::lock_guard lock(m_mutex);
+    if (m_bDecoded.load(std::memory_order_relaxed) || m_decoder.joinable() || IsNull())
+        return;
+    {
+        std::lock_guard rowsLock(m_rowsMutex);
+        m_bRowsStarted = true;
+    }
+    m_decoder = std::thread(&CImage::DecodeRows, this, m_fileBytes);
+}
+
+void CImage::DecodeRows(const QByteArray& bytes) const {
+    const CPngRowDecoder png(bytes);
+    int nDone = 0;
+    if (png.Takes() && png.Size() == m_size) {
+        QImage rows(m_size, png.Format());
+        if (rows.isNull()) {
+            EndRows(false);
+            return;
+        }
+        uchar* pBits = rows.bits();
+        const qsizetype nStride = rows.bytesPerLine();
+        {
+            std::lock_guard lock(m_rowsMutex);
+            m_imgRows = std::move(rows);
+        }
+        const bool bOk = png.Decode(pBits, nStride, [this, &nDone](int nRows) {
+            std::lock_guard lock(m_rowsMutex);
+            m_nRowsReady = nDone = nRows;
+            if (nRows >= m_nRowsWanted) {
+                m_nRowsWanted = INT_MAX;
+                m_rowsChanged.notify_all();
+            }
+        });
+        if (bOk) {
+            EndRows(true);
+            return;
+        }
+    }
+    // Any other image, or a PNG that proved damaged, Qt decodes whole; the rows not yet in
+    // place are taken from it.
+    CByteImageReader reader(bytes, m_format);
+    QImage decoded = reader.Reader().read();
+    if (decoded.isNull() || decoded.size() != m_size) {
+        EndRows(false);
+        return;
+    }
+    decoded = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                : QImage::Format_RGB32);
+    if (nDone == 0) {
+        std::lock_guard lock(m_rowsMutex);
+        m_imgRows = decoded;
+    } else if (decoded.format() == m_imgRows.format()) {
+        // m_imgRows is not shared: only readers of its rows hold it.
+        for (int y = nDone; y < m_size.height(); ++y)
+            std::memcpy(const_cast<uchar*>(m_imgRows.constScanLine(y)), decoded.constScanLine(y),
+                        std::size_t(decoded.bytesPerLine()));
+    } else {
+        EndRows(false);
+        return;
+    }
+    EndRows(!decoded.isNull());
+}
+
+void CImage::EndRows(bool bOk) const {
+    std::lock_guard lock(m_rowsMutex);
+    m_bRowsEnded = true;
+    m_bRowsOk = bOk;
+    m_rowsChanged.notify_all();
+}
+
+const QImage& CImage::RowsUpTo(int nRows) const {
+    std::unique_lock lock(m_rowsMutex);
+    if (!m_bRowsStarted) {
+        lock.unlock();
+        return Pixels();
+    }
+    while (!m_bRowsEnded && m_nRowsReady < nRows) {
+        m_nRowsWanted = std::min(m_nRowsWanted, nRows);
+        m_rowsChanged.wait(lock);
+    }
+    static const QImage none;
+    return m_bRowsEnded && !m_bRowsOk ? none : m_imgRows;
+}
+
 const QImage& CImage::Pixels() const {
     if (m_bDecoded.load(std::memory_order_acquire))
         return m_imgPixels;
     std::lock_guard lock(m_mutex);
     if (m_bDecoded.load(std::memory_order_relaxed) || m_format.isEmpty())
         return m_imgPixels;
+    if (m_decoder.joinable()) {
+        m_decoder.join();
+        if (m_bRowsOk) {
+            m_imgPixels = m_imgRows;
+            m_imgOpaque = m_imgPixels.hasAlphaChannel()
+                              ? m_imgPixels.convertToFormat(QImage::Format_RGB32)
+                              : m_imgPixels;
+            if (m_imgOpaque.isNull())
+                m_imgPixels = QImage();
+        }
+        m_bDecoded.store(true, std::memory_order_release);
+        return m_imgPixels;
+    }
     CByteImageReader bytes(m_fileBytes, m_format);
     const QImage imgDecoded = bytes.Reader().read();
     // A header that promised another size belongs to a damaged file.
@@ -205,18 +319,20 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     const BYTE nConstantAlpha = BYTE(nAlpha);
     if (IsNull() || nConstantAlpha == 0)
         return;
-    const QImage& source = Pixels();
-    if (nConstantAlpha == 255 && !source.hasAlphaChannel()) {
-        DrawPart(dc, 0, 0, source, CRect(0, 0, nWidth, nHeight));
-        return;
-    }
     CRect clip;
     dc.GetClipBox(&clip);
     const int nLeft = std::max(clip.left, 0), nTop = std::max(clip.top, 0);
-    const int nRight = std::min({clip.right, nWidth, source.width()});
-    const int nBottom = std::min({clip.bottom, nHeight, source.height()});
+    const int nRight = std::min({clip.right, nWidth, GetWidth()});
+    const int nBottom = std::min({clip.bottom, nHeight, GetHeight()});
     if (nRight <= nLeft || nBottom <= nTop)
         return;
+    const QImage& source = RowsUpTo(nBottom);
+    if (source.isNull())
+        return;
+    if (nConstantAlpha == 255 && !source.hasAlphaChannel()) {
+        DrawPart(dc, nLeft, nTop, source, CRect(nLeft, nTop, nRight, nBottom));
+        return;
+    }
     // Premultiplied here, so that the painter's source-over adds the destination times
     // (255 - a) / 255 rounded, and the result follows the documented formula exactly.
     const int nStripWidth = nRight - nLeft;

@@ -5,8 +5,11 @@
 #include <QImage>
 
 #include <atomic>
+#include <climits>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class CDC;
 
@@ -17,6 +20,11 @@ class CDC;
 // the image draw nothing either. The copies may be drawn from several threads at once.
 class CImage {
 public:
+    CImage() = default;
+    CImage(const CImage&) = delete;
+    CImage& operator=(const CImage&) = delete;
+    ~CImage();
+
     // Reads the file and recognises any format Qt reads (BMP, GIF, JPEG, PNG, ...) by its
     // content whatever the name's extension, or by the extension for formats without a
     // signature, with its size; a bare name is found in the current folder. Only a regular
@@ -38,6 +46,11 @@ public:
     // Decodes the pixels now rather than on the first copy; false when there are none (an
     // empty surface, a damaged file, an image too large for memory).
     bool Decode() const;
+    // Starts decoding the pixels on a thread of their own, so that a picture drawn from the
+    // top down overlaps the decoding: until it has ended, AlphaBlend waits only for the
+    // rows it blends (and blends nothing once the file proves damaged), everything else
+    // for the whole image. Decode() then tells whether it succeeded.
+    void DecodeInBackground() const;
     // Whether a pixel of the image is less than opaque. Decodes only an image whose format
     // can hold alpha.
     bool HasTranslucentPixels() const;
@@ -74,6 +87,12 @@ private:
     // The pixels, decoded on the first call: Format_RGB32, or Format_ARGB32 with straight
     // alpha; null when they cannot be decoded.
     const QImage& Pixels() const;
+    // The pixels once their first nRows rows are decoded: those of a decoding in the
+    // background (null if it failed), or Pixels().
+    const QImage& RowsUpTo(int nRows) const;
+    // The background decoding's thread: the rows in place as it goes, then the rest.
+    void DecodeRows(const QByteArray& bytes) const;
+    void EndRows(bool bOk) const;
     // Every pixel opaque with the decoded colour: the source of the opaque copies.
     const QImage& Opaque() const;
     // The opaque image with the pixels of clrKey fully transparent, built on the first keyed
@@ -98,4 +117,15 @@ private:
     mutable std::atomic<bool> m_bKeyed = false;
     mutable std::atomic<COLORREF> m_clrKeyed = 0;
     mutable QImage m_imgKeyed;
+    // A decoding in the background: its thread, which Pixels() joins under m_mutex, and the
+    // rows it has put in m_imgRows, under m_rowsMutex. m_imgRows is set before its first
+    // row counts and changes no more until the image is destroyed.
+    mutable std::thread m_decoder;
+    mutable std::mutex m_rowsMutex;
+    mutable std::condition_variable m_rowsChanged;
+    mutable QImage m_imgRows;
+    mutable int m_nRowsReady = 0;
+    // The fewest rows a waiting copy waits for: the decoder wakes the waiters only then.
+    mutable int m_nRowsWanted = INT_MAX;
+    mutable bool m_bRowsStarted = false, m_bRowsEnded = false, m_bRowsOk = false;
 };

@@ -50,8 +50,9 @@ public:
                 WriteAll(Chunk("IHDR", header)) && WriteAll(Chunk("IDAT", {0x78, 0x5E}));
     }
 
-    EncodedBand Encode(const QImage& band, int nFirst, int nRows) const override {
+    EncodedBand Encode(const QImage& band, int nFirst, int nTop, int nRows) const override {
         EncodedBand encoded;
+        encoded.nTop = nTop;
         encoded.nRows = nRows;
         std::vector<std::uint8_t> current(m_nRowBytes), previous(m_nRowBytes, 0);
         std::vector<std::uint8_t> filtered(5 * (m_nRowBytes + 1));
@@ -207,10 +208,9 @@ public:
         m_bOk = WriteBytes(m_device, header, sizeof(header));
     }
 
-    bool BottomUp() const override { return true; }
-
-    EncodedBand Encode(const QImage& band, int nFirst, int nRows) const override {
+    EncodedBand Encode(const QImage& band, int nFirst, int nTop, int nRows) const override {
         EncodedBand encoded;
+        encoded.nTop = nTop;
         encoded.nRows = nRows;
         encoded.bytes.assign(m_nRowBytes * std::size_t(nRows), 0);
         std::uint8_t* pOut = encoded.bytes.data();
@@ -225,8 +225,12 @@ public:
         return encoded;
     }
 
+    // The file holds the rows from the bottom up, so each band goes to its own place.
     bool Write(const EncodedBand& band) override {
-        m_bOk = m_bOk && WriteBytes(m_device, band.bytes.data(), band.bytes.size());
+        const qint64 nOffset =
+            54 + qint64(m_nRowBytes) * qint64(m_nHeight - band.nTop - band.nRows);
+        m_bOk = m_bOk && m_device.seek(nOffset) &&
+                WriteBytes(m_device, band.bytes.data(), band.bytes.size());
         m_nRowsWritten += band.nRows;
         return m_bOk;
     }

@@ -157,12 +157,12 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
                     return;
                 i = nNext++;
             }
-            const int nTop = (writer.BottomUp() ? nBands - 1 - i : i) * nBandRows;
+            const int nTop = i * nBandRows;
             const int nRows = std::min(nBandRows, nHeight - nTop);
-            const int nAbove = !writer.BottomUp() && nTop > 0 ? 1 : 0;
+            const int nAbove = nTop > 0 ? 1 : 0;
             try {
                 DrawBand(band, map, request, nTop, nRows, nAbove);
-                CPictureWriter::EncodedBand encoded = writer.Encode(band, nAbove, nRows);
+                CPictureWriter::EncodedBand encoded = writer.Encode(band, nAbove, nTop, nRows);
                 std::lock_guard lock(mutex);
                 done[std::size_t(i)] = std::move(encoded);
             } catch (const std::bad_alloc&) {
@@ -212,8 +212,9 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
 // Draws the picture and hands it to the format's writer, band by band on every core, or to
 // Qt's writer of the format as one image. The file is a temporary one beside strOutPath
 // (CFile), put in its place only once complete, so that the output is never half-written
-// and a link there is replaced, not written through.
-void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
+// and a link there is replaced, not written through. False, with nothing written, when the
+// wallpaper, decoded while the bands were drawn, proved damaged.
+bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
     const std::int64_t nWidth = std::int64_t(map.m_nMapCols) * map.m_nCellWidth;
     const std::int64_t nHeight = std::int64_t(map.m_nMapRows) * map.m_nCellHeight;
     const QString strSize = QStringLiteral("%1 x %2 pixels").arg(nWidth).arg(nHeight);
@@ -268,8 +269,13 @@ void RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         output.Abort();
         throw failed(strWhy);
     }
+    if (!map.m_imgWallpaper.IsNull() && !map.m_imgWallpaper.Decode()) {
+        output.Abort();
+        return false;
+    }
     file.close();
     output.Close();
+    return true;
 }
 
 // The picture never takes the place of an image the map is drawn from: one mistyped name
@@ -295,12 +301,17 @@ void RefuseToReplaceTheMapsImages(const CMapData& map, const RenderRequest& requ
     }
 }
 
+void WarnNotLoaded(const CString& strName, const char* pszWhat) {
+    if (!strName.isEmpty())
+        std::fprintf(stderr, "warning: the %s %s could not be loaded and is not drawn.\n", pszWhat,
+                     qPrintable(strName));
+}
+
 // Decodes the image before the bands are drawn, and lets go of its file's bytes, which
 // the picture does not need.
 void DecodeOrWarn(CImage& image, const CString& strName, const char* pszWhat) {
-    if (!image.Decode() && !strName.isEmpty())
-        std::fprintf(stderr, "warning: the %s %s could not be loaded and is not drawn.\n", pszWhat,
-                     qPrintable(strName));
+    if (!image.Decode())
+        WarnNotLoaded(strName, pszWhat);
     image.ForgetFileBytes();
 }
 
@@ -341,8 +352,15 @@ int RenderCommand(int argc, char** argv) {
             std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
         DecodeOrWarn(map.m_imgTileset, map.m_strTilesetPath, "tileset");
-        DecodeOrWarn(map.m_imgWallpaper, map.m_strWallpaperPath, "wallpaper");
-        RenderAndSave(map, *request, format);
+        // The wallpaper decodes while the bands are drawn, each waiting for its own rows.
+        if (map.m_imgWallpaper.IsNull())
+            WarnNotLoaded(map.m_strWallpaperPath, "wallpaper");
+        map.m_imgWallpaper.DecodeInBackground();
+        if (!RenderAndSave(map, *request, format)) {
+            WarnNotLoaded(map.m_strWallpaperPath, "wallpaper");
+            map.m_imgWallpaper.Destroy();
+            RenderAndSave(map, *request, format);
+        }
     } catch (const CException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
         return 1;

@@ -614,3 +614,52 @@ TEST_F(KeyedImageTest, CopiesOntoAWidget) {
 }
 
 } // namespace
+
+TEST_F(ImageTest, ADecodingInTheBackgroundBlendsBandByBandWhatADecodingAtOnceBlends) {
+    QImage source(300, 400, QImage::Format_ARGB32);
+    std::uint32_t nSeed = 5;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            source.setPixel(x, y, nSeed >> 8 | (x + y < 200 ? 0xFF000000 : nSeed << 24));
+        }
+    const QString strPng = Save(source, "paper.png");
+    QFile file(strPng);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray damaged = file.readAll();
+    // A byte inside the image data halfway down: its chunk's CRC no longer matches.
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x01);
+    m_temp.write("damaged.png", damaged);
+    const QString strDamaged = m_temp.file("damaged.png");
+    // Qt's decoder takes the rest: an opaque bitmap.
+    const QString strBmp = Save(source.convertToFormat(QImage::Format_RGB32), "paper.bmp");
+    for (const QString& strPath : {strPng, strBmp, strDamaged}) {
+        SCOPED_TRACE(strPath.toStdString());
+        const auto blend = [](const CImage& img, int nBands) {
+            QImage canvas(320, 420, QImage::Format_RGB32);
+            canvas.fill(rgbBackground);
+            for (int i = 0; i < nBands; ++i) {
+                CDC dc(&canvas);
+                const int nTop = i * canvas.height() / nBands;
+                dc.IntersectClipRect(
+                    CRect(0, nTop, canvas.width(), (i + 1) * canvas.height() / nBands));
+                img.AlphaBlend(dc, 200);
+            }
+            return canvas;
+        };
+        CImage atOnce;
+        ASSERT_TRUE(atOnce.Load(strPath));
+        const bool bDecoded = atOnce.Decode();
+        CImage inBackground;
+        ASSERT_TRUE(inBackground.Load(strPath));
+        inBackground.DecodeInBackground();
+        const QImage banded = blend(inBackground, 7);
+        EXPECT_EQ(inBackground.Decode(), bDecoded);
+        if (bDecoded) {
+            EXPECT_TRUE(SameImage(banded, blend(atOnce, 1)));
+        }
+        // Once the decoding has ended, a damaged file blends nothing, as if decoded at once.
+        EXPECT_TRUE(SameImage(blend(inBackground, 1), blend(atOnce, 1)));
+        EXPECT_TRUE(SameImage(DrawEveryCopy(inBackground), DrawEveryCopy(atOnce)));
+    }
+}

@@ -216,6 +216,29 @@ TEST_F(RenderTest, RunsWithoutADisplayAndSaysWhichImageIsMissing) {
     EXPECT_TRUE(SamePixels(QImage(m_folder.file("out.png")), ExpectedPicture(scene, {20, 12})));
 }
 
+TEST_F(RenderTest, AWallpaperThatProvesDamagedWhileTheBandsAreDrawnIsLeftOut) {
+    // The wallpaper decodes as the bands are drawn; its damage shows only halfway down.
+    std::mt19937 rng(41);
+    MapScene scene = RandomScene(rng, 15, 17, 16, 12, 40, 60);
+    scene.wallpaper = RandomImage(rng, 640, 720, true);
+    WriteWorkFile(scene, "level");
+    QByteArray paper = m_folder.read("level-paper.png");
+    paper[paper.size() / 2] = char(paper[paper.size() / 2] ^ 0x01);
+    m_folder.write("level-paper.png", paper);
+    for (const char* pszOut : {"out.png", "out.bmp"}) {
+        SCOPED_TRACE(pszOut);
+        const ToolRun run = Render({"level.wok", pszOut}, m_folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(
+            "warning: the wallpaper level-paper.png could not be loaded and is not drawn.\n"))
+            << run.err.toStdString();
+        MapScene without = scene;
+        without.wallpaper = QImage();
+        EXPECT_TRUE(
+            SamePixels(QImage(m_folder.file(pszOut)), ExpectedPicture(without, {640, 720})));
+    }
+}
+
 TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
     WriteWorkFile(SmallScene(), "level");
     MapScene empty = SmallScene();

@@ -1,0 +1,179 @@
+#include "pngrowdecoder.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+// https://www.w3.org/TR/png/: a chunk is its data's length, its type, the data and a CRC
+// of type and data.
+struct Chunk {
+    qsizetype nStart = 0;
+    quint32 nLength = 0;
+    QByteArray type;
+    const std::uint8_t* pData = nullptr;
+
+    qsizetype End() const { return nStart + 12 + qsizetype(nLength); }
+    bool CrcMatches() const {
+        const std::uint8_t* pType = pData - 4;
+        return crc32(0, pType, 4 + nLength) == qFromBigEndian<quint32>(pData + nLength);
+    }
+};
+
+// The chunk at nStart, or nothing when the bytes end inside it.
+std::optional<Chunk> ChunkAt(const QByteArray& bytes, qsizetype nStart) {
+    if (nStart < 0 || bytes.size() - nStart < 12)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + nStart;
+    const quint32 nLength = qFromBigEndian<quint32>(p);
+    if (nLength > 0x7FFFFFFFu || bytes.size() - nStart - 12 < qsizetype(nLength))
+        return std::nullopt;
+    return Chunk{nStart, nLength, QByteArray(reinterpret_cast<const char*>(p) + 4, 4), p + 8};
+}
+
+// Undoes the row's filter in place; x and b are the row and the one above, each with
+// nBpp zero bytes in front so that the first pixel's left neighbours read as 0.
+template <int nBpp>
+bool Unfilter(int nFilter, std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
+    const std::size_t nEnd = n + nBpp;
+    switch (nFilter) {
+    case 0:
+        return true;
+    case 1:
+        for (std::size_t i = nBpp; i < nEnd; ++i)
+            x[i] = std::uint8_t(x[i] + x[i - nBpp]);
+        return true;
+    case 2:
+        for (std::size_t i = nBpp; i < nEnd; ++i)
+            x[i] = std::uint8_t(x[i] + b[i]);
+        return true;
+    case 3:
+        for (std::size_t i = nBpp; i < nEnd; ++i)
+            x[i] = std::uint8_t(x[i] + ((x[i - nBpp] + b[i]) >> 1));
+        return true;
+    case 4:
+        for (std::size_t i = nBpp; i < nEnd; ++i) {
+            const int a = x[i - nBpp], c = b[i - nBpp], nUp = b[i];
+            const int pa = std::abs(nUp - c), pb = std::abs(a - c), pc = std::abs(a + nUp - 2 * c);
+            x[i] = std::uint8_t(x[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? nUp : c));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CPngRowDecoder::CPngRowDecoder(const QByteArray& bytes) : m_bytes(bytes) {
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+    if (!bytes.startsWith(QByteArray::fromRawData(signature, 8)))
+        return;
+    const std::optional<Chunk> header = ChunkAt(bytes, 8);
+    if (!header || header->type != "IHDR" || header->nLength != 13 || !header->CrcMatches())
+        return;
+    const std::uint8_t* p = header->pData;
+    const quint32 nWidth = qFromBigEndian<quint32>(p), nHeight = qFromBigEndian<quint32>(p + 4);
+    const int nDepth = p[8], nColourType = p[9];
+    if (nWidth == 0 || nHeight == 0 || nWidth > 0x7FFFFFFFu || nHeight > 0x7FFFFFFFu ||
+        nDepth != 8 || (nColourType != 2 && nColourType != 6) || p[10] != 0 || p[11] != 0 ||
+        p[12] != 0)
+        return;
+    // Up to the first image data: a transparent colour, or a critical chunk of another
+    // kind, is Qt's to handle; ancillary chunks change no pixel.
+    for (qsizetype nPos = header->End();;) {
+        const std::optional<Chunk> chunk = ChunkAt(bytes, nPos);
+        if (!chunk || chunk->type == "tRNS" || chunk->type == "IEND")
+            return;
+        if (chunk->type == "IDAT") {
+            m_nDataStart = nPos;
+            break;
+        }
+        if (chunk->type[0] >= 'A' && chunk->type[0] <= 'Z' && chunk->type != "PLTE")
+            return;
+        nPos = chunk->End();
+    }
+    m_size = QSize(int(nWidth), int(nHeight));
+    m_nChannels = nColourType == 6 ? 4 : 3;
+}
+
+bool CPngRowDecoder::Decode(uchar* pBits, qsizetype nStride,
+                            const std::function<void(int)>& rowsDone) const {
+    if (!Takes())
+        return false;
+    const int nBpp = m_nChannels, nRows = m_size.height();
+    const std::size_t n = std::size_t(m_size.width()) * std::size_t(nBpp);
+    // Each row is its filter byte and its bytes, inflated behind nBpp zero bytes, so that
+    // the first pixel's left neighbours read as 0.
+    std::vector<std::uint8_t> current(n + std::size_t(nBpp), 0), above(current.size(), 0);
+    std::uint8_t* pRow = current.data() + nBpp - 1;
+    // The stream's own header is read here and its Adler-32 left unchecked, as browsers
+    // do: the chunks' CRCs already cover every byte, and the sum took three quarters of the
+    // inflating.
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK)
+        return false;
+    int nRow = 0, nStatus = Z_OK, nHeaderBytes = 2;
+    std::size_t nInRow = 0;
+    std::uint8_t header[2], spare[1];
+    bool bOk = true;
+    for (qsizetype nPos = m_nDataStart; bOk && nStatus != Z_STREAM_END;) {
+        const std::optional<Chunk> chunk = ChunkAt(m_bytes, nPos);
+        if (!chunk || chunk->type != "IDAT" || !chunk->CrcMatches()) {
+            bOk = false;
+            break;
+        }
+        nPos = chunk->End();
+        stream.next_in = const_cast<Bytef*>(chunk->pData);
+        stream.avail_in = chunk->nLength;
+        for (; nHeaderBytes > 0 && stream.avail_in > 0; --nHeaderBytes, --stream.avail_in)
+            header[2 - nHeaderBytes] = *stream.next_in++;
+        // Deflate with a window of at most 32 KiB and no preset dictionary.
+        if (nHeaderBytes == 0 && ((header[0] & 0x0F) != 8 || header[0] >> 4 > 7 ||
+                                  (header[0] << 8 | header[1]) % 31 != 0 || header[1] & 0x20)) {
+            bOk = false;
+            break;
+        }
+        while (bOk && stream.avail_in > 0 && nStatus != Z_STREAM_END) {
+            // Past the last row only the stream's end may follow.
+            stream.next_out = nRow < nRows ? pRow + nInRow : spare;
+            stream.avail_out = uInt(nRow < nRows ? n + 1 - nInRow : sizeof(spare));
+            nStatus = inflate(&stream, Z_NO_FLUSH);
+            bOk = (nStatus == Z_OK || nStatus == Z_STREAM_END) &&
+                  (nRow < nRows || stream.avail_out != 0);
+            if (!bOk || nRow == nRows)
+                continue;
+            nInRow = n + 1 - stream.avail_out;
+            if (nInRow < n + 1)
+                continue;
+            nInRow = 0;
+            const int nFilter = pRow[0];
+            pRow[0] = 0;
+            bOk = nBpp == 4 ? Unfilter<4>(nFilter, current.data(), above.data(), n)
+                            : Unfilter<3>(nFilter, current.data(), above.data(), n);
+            if (!bOk)
+                break;
+            const std::uint8_t* pIn = current.data() + nBpp;
+            auto* pOut = reinterpret_cast<QRgb*>(pBits + qsizetype(nRow) * nStride);
+            if (nBpp == 4) {
+                for (int x = 0; x < m_size.width(); ++x, pIn += 4)
+                    pOut[x] = qRgba(pIn[0], pIn[1], pIn[2], pIn[3]);
+            } else {
+                for (int x = 0; x < m_size.width(); ++x, pIn += 3)
+                    pOut[x] = qRgb(pIn[0], pIn[1], pIn[2]);
+            }
+            current.swap(above);
+            pRow = current.data() + nBpp - 1;
+            rowsDone(++nRow);
+        }
+    }
+    inflateEnd(&stream);
+    return bOk && nRow == nRows;
+}
