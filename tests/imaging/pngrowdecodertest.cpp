@@ -32,6 +32,7 @@ struct PngParts {
     QByteArray beforeData; // chunks between the header and the image data
     int nExtraRows = 0;    // rows compressed beyond the image's
     int nChunkBytes = 97;  // the compressed stream split into image data chunks of this size
+    bool bUniform = false; // every byte 0 rather than random: a few bytes inflate to all rows
 };
 
 // The filtered rows: random bytes after each row's filter byte, the filters in turn.
@@ -42,7 +43,7 @@ QByteArray FilteredRows(const PngParts& parts, int nRows) {
     for (int y = 0; y < nRows; ++y) {
         raw += char(y % 5);
         for (int i = 0; i < parts.nWidth * nBpp; ++i)
-            raw += char(rng() % 256);
+            raw += char(parts.bUniform ? 0 : rng() % 256);
     }
     return raw;
 }
@@ -112,8 +113,13 @@ TEST(PngRowDecoderTest, DecodesEveryFilterOfRgbAndRgbaAsQtDoes) {
     PngParts onePixel;
     onePixel.nWidth = onePixel.nHeight = 1;
     onePixel.nColourType = 6;
+    PngParts uniform;
+    uniform.nWidth = 700;
+    uniform.nHeight = 300;
+    uniform.bUniform = true;
+    uniform.nChunkBytes = 1 << 20;
     for (const PngParts& parts :
-         {PngParts(), withText, rgba, suggestedPalette, oneChunk, onePixel}) {
+         {PngParts(), withText, rgba, suggestedPalette, oneChunk, onePixel, uniform}) {
         const QByteArray bytes = Png(parts);
         const Decoded decoded = Decode(bytes);
         ASSERT_TRUE(decoded.bOk) << parts.nColourType;
