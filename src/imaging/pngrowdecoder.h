@@ -22,9 +22,9 @@ public:
     }
 
     // Decodes the rows into the pixels of an image of Size() and Format() at pBits, nStride
-    // bytes from row to row, calling rowsDone(n) once row n - 1 is in place. False, at the
-    // first damaged byte, when a chunk's checksum, the compressed data or its length is
-    // wrong; the rows done until then stay.
+    // bytes from row to row, calling rowsDone(n), from a thread of the decoder's own, once
+    // row n - 1 is in place. False, at the first damaged byte, when a chunk's checksum, the
+    // compressed data or its length is wrong; the rows done until then stay.
     bool Decode(uchar* pBits, qsizetype nStride, const std::function<void(int)>& rowsDone) const;
 
 private:
