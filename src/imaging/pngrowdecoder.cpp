@@ -2,8 +2,6 @@
 
 #include <QtEndian>
 
-#include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -42,143 +40,83 @@ std::optional<Chunk> ChunkAt(const QByteArray& bytes, qsizetype nStart) {
     return Chunk{nStart, nLength, QByteArray(reinterpret_cast<const char*>(p) + 4, 4), p + 8};
 }
 
-// The rows between the thread that inflates them and the threads that unfilter them and
-// turn them into pixels, in a ring of a few dozen rows. Unfiltering a row needs the row
-// above unfiltered as far as it has got, so the rows go to the threads in turn, each one
-// following the row above a stretch behind (a wavefront); then each row is turned into
-// pixels by its thread, and the rows done from the top are reported in order.
+// Unfiltered rows handed from the thread that inflates and unfilters them to the one that
+// turns them into pixels, through a ring of a few dozen rows; each row keeps the one above
+// it in the ring to be filtered against. Each side hears of the other's progress a batch
+// of rows at a time: a wake-up costs more than a row.
 class CRowRing {
 public:
-    CRowRing(std::size_t nRowBytes, int nBpp, int nRows)
-        : m_nSlotBytes(nRowBytes + std::size_t(nBpp)), m_nBpp(nBpp), m_nRows(nRows),
-          m_bytes(m_nSlotBytes * nSlots, 0), m_progress(nSlots), m_done(nSlots, -1) {
-        for (auto& progress : m_progress)
-            progress.store(0, std::memory_order_relaxed);
-    }
+    explicit CRowRing(std::size_t nSlotBytes)
+        : m_nSlotBytes(nSlotBytes), m_bytes(nSlotBytes * nSlots, 0) {}
 
-    std::size_t RowBytes() const { return m_nSlotBytes - std::size_t(m_nBpp); }
-    // A row's slot: nBpp zero bytes (the last of them holding the filter byte until it is
-    // read), so that the first pixel's left neighbours read as 0, then the row.
+    std::size_t SlotBytes() const { return m_nSlotBytes; }
     std::uint8_t* Slot(int nRow) {
         return m_bytes.data() + std::size_t(nRow % nSlots) * m_nSlotBytes;
     }
 
-    // The inflating thread: waits until nRow may take its slot; false once the decoding
-    // has stopped.
-    bool WaitForSlot(int nRow) {
+    // The unfiltering side: waits until nRow may take its slot.
+    void WaitForSlot(int nRow) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_bStopped || m_nReleased > nRow - nSlots; });
-        return !m_bStopped;
+        m_changed.wait(lock, [&] { return m_nConsumed > nRow - nSlots; });
     }
-    void Inflated(int nRows) {
+    void Produced(int nRows) {
         std::lock_guard lock(m_mutex);
-        m_nInflated = nRows;
-        m_changed.notify_all();
+        m_nProduced = nRows;
+        if (nRows % nBatch == 0)
+            m_changed.notify_all();
     }
-    // No row comes after the ones inflated.
-    void EndInflating() {
+    // No row comes after the ones produced.
+    void Finish() {
         std::lock_guard lock(m_mutex);
-        m_bEnded = true;
+        m_bFinished = true;
         m_changed.notify_all();
     }
 
-    // An unfiltering thread: waits for nRow to be inflated; false when it never will be.
+    // The other side: waits for nRow; false when it will never come.
     bool WaitForRow(int nRow) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_bStopped || m_bEnded || m_nInflated > nRow; });
-        return !m_bStopped && m_nInflated > nRow;
+        m_changed.wait(lock, [&] { return m_bFinished || m_nProduced > nRow; });
+        return m_nProduced > nRow;
     }
-    // Waits until the row above nRow is unfiltered up to nBytes; false once the decoding
-    // has stopped.
-    bool WaitForAbove(int nRow, std::size_t nBytes) {
-        if (nRow == 0)
-            return true;
-        const std::uint64_t nWanted = Progress(nRow - 1, nBytes);
-        for (int nSpins = 0;
-             m_progress[std::size_t((nRow - 1) % nSlots)].load(std::memory_order_acquire) < nWanted;
-             ++nSpins) {
-            if (m_bStopping.load(std::memory_order_relaxed))
-                return false;
-            if (nSpins > 64)
-                std::this_thread::yield();
-        }
-        return true;
-    }
-    void Unfiltered(int nRow, std::size_t nBytes) {
-        m_progress[std::size_t(nRow % nSlots)].store(Progress(nRow, nBytes),
-                                                     std::memory_order_release);
-    }
-    // The row is in pixels: reports the rows done from the top, and frees the slots no row
-    // reads any more (a row's slot serves the row below as its row above).
-    void Done(int nRow, const std::function<void(int)>& rowsDone) {
-        std::lock_guard lock(m_doneMutex);
-        m_done[std::size_t(nRow % nSlots)] = nRow;
-        const int nBefore = m_nDone;
-        while (m_nDone < m_nRows && m_done[std::size_t(m_nDone % nSlots)] == m_nDone)
-            ++m_nDone;
-        if (m_nDone == nBefore)
-            return;
-        rowsDone(m_nDone);
-        std::lock_guard ringLock(m_mutex);
-        m_nReleased = m_nDone == m_nRows ? m_nRows : m_nDone - 1;
-        m_changed.notify_all();
-    }
-    int RowsDone() {
-        std::lock_guard lock(m_doneMutex);
-        return m_nDone;
-    }
-    // Damage: every thread stops.
-    void Stop() {
-        m_bStopping.store(true, std::memory_order_relaxed);
+    void Consumed(int nRows) {
         std::lock_guard lock(m_mutex);
-        m_bStopped = true;
-        m_changed.notify_all();
+        m_nConsumed = nRows;
+        if (nRows % nBatch == 0)
+            m_changed.notify_all();
     }
 
 private:
-    static constexpr int nSlots = 64;
-    // A row's progress, counted so that it grows from one row in a slot to the next.
-    std::uint64_t Progress(int nRow, std::size_t nBytes) const {
-        return std::uint64_t(nRow) * (m_nSlotBytes + 1) + nBytes + 1;
-    }
-
+    static constexpr int nSlots = 64, nBatch = 8;
     const std::size_t m_nSlotBytes;
-    const int m_nBpp, m_nRows;
     std::vector<std::uint8_t> m_bytes;
-    std::vector<std::atomic<std::uint64_t>> m_progress;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_nInflated = 0, m_nReleased = 0;
-    bool m_bEnded = false, m_bStopped = false;
-    std::atomic<bool> m_bStopping = false;
-    std::mutex m_doneMutex;
-    std::vector<int> m_done;
-    int m_nDone = 0;
+    int m_nProduced = 0, m_nConsumed = 0;
+    bool m_bFinished = false;
 };
 
-// Undoes the filter of the row's bytes [nFrom, nTo) in place; x and b are the row and the
-// one above, each behind nBpp zero bytes.
+// Undoes the row's filter in place; x and b are the row and the one above, each with
+// nBpp zero bytes in front so that the first pixel's left neighbours read as 0.
 template <int nBpp>
-bool Unfilter(int nFilter, std::uint8_t* x, const std::uint8_t* b, std::size_t nFrom,
-              std::size_t nTo) {
-    const std::size_t nBegin = nFrom + nBpp, nEnd = nTo + nBpp;
+bool Unfilter(int nFilter, std::uint8_t* x, const std::uint8_t* b, std::size_t n) {
+    const std::size_t nEnd = n + nBpp;
     switch (nFilter) {
     case 0:
         return true;
     case 1:
-        for (std::size_t i = nBegin; i < nEnd; ++i)
+        for (std::size_t i = nBpp; i < nEnd; ++i)
             x[i] = std::uint8_t(x[i] + x[i - nBpp]);
         return true;
     case 2:
-        for (std::size_t i = nBegin; i < nEnd; ++i)
+        for (std::size_t i = nBpp; i < nEnd; ++i)
             x[i] = std::uint8_t(x[i] + b[i]);
         return true;
     case 3:
-        for (std::size_t i = nBegin; i < nEnd; ++i)
+        for (std::size_t i = nBpp; i < nEnd; ++i)
             x[i] = std::uint8_t(x[i] + ((x[i - nBpp] + b[i]) >> 1));
         return true;
     case 4:
-        for (std::size_t i = nBegin; i < nEnd; ++i) {
+        for (std::size_t i = nBpp; i < nEnd; ++i) {
             const int a = x[i - nBpp], c = b[i - nBpp], nUp = b[i];
             const int pa = std::abs(nUp - c), pb = std::abs(a - c), pc = std::abs(a + nUp - 2 * c);
             x[i] = std::uint8_t(x[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? nUp : c));
@@ -189,10 +127,12 @@ bool Unfilter(int nFilter, std::uint8_t* x, const std::uint8_t* b, std::size_t n
     }
 }
 
-// Inflates the image data chunks from nStart on into the ring, row after row. True when
-// the chunks' CRCs are right and the stream holds exactly the rows.
-bool InflateRows(const QByteArray& bytes, qsizetype nStart, int nRows, int nBpp, CRowRing& ring) {
-    const std::size_t n = ring.RowBytes();
+// Inflates the image data chunks from nStart on and unfilters each row of n bytes into
+// the ring, after the row above (pNone above the first). True when the chunks' CRCs are
+// right and the stream holds exactly the rows, each with a known filter.
+bool InflateAndUnfilter(const QByteArray& bytes, qsizetype nStart, int nRows, int nBpp,
+                        CRowRing& ring, const std::uint8_t* pNone) {
+    const std::size_t n = ring.SlotBytes() - std::size_t(nBpp);
     // The stream's own header is read here and its Adler-32 left unchecked, as browsers
     // do: the chunks' CRCs already cover every byte, and the sum took three quarters of the
     // inflating.
@@ -202,7 +142,8 @@ bool InflateRows(const QByteArray& bytes, qsizetype nStart, int nRows, int nBpp,
     int nRow = 0, nStatus = Z_OK, nHeaderBytes = 2;
     std::size_t nInRow = 0;
     std::uint8_t header[2], spare[1];
-    bool bOk = ring.WaitForSlot(0);
+    bool bOk = true;
+    ring.WaitForSlot(0);
     std::uint8_t* pRow = ring.Slot(0) + nBpp - 1;
     for (qsizetype nPos = nStart; bOk && nStatus != Z_STREAM_END;) {
         const std::optional<Chunk> chunk = ChunkAt(bytes, nPos);
@@ -234,54 +175,23 @@ bool InflateRows(const QByteArray& bytes, qsizetype nStart, int nRows, int nBpp,
             if (nInRow < n + 1)
                 continue;
             nInRow = 0;
-            ring.Inflated(++nRow);
+            const int nFilter = pRow[0];
+            pRow[0] = 0;
+            std::uint8_t* pCurrent = ring.Slot(nRow);
+            const std::uint8_t* pAbove = nRow > 0 ? ring.Slot(nRow - 1) : pNone;
+            bOk = nBpp == 4 ? Unfilter<4>(nFilter, pCurrent, pAbove, n)
+                            : Unfilter<3>(nFilter, pCurrent, pAbove, n);
+            if (!bOk)
+                break;
+            ring.Produced(++nRow);
             if (nRow < nRows) {
-                bOk = ring.WaitForSlot(nRow);
+                ring.WaitForSlot(nRow);
                 pRow = ring.Slot(nRow) + nBpp - 1;
             }
         }
     }
     inflateEnd(&stream);
     return bOk && nRow == nRows;
-}
-
-// One unfiltering thread's share: the rows nFirst, nFirst + nStep, ..., each unfiltered a
-// stretch at a time behind the row above, then turned into pixels. False at an unknown
-// filter.
-template <int nBpp>
-bool UnfilterRows(CRowRing& ring, int nFirst, int nStep, int nRows, int nWidth, uchar* pBits,
-                  qsizetype nStride, const std::vector<std::uint8_t>& none,
-                  const std::function<void(int)>& rowsDone) {
-    // A stretch a row's thread does before the row below may follow it.
-    constexpr std::size_t nStretch = 1024 * nBpp;
-    const std::size_t n = ring.RowBytes();
-    for (int y = nFirst; y < nRows; y += nStep) {
-        if (!ring.WaitForRow(y))
-            return true;
-        std::uint8_t* x = ring.Slot(y);
-        const std::uint8_t* b = y > 0 ? ring.Slot(y - 1) : none.data();
-        const int nFilter = x[nBpp - 1];
-        x[nBpp - 1] = 0;
-        for (std::size_t nFrom = 0; nFrom < n; nFrom += nStretch) {
-            const std::size_t nTo = std::min(nFrom + nStretch, n);
-            if (!ring.WaitForAbove(y, nTo))
-                return true;
-            if (!Unfilter<nBpp>(nFilter, x, b, nFrom, nTo))
-                return false;
-            ring.Unfiltered(y, nTo);
-        }
-        const std::uint8_t* pIn = x + nBpp;
-        auto* pOut = reinterpret_cast<QRgb*>(pBits + qsizetype(y) * nStride);
-        if constexpr (nBpp == 4) {
-            for (int i = 0; i < nWidth; ++i, pIn += 4)
-                pOut[i] = qRgba(pIn[0], pIn[1], pIn[2], pIn[3]);
-        } else {
-            for (int i = 0; i < nWidth; ++i, pIn += 3)
-                pOut[i] = qRgb(pIn[0], pIn[1], pIn[2]);
-        }
-        ring.Done(y, rowsDone);
-    }
-    return true;
 }
 
 } // namespace
@@ -324,27 +234,30 @@ bool CPngRowDecoder::Decode(uchar* pBits, qsizetype nStride,
         return false;
     const int nBpp = m_nChannels, nRows = m_size.height(), nWidth = m_size.width();
     const std::size_t n = std::size_t(nWidth) * std::size_t(nBpp);
-    CRowRing ring(n, nBpp, nRows);
+    // Each row is its filter byte and its bytes, inflated behind nBpp zero bytes (the last
+    // of them holding the filter byte until it is read), so that the first pixel's left
+    // neighbours read as 0.
+    CRowRing ring(n + std::size_t(nBpp));
     const std::vector<std::uint8_t> none(n + std::size_t(nBpp), 0);
-    // Unfiltering takes ten times as long as inflating: three threads share it.
-    constexpr int nUnfilterThreads = 3;
-    std::atomic<bool> bFiltersKnown = true;
-    std::vector<std::thread> unfilterers;
-    for (int i = 0; i < nUnfilterThreads; ++i)
-        unfilterers.emplace_back([&, i] {
-            const bool bOk = nBpp == 4 ? UnfilterRows<4>(ring, i, nUnfilterThreads, nRows, nWidth,
-                                                         pBits, nStride, none, rowsDone)
-                                       : UnfilterRows<3>(ring, i, nUnfilterThreads, nRows, nWidth,
-                                                         pBits, nStride, none, rowsDone);
-            if (!bOk) {
-                bFiltersKnown = false;
-                ring.Stop();
+    // Turning the rows into pixels takes half as long as unfiltering them, on a thread of
+    // its own.
+    std::thread pixels([&] {
+        for (int y = 0; y < nRows && ring.WaitForRow(y); ++y) {
+            const std::uint8_t* pIn = ring.Slot(y) + nBpp;
+            auto* pOut = reinterpret_cast<QRgb*>(pBits + qsizetype(y) * nStride);
+            if (nBpp == 4) {
+                for (int x = 0; x < nWidth; ++x, pIn += 4)
+                    pOut[x] = qRgba(pIn[0], pIn[1], pIn[2], pIn[3]);
+            } else {
+                for (int x = 0; x < nWidth; ++x, pIn += 3)
+                    pOut[x] = qRgb(pIn[0], pIn[1], pIn[2]);
             }
-        });
-    const bool bInflated = InflateRows(m_bytes, m_nDataStart, nRows, nBpp, ring);
-    if (!bInflated)
-        ring.EndInflating();
-    for (std::thread& unfilterer : unfilterers)
-        unfilterer.join();
-    return bInflated && bFiltersKnown && ring.RowsDone() == nRows;
+            ring.Consumed(y + 1);
+            rowsDone(y + 1);
+        }
+    });
+    const bool bOk = InflateAndUnfilter(m_bytes, m_nDataStart, nRows, nBpp, ring, none.data());
+    ring.Finish();
+    pixels.join();
+    return bOk;
 }

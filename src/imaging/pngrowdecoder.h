@@ -7,7 +7,7 @@
 
 // Decodes the common kind of PNG, 8-bit RGB or RGBA, not interlaced and without a
 // transparent colour, row by row and in one pass, so that a reader can use the top rows
-// while the rest are still being decoded. Any other PNG is left to Qt's decoder.
+// while the rest are still being inflated. Any other PNG is left to Qt's decoder.
 class CPngRowDecoder {
 public:
     // Reads the header and the chunks before the image data. Takes() tells whether the
@@ -22,9 +22,9 @@ public:
     }
 
     // Decodes the rows into the pixels of an image of Size() and Format() at pBits, nStride
-    // bytes from row to row, on threads of its own, calling rowsDone(n) with a growing n
-    // once the rows above n are in place. False, at the first damaged byte, when a chunk's
-    // checksum, the compressed data or its length is wrong; the rows done until then stay.
+    // bytes from row to row, calling rowsDone(n), from a thread of the decoder's own, once
+    // row n - 1 is in place. False, at the first damaged byte, when a chunk's checksum, the
+    // compressed data or its length is wrong; the rows done until then stay.
     bool Decode(uchar* pBits, qsizetype nStride, const std::function<void(int)>& rowsDone) const;
 
 private:

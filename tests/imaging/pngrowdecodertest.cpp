@@ -5,7 +5,6 @@
 
 #include <QtEndian>
 
-#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -132,12 +131,10 @@ TEST(PngRowDecoderTest, DecodesEveryFilterOfRgbAndRgbaAsQtDoes) {
             EXPECT_EQ(0, std::memcmp(decoded.image.constScanLine(y), qt.constScanLine(y),
                                      std::size_t(qt.bytesPerLine())))
                 << parts.nColourType << " row " << y;
-        // The rows done from the top, growing to all of them.
-        ASSERT_FALSE(decoded.rows.empty());
-        EXPECT_TRUE(std::is_sorted(decoded.rows.begin(), decoded.rows.end()) &&
-                    std::adjacent_find(decoded.rows.begin(), decoded.rows.end()) ==
-                        decoded.rows.end());
-        EXPECT_EQ(decoded.rows.back(), parts.nHeight);
+        std::vector<int> expected;
+        for (int y = 1; y <= parts.nHeight; ++y)
+            expected.push_back(y);
+        EXPECT_EQ(decoded.rows, expected);
     }
 }
 
