@@ -172,14 +172,11 @@ void CImage::DecodeRows(const QByteArray& bytes) const {
     }
     // Any other image, or a PNG that proved damaged, Qt decodes whole; the rows not yet in
     // place are taken from it.
-    CByteImageReader reader(bytes, m_format);
-    QImage decoded = reader.Reader().read();
-    if (decoded.isNull() || decoded.size() != m_size) {
+    const QImage decoded = DecodedByQt(bytes);
+    if (decoded.isNull()) {
         EndRows(false);
         return;
     }
-    decoded = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                : QImage::Format_RGB32);
     if (nDone == 0) {
         std::lock_guard lock(m_rowsMutex);
         m_imgRows = decoded;
@@ -192,7 +189,25 @@ void CImage::DecodeRows(const QByteArray& bytes) const {
         EndRows(false);
         return;
     }
-    EndRows(!decoded.isNull());
+    EndRows(true);
+}
+
+QImage CImage::DecodedByQt(const QByteArray& bytes) const {
+    CByteImageReader reader(bytes, m_format);
+    const QImage decoded = reader.Reader().read();
+    // A header that promised another size belongs to a damaged file.
+    if (decoded.isNull() || (m_size.isValid() && decoded.size() != m_size))
+        return QImage();
+    // Straight alpha, so that the opaque copy keeps the colours of translucent pixels.
+    return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
+}
+
+void CImage::KeepPixels(const QImage& pixels) const {
+    m_imgPixels = pixels;
+    m_imgOpaque = pixels.hasAlphaChannel() ? pixels.convertToFormat(QImage::Format_RGB32) : pixels;
+    if (m_imgOpaque.isNull())
+        m_imgPixels = QImage();
 }
 
 void CImage::EndRows(bool bOk) const {
@@ -224,29 +239,9 @@ const QImage& CImage::Pixels() const {
         return m_imgPixels;
     if (m_decoder.joinable()) {
         m_decoder.join();
-        if (m_bRowsOk) {
-            m_imgPixels = m_imgRows;
-            m_imgOpaque = m_imgPixels.hasAlphaChannel()
-                              ? m_imgPixels.convertToFormat(QImage::Format_RGB32)
-                              : m_imgPixels;
-            if (m_imgOpaque.isNull())
-                m_imgPixels = QImage();
-        }
-        m_bDecoded.store(true, std::memory_order_release);
-        return m_imgPixels;
-    }
-    CByteImageReader bytes(m_fileBytes, m_format);
-    const QImage imgDecoded = bytes.Reader().read();
-    // A header that promised another size belongs to a damaged file.
-    if (!imgDecoded.isNull() && (!m_size.isValid() || imgDecoded.size() == m_size)) {
-        // Through straight alpha, so that the opaque copy keeps the colours of translucent
-        // pixels.
-        const bool bAlpha = imgDecoded.hasAlphaChannel();
-        m_imgPixels =
-            imgDecoded.convertToFormat(bAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        m_imgOpaque = bAlpha ? m_imgPixels.convertToFormat(QImage::Format_RGB32) : m_imgPixels;
-        if (m_imgOpaque.isNull())
-            m_imgPixels = QImage();
+        KeepPixels(m_bRowsOk ? m_imgRows : QImage());
+    } else {
+        KeepPixels(DecodedByQt(m_fileBytes));
     }
     m_bDecoded.store(true, std::memory_order_release);
     return m_imgPixels;

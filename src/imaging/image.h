@@ -90,6 +90,11 @@ private:
     // The pixels once their first nRows rows are decoded: those of a decoding in the
     // background (null if it failed), or Pixels().
     const QImage& RowsUpTo(int nRows) const;
+    // The pixels as Qt decodes bytes, in the form Pixels() keeps; null when they cannot be
+    // decoded or their size is not the header's.
+    QImage DecodedByQt(const QByteArray& bytes) const;
+    // Makes pixels the decoded pixels, with their opaque copy (none when either is null).
+    void KeepPixels(const QImage& pixels) const;
     // The background decoding's thread: the rows in place as it goes, then the rest.
     void DecodeRows(const QByteArray& bytes) const;
     void EndRows(bool bOk) const;
