@@ -46,7 +46,8 @@ int CAttributeView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     const int H = m_rcClient.bottom;
     m_nVisibleRows = (H - 7 * R) / R;
 
-    // The client size is not known yet: every paint moves the controls to their places.
+    // The client size is not known yet: each resize and every paint move the controls to
+    // their places.
     struct Band {
         CButton* pButton;
         const char* pszCaption;
@@ -95,6 +96,8 @@ void CAttributeView::OnSize(UINT nType, int cx, int cy) {
     m_rcClient = CRect(0, 0, cx, cy);
     m_nVisibleRows = (cy - 7 * m_nRowHeight) / m_nRowHeight;
     m_scrollAttr.SetScrollRange(0, nAttrCount - m_nVisibleRows, TRUE);
+    // In place before the first paint, so that it does not move them and paint them again.
+    PlaceControls();
     Invalidate(TRUE);
     CView::OnSize(nType, cx, cy);
 }
@@ -131,6 +134,15 @@ void CAttributeView::OnDraw(CDC* pDC) {
     pDC->Rectangle(0, H - 6 * R, L, H - 5 * R);
     pDC->DrawText(QStringLiteral("지금 하는 일"), CRect(0, H - 6 * R, L, H - 5 * R), nFormat);
 
+    PlaceControls();
+    // The hatch brush goes with this function; the context must not keep it.
+    pDC->SelectObject(pOldBrush);
+}
+
+void CAttributeView::PlaceControls() {
+    const int R = m_nRowHeight;
+    const int H = m_rcClient.Height();
+    const int L = m_rcClient.Width() - nScrollBarWidth;
     CButton* modes[] = {&m_btnAttrToTile, &m_btnAttrToMap, &m_btnTile1ToMap, &m_btnTile2ToMap,
                         &m_btnObjectToMap};
     int nTop = H - 6 * R;
@@ -141,8 +153,6 @@ void CAttributeView::OnDraw(CDC* pDC) {
     m_btnSingleStamp.MoveWindow(0, H - R, L / 2, R, TRUE);
     m_btnMultiStamp.MoveWindow(L / 2, H - R, L - L / 2, R, TRUE);
     m_scrollAttr.MoveWindow(L, 0, nScrollBarWidth, H, TRUE);
-    // The hatch brush goes with this function; the context must not keep it.
-    pDC->SelectObject(pOldBrush);
 }
 
 int CAttributeView::HitTestAttr(CPoint point) const {

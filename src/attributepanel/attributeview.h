@@ -79,6 +79,9 @@ protected:
 
 private:
     void SetWorkMode(BYTE nMode, bool bRepaint);
+    // Moves the mode buttons, the stamp buttons and the scroll bar to their places in the
+    // client area.
+    void PlaceControls();
 
     // What a smooth wheel turned short of a row.
     int m_nWheelRest = 0;

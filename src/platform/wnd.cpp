@@ -205,6 +205,7 @@ void CWnd::GetClientRect(CRect* pRect) const {
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     if (m_pWidget == nullptr)
         return;
+    const QRect before = m_pWidget->geometry();
     if (m_pWidget->isWindow()) {
         // The size includes the window frame, as far as the window system has told it.
         const QSize frame = m_pWidget->frameGeometry().size() - m_pWidget->size();
@@ -213,7 +214,9 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     } else {
         m_pWidget->setGeometry(x, y, nWidth, nHeight);
     }
-    if (bRepaint)
+    // A window left where it was has nothing new to show: views that place their controls
+    // on every paint would otherwise paint them twice.
+    if (bRepaint && m_pWidget->geometry() != before)
         m_pWidget->update();
 }
 

@@ -9,6 +9,7 @@
 #include "tarveldoc.h"
 #include "tarvelview.h"
 #include "tileview.h"
+#include "widgetprobes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +32,7 @@
 #include <QWindow>
 
 #include <cstring>
+#include <map>
 #include <zlib.h>
 
 namespace {
@@ -242,6 +244,42 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
     EXPECT_EQ(nMin, 10);
     EXPECT_EQ(MapView(pFrame)->GetDocument(), Doc());
     EXPECT_EQ(AttributePanel(pFrame)->GetDocument(), Doc());
+}
+
+TEST_F(ShellTest, TheFirstWindowPaintsThePanelsControlsOnceInTheirPlaces) {
+    struct CPaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+            if (pEvent->type() == QEvent::Paint)
+                ++paints[pObject];
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    ASSERT_TRUE(Start());
+    // Twice: a control moved while its panel paints would be painted again only then.
+    ShownPixels(Frame()->GetSafeHwnd());
+    ShownPixels(Frame()->GetSafeHwnd());
+    qApp->removeEventFilter(&counter);
+
+    auto* pPanel = static_cast<CAttributeView*>(Frame()->m_wndSplitterLeft.GetPane(1, 0));
+    const int nWidth = pPanel->m_rcClient.Width() - 20;
+    const int nHeight = pPanel->m_rcClient.Height();
+    const struct {
+        CWnd* pControl;
+        QRect place;
+    } controls[] = {
+        {&pPanel->m_btnAttrToTile, QRect(0, nHeight - 120, nWidth, 20)},
+        {&pPanel->m_btnObjectToMap, QRect(0, nHeight - 40, nWidth, 20)},
+        {&pPanel->m_btnSingleStamp, QRect(0, nHeight - 20, nWidth / 2, 20)},
+        {&pPanel->m_btnMultiStamp, QRect(nWidth / 2, nHeight - 20, nWidth - nWidth / 2, 20)},
+        {&pPanel->m_scrollAttr, QRect(nWidth, 0, 20, nHeight)},
+    };
+    for (const auto& control : controls) {
+        QWidget* pWidget = control.pControl->GetSafeHwnd();
+        EXPECT_EQ(pWidget->geometry(), control.place) << pWidget->metaObject()->className();
+        EXPECT_EQ(counter.paints[pWidget], 1) << pWidget->metaObject()->className();
+    }
 }
 
 TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {

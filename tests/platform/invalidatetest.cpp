@@ -102,3 +102,30 @@ TEST(Invalidate, ReachesTheChildWindowsInTheArea) {
     EXPECT_EQ(shown.pixel(70, 20), qRgb(255, 0, 0));
     parent.DestroyWindow();
 }
+
+TEST(Invalidate, MovingAChildToWhereItIsRepaintsNothing) {
+    struct CCountingView : CPatchView {
+        int m_nPaints = 0;
+        void OnDraw(CDC* pDC) override {
+            ++m_nPaints;
+            CPatchView::OnDraw(pDC);
+        }
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, 0, CRect(0, 0, 100, 50), 0));
+    auto* pChild = new CCountingView;
+    ASSERT_TRUE(pChild->Create(&parent, 1, CRect(10, 10, 60, 40), WS_CHILD | WS_VISIBLE));
+    parent.ShowWindow(SW_SHOW);
+    ShownPixels(parent.GetSafeHwnd());
+    const int nPaints = pChild->m_nPaints;
+    ASSERT_GT(nPaints, 0);
+
+    pChild->MoveWindow(10, 10, 50, 30, TRUE);
+    ShownPixels(parent.GetSafeHwnd());
+    EXPECT_EQ(pChild->m_nPaints, nPaints);
+
+    pChild->MoveWindow(20, 10, 50, 30, TRUE);
+    ShownPixels(parent.GetSafeHwnd());
+    EXPECT_GT(pChild->m_nPaints, nPaints);
+    parent.DestroyWindow();
+}
