@@ -106,7 +106,7 @@ std::int64_t PhysicalMemory() {
 constexpr std::int64_t nBandBytes = 512 << 10;
 // After about this many bytes the file's writing to disk is started, so that the commit's
 // wait for the disk overlaps the drawing of the rest.
-constexpr std::size_t nWriteBackBytes = 8 << 20;
+constexpr std::size_t nWriteBackBytes = 4 << 20;
 
 // The cores this process may run on.
 int UsableCores() {

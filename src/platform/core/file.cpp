@@ -1,5 +1,6 @@
 #include "file.h"
 
+#include "backgroundsync.h"
 #include "commitjournal.h"
 #include "commitlock.h"
 #include "commitsteps.h"
@@ -91,6 +92,8 @@ bool StickyFolderForbids(const QString& strFolder, const struct stat& file) {
 }
 
 } // namespace
+
+CFile::CFile() = default;
 
 CFile::~CFile() {
     Abort();
@@ -228,7 +231,9 @@ std::uint64_t CFile::GetLength() const {
 }
 
 void CFile::StartWriteBack() {
-    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!m_pWriteBack)
+        m_pWriteBack = std::make_unique<CBackgroundSync>(m_fd);
+    m_pWriteBack->Request();
 }
 
 void CFile::Close() {
@@ -333,6 +338,12 @@ void CFile::CompleteCommit(const CString& strLastTarget) {
 }
 
 void CFile::Prepare() {
+    if (m_pWriteBack) {
+        const int nError = m_pWriteBack->Finish();
+        m_pWriteBack.reset();
+        if (nError != 0)
+            ThrowFromErrno(nError);
+    }
     if (::fsync(m_fd) != 0 && errno != EINVAL)
         ThrowFromErrno(errno);
     m_target = QFile::encodeName(m_strPath);
@@ -364,6 +375,7 @@ void CFile::Place() {
 }
 
 int CFile::Release() {
+    m_pWriteBack.reset();
     if (m_fd < 0)
         return 0;
     OpenPaths().remove(m_strPath);

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CBackgroundSync;
 class CCommitJournal;
 
 // A file opened either for reading (it must exist and be a regular file) or for writing.
@@ -31,7 +33,7 @@ public:
         modeWriteNew,
     };
 
-    CFile() = default;
+    CFile();
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
     ~CFile();
@@ -45,8 +47,9 @@ public:
     void Write(const void* pBuffer, std::size_t nCount);
     // The file's size in bytes.
     std::uint64_t GetLength() const;
-    // Starts putting what was written so far on disk and returns at once, so that the
-    // commit of a large file waits for less. Errors show at the commit.
+    // Starts putting what was written so far on disk, on a thread of its own, and returns
+    // at once, so that the commit of a large file waits for less. Errors show at the
+    // commit.
     void StartWriteBack();
 
     // Closes a file that was read; commits a written one alone (see CommitTogether).
@@ -87,12 +90,15 @@ private:
     static void PlaceJournaled(const std::vector<CFile*>& files, const CCommitJournal& journal);
     // Puts the names in the files' target folders on disk.
     static void SyncFolders(const std::vector<CFile*>& files);
-    // Closes the descriptor and frees the path for other opens; close()'s result.
+    // Ends the write-back, closes the descriptor and frees the path for other opens;
+    // close()'s result.
     int Release();
     // Release(), and lets go of the replaced target.
     void CloseDescriptors();
 
     int m_fd = -1;
+    // Started by the first StartWriteBack of a written file.
+    std::unique_ptr<CBackgroundSync> m_pWriteBack;
     OpenFlags m_nFlags = modeRead;
     CString m_strFileName;  // as passed to Open
     CString m_strPath;      // full path of the file, or the target of a written one
