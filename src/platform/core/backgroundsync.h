@@ -10,7 +10,7 @@
 // alone would wait for the whole file.
 class CBackgroundSync {
 public:
-    // fd stays open until Finish has returned.
+    // fd must stay open until Finish has returned.
     explicit CBackgroundSync(int fd);
     CBackgroundSync(const CBackgroundSync&) = delete;
     CBackgroundSync& operator=(const CBackgroundSync&) = delete;
