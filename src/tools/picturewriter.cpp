@@ -1,5 +1,7 @@
 #include "picturewriter.h"
 
+#include "pngrowfilter.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -54,10 +56,9 @@ public:
         EncodedBand encoded;
         encoded.nTop = nTop;
         encoded.nRows = nRows;
-        std::vector<std::uint8_t> current(m_nRowBytes), previous(m_nRowBytes, 0);
-        std::vector<std::uint8_t> filtered(5 * (m_nRowBytes + 1));
+        CPngRowFilter filter(m_nRowBytes);
         if (nFirst > 0)
-            ToRgb(band, nFirst - 1, previous);
+            ToRgb(band, nFirst - 1, filter.PreviousRow());
         z_stream stream{};
         // Level 3 deflates a tile map about as small as the default level in half the time.
         if (deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -78,13 +79,12 @@ public:
             } while (stream.avail_out == 0);
         };
         for (int y = nFirst; y < nFirst + nRows; ++y) {
-            ToRgb(band, y, current);
-            const std::uint8_t* pRow = FilteredRow(current, previous, filtered);
-            nAdler = adler32(nAdler, pRow, uInt(m_nRowBytes + 1));
-            stream.next_in = const_cast<Bytef*>(pRow);
-            stream.avail_in = uInt(m_nRowBytes + 1);
+            ToRgb(band, y, filter.Row());
+            const std::span<const std::uint8_t> row = filter.Filter();
+            nAdler = adler32(nAdler, row.data(), uInt(row.size()));
+            stream.next_in = const_cast<Bytef*>(row.data());
+            stream.avail_in = uInt(row.size());
             compress(Z_NO_FLUSH);
-            current.swap(previous);
         }
         compress(Z_SYNC_FLUSH);
         deflateEnd(&stream);
@@ -113,65 +113,13 @@ public:
     }
 
 private:
-    void ToRgb(const QImage& band, int y, std::vector<std::uint8_t>& rgb) const {
+    void ToRgb(const QImage& band, int y, std::uint8_t* rgb) const {
         const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
         for (std::size_t x = 0; x < m_nRowBytes / 3; ++x) {
             rgb[3 * x] = std::uint8_t(qRed(pPixels[x]));
             rgb[3 * x + 1] = std::uint8_t(qGreen(pPixels[x]));
             rgb[3 * x + 2] = std::uint8_t(qBlue(pPixels[x]));
         }
-    }
-
-    // The row under each of the five filters; the one whose bytes, taken as signed, sum to
-    // the least in size wins (the usual heuristic), with its filter byte in front. One plain
-    // loop per filter, which the compiler can vectorise.
-    const std::uint8_t* FilteredRow(const std::vector<std::uint8_t>& current,
-                                    const std::vector<std::uint8_t>& previous,
-                                    std::vector<std::uint8_t>& filtered) const {
-        const std::size_t n = m_nRowBytes, nStride = n + 1;
-        const std::uint8_t* __restrict x = current.data();
-        const std::uint8_t* __restrict b = previous.data();
-        std::uint8_t* __restrict pNone = filtered.data() + 1;
-        std::uint8_t* __restrict pSub = pNone + nStride;
-        std::uint8_t* __restrict pUp = pSub + nStride;
-        std::uint8_t* __restrict pAverage = pUp + nStride;
-        std::uint8_t* __restrict pPaeth = pAverage + nStride;
-        // The first pixel has nothing to its left: a = c = 0.
-        for (std::size_t i = 0; i < 3 && i < n; ++i) {
-            pNone[i] = x[i];
-            pSub[i] = x[i];
-            pUp[i] = std::uint8_t(x[i] - b[i]);
-            pAverage[i] = std::uint8_t(x[i] - b[i] / 2);
-            pPaeth[i] = std::uint8_t(x[i] - b[i]);
-        }
-        for (std::size_t i = 3; i < n; ++i)
-            pNone[i] = x[i];
-        for (std::size_t i = 3; i < n; ++i)
-            pSub[i] = std::uint8_t(x[i] - x[i - 3]);
-        for (std::size_t i = 3; i < n; ++i)
-            pUp[i] = std::uint8_t(x[i] - b[i]);
-        for (std::size_t i = 3; i < n; ++i)
-            pAverage[i] = std::uint8_t(x[i] - (x[i - 3] + b[i]) / 2);
-        for (std::size_t i = 3; i < n; ++i) {
-            const int a = x[i - 3], c = b[i - 3], nUp = b[i];
-            const int pa = std::abs(nUp - c), pb = std::abs(a - c), pc = std::abs(a + nUp - 2 * c);
-            const bool bLeft = (pa <= pb) & (pa <= pc), bUp = pb <= pc;
-            pPaeth[i] = std::uint8_t(x[i] - (bLeft ? a : bUp ? nUp : c));
-        }
-        int nBest = 0;
-        long nBestSum = 0;
-        for (int nFilter = 0; nFilter < 5; ++nFilter) {
-            std::uint8_t* pRow = filtered.data() + std::size_t(nFilter) * nStride;
-            pRow[0] = std::uint8_t(nFilter);
-            long nSum = 0;
-            for (std::size_t i = 1; i <= n; ++i)
-                nSum += std::abs(int(std::int8_t(pRow[i])));
-            if (nFilter == 0 || nSum < nBestSum) {
-                nBest = nFilter;
-                nBestSum = nSum;
-            }
-        }
-        return filtered.data() + std::size_t(nBest) * nStride;
     }
 
     bool WriteAll(const std::vector<std::uint8_t>& bytes) {
