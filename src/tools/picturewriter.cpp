@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <libdeflate.h>
 #include <new>
 #include <zlib.h>
 
@@ -32,6 +33,18 @@ std::vector<std::uint8_t> Chunk(const char* pszType, const std::vector<std::uint
     CloseChunk(chunk, pszType);
     return chunk;
 }
+
+// A raw deflate stream at level 3, which deflates a tile map about as small as the default
+// level in half the time.
+struct Deflater {
+    Deflater() { bOk = deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater() { deflateEnd(&stream); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    z_stream stream{};
+    bool bOk = false;
+};
 
 // https://www.w3.org/TR/png/: the signature, IHDR, IDAT chunks of one zlib stream, IEND.
 // Each band is deflated on its own, without the bands before it, and ends on a byte with
@@ -59,15 +72,17 @@ public:
         CPngRowFilter filter(m_nRowBytes);
         if (nFirst > 0)
             ToRgb(band, nFirst - 1, filter.PreviousRow());
-        z_stream stream{};
-        // Level 3 deflates a tile map about as small as the default level in half the time.
-        if (deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        // Each thread's deflate state is made once and reset for each band: making one
+        // allocates and clears a few hundred KiB.
+        thread_local Deflater deflater;
+        if (!deflater.bOk || deflateReset(&deflater.stream) != Z_OK)
             throw std::bad_alloc();
+        z_stream& stream = deflater.stream;
         // The chunk's length and type go in front of the data, its CRC after it.
         std::vector<std::uint8_t>& out = encoded.bytes;
         out.resize(8 + std::max<std::size_t>(m_nRowBytes, 1 << 16));
         std::size_t nOut = 8;
-        uLong nAdler = adler32(0, nullptr, 0);
+        std::uint32_t nAdler = 1;
         const auto compress = [&](int nFlush) {
             do {
                 if (nOut == out.size())
@@ -81,16 +96,15 @@ public:
         for (int y = nFirst; y < nFirst + nRows; ++y) {
             ToRgb(band, y, filter.Row());
             const std::span<const std::uint8_t> row = filter.Filter();
-            nAdler = adler32(nAdler, row.data(), uInt(row.size()));
+            nAdler = libdeflate_adler32(nAdler, row.data(), row.size());
             stream.next_in = const_cast<Bytef*>(row.data());
             stream.avail_in = uInt(row.size());
             compress(Z_NO_FLUSH);
         }
         compress(Z_SYNC_FLUSH);
-        deflateEnd(&stream);
         out.resize(nOut + 4);
         CloseChunk(out, "IDAT");
-        encoded.nAdler32 = std::uint32_t(nAdler);
+        encoded.nAdler32 = nAdler;
         encoded.nRawBytes = std::uint64_t(nRows) * (m_nRowBytes + 1);
         return encoded;
     }
