@@ -5,6 +5,7 @@
 #include "importcommand.h"
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
+#include "progressbar.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
 #include "workfilereader.h"
@@ -99,10 +100,15 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
-// The images go along as the bytes their files hold, never decoded.
+// The images go along as the bytes their files hold, never decoded. The reading and the
+// writing each show their progress, with their notices after them.
 void Copy(const QString& strSource, const QString& strDest, bool bForce) {
     CMapData map;
-    PrintNotices(map.OpenWorkFile(strSource));
+    const auto withProgress = [](const auto& work) {
+        CProgressBar progress("copy");
+        return work();
+    };
+    PrintNotices(withProgress([&] { return map.OpenWorkFile(strSource); }));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
         throw CInvalidWorkFileException(
@@ -112,7 +118,7 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
                 .arg(map.m_nMapCols)
                 .arg(map.m_nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
-    PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
+    PrintNotices(withProgress([&] { return map.SaveWorkFileAs(WithWokExtension(strDest)); }));
     const struct {
         const CImage& image;
         const CString& strName;

@@ -6,6 +6,7 @@
 #include "mapdata.h"
 #include "mapdrawing.h"
 #include "picturewriter.h"
+#include "progressbar.h"
 #include "workfilereader.h"
 
 #include <QFile>
@@ -129,7 +130,8 @@ void DrawBand(QImage& band, const CMapData& map, const RenderRequest& request, i
 // order, a window of bands ahead of the one being written, so that memory stays bounded.
 // False when the writer failed.
 bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWriter& writer,
-                 CFile& output, int nWidth, int nHeight, const RenderFailure& tooLarge) {
+                 CFile& output, int nWidth, int nHeight, const RenderFailure& tooLarge,
+                 CProgressBar& progress) {
     const int nBandRows =
         int(std::clamp<std::int64_t>(nBandBytes / (std::int64_t(nWidth) * 4), 1, nHeight));
     const int nBands = (nHeight + nBandRows - 1) / nBandRows;
@@ -187,6 +189,7 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
         done[std::size_t(i)].reset();
         lock.unlock();
         bOk = writer.Write(encoded);
+        progress.SetFraction(double(i + 1) / nBands);
         nUnsynced += encoded.bytes.size();
         if (bOk && nUnsynced >= nWriteBackBytes) {
             output.StartWriteBack();
@@ -247,10 +250,12 @@ bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
     const std::unique_ptr<CPictureWriter> pWriter =
         CPictureWriter::ForFormat(format, file, int(nWidth), int(nHeight));
     QImageWriter imageWriter(&file, format);
+    CProgressBar progress("render");
     errno = 0;
     bool bOk;
     if (pWriter) {
-        bOk = RenderBands(map, request, *pWriter, output, int(nWidth), int(nHeight), tooLarge) &&
+        bOk = RenderBands(map, request, *pWriter, output, int(nWidth), int(nHeight), tooLarge,
+                          progress) &&
               pWriter->Finish();
     } else {
         QImage picture(int(nWidth), int(nHeight), QImage::Format_RGB32);
