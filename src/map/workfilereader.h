@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class CFile;
+
 // What a work file holds before it is put into the document.
 struct CWorkFileContents {
     CWorkFileHeader header;
@@ -23,6 +25,10 @@ public:
     // that is empty, absolute, climbs out of the folder or holds a control character is
     // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
+    // The same checks, but the .map file is only opened into mapFile, for a caller that reads
+    // its words as they come; notices gets what ReadHeaderAndMap's would.
+    static CWorkFileHeader OpenHeaderAndMap(const CString& strWokPath, CFile& mapFile,
+                                            QStringList& notices);
 
     // Reads the .wok header alone, unchecked; a file that ends early or holds an impossible
     // string is no work file and is said to be none. A save of the trio that a kill cut

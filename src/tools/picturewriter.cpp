@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <libdeflate.h>
 #include <new>
 #include <zlib.h>
@@ -150,6 +151,8 @@ private:
 
 // A BITMAPFILEHEADER, a BITMAPINFOHEADER and 24-bit rows from the bottom up, each padded
 // to four bytes.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the BMP rows are taken from the pixels in memory");
+
 class CBmpWriter : public CPictureWriter {
 public:
     CBmpWriter(QIODevice& device, int nWidth, int nHeight)
@@ -174,16 +177,18 @@ public:
         EncodedBand encoded;
         encoded.nTop = nTop;
         encoded.nRows = nRows;
-        encoded.bytes.assign(m_nRowBytes * std::size_t(nRows), 0);
+        // One byte more, which the last pixel's four-byte store may reach.
+        encoded.bytes.assign(m_nRowBytes * std::size_t(nRows) + 1, 0);
         std::uint8_t* pOut = encoded.bytes.data();
         for (int y = nFirst + nRows - 1; y >= nFirst; --y, pOut += m_nRowBytes) {
-            const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-            for (int x = 0; x < m_nWidth; ++x) {
-                pOut[3 * std::size_t(x)] = std::uint8_t(qBlue(pPixels[x]));
-                pOut[3 * std::size_t(x) + 1] = std::uint8_t(qGreen(pPixels[x]));
-                pOut[3 * std::size_t(x) + 2] = std::uint8_t(qRed(pPixels[x]));
-            }
+            // A pixel's bytes in memory are blue, green, red and alpha, so its first three
+            // are the file's; the fourth is overwritten by the next pixel or is padding.
+            const uchar* pPixels = band.constScanLine(y);
+            for (std::size_t x = 0; x < std::size_t(m_nWidth); ++x)
+                std::memcpy(pOut + 3 * x, pPixels + 4 * x, 4);
+            std::fill(pOut + 3 * std::size_t(m_nWidth), pOut + m_nRowBytes, 0);
         }
+        encoded.bytes.pop_back();
         return encoded;
     }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <sched.h>
@@ -145,7 +146,9 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
     }
 
     std::mutex mutex;
-    std::condition_variable changed;
+    // The workers wait for room in the window, the writer for the band it writes next:
+    // each is woken only for what it waits for.
+    std::condition_variable roomInWindow, bandDone;
     std::vector<std::optional<CPictureWriter::EncodedBand>> done{std::size_t(nBands)};
     int nNext = 0, nWritten = 0;
     bool bStop = false, bOutOfMemory = false;
@@ -154,7 +157,7 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
             int i;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return bStop || nNext < nWritten + nWindow; });
+                roomInWindow.wait(lock, [&] { return bStop || nNext < nWritten + nWindow; });
                 if (bStop || nNext == nBands)
                     return;
                 i = nNext++;
@@ -167,11 +170,14 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
                 CPictureWriter::EncodedBand encoded = writer.Encode(band, nAbove, nTop, nRows);
                 std::lock_guard lock(mutex);
                 done[std::size_t(i)] = std::move(encoded);
+                if (i != nWritten)
+                    continue;
             } catch (const std::bad_alloc&) {
                 std::lock_guard lock(mutex);
                 bStop = bOutOfMemory = true;
+                roomInWindow.notify_all();
             }
-            changed.notify_all();
+            bandDone.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -182,7 +188,7 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
     std::size_t nUnsynced = 0;
     for (int i = 0; i < nBands && bOk; ++i) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return bStop || done[std::size_t(i)]; });
+        bandDone.wait(lock, [&] { return bStop || done[std::size_t(i)]; });
         if (bStop)
             break;
         const CPictureWriter::EncodedBand encoded = std::move(*done[std::size_t(i)]);
@@ -198,13 +204,16 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
         lock.lock();
         ++nWritten;
         bStop = bStop || !bOk;
-        changed.notify_all();
+        if (bStop)
+            roomInWindow.notify_all();
+        else
+            roomInWindow.notify_one();
     }
     {
         std::lock_guard lock(mutex);
         bStop = true;
     }
-    changed.notify_all();
+    roomInWindow.notify_all();
     for (std::thread& worker : workers)
         worker.join();
     if (bOutOfMemory)
@@ -350,6 +359,11 @@ int RenderCommand(int argc, char** argv) {
         // As the tool does for any command line it cannot take.
         return 2;
     }
+    // The bands' buffers, some hundred KiB each, come and go at a great rate: the allocator
+    // is to keep them rather than hand them back to the system, which clears every page
+    // again when they come back.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     try {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
