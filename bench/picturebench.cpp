@@ -1,14 +1,14 @@
-// The PNG encoder against the deflate floor. tarvel-tool render of the picture of a SIDE x
-// SIDE map of CELL pixel cells (by default 512 x 512 cells of 32 pixels, 16384 x 16384
-// pixels, written by render_bench --write-map) to PNG, against deflating the very rows its
-// file holds (inflated from it beforehand) in the tool's bands with the same library and
-// level: on one core and on all usable ones, in turns, RUNS times each (by default 5). It
-// prints the medians, the ratios of the render to the floor and the scaling of both from
-// one core to all. Then, on one core, the same bands deflated by zlib at the tool's level
-// and by libdeflate at its levels 1 to 6, with the sizes, which is what the tool's choice
-// of library rests on.
+// The picture writers against their floors. First PNG: tarvel-tool render of the picture of a SIDE
+// x SIDE map of CELL pixel cells (by default 512 x 512 cells of 32 pixels, 16384 x 16384 pixels,
+// written by render_bench --write-map) to PNG, against deflating the very rows its file holds
+// (inflated from it beforehand) in the tool's bands with the same library and level: on one core
+// and on all usable ones, in turns, RUNS times each (by default 5). It prints the medians, the
+// ratios of the render to the floor and the scaling of both from one core to all. Then, on one
+// core, the same bands deflated by zlib at the tool's level and by libdeflate at its levels 1 to 6,
+// with the sizes, which is what the tool's choice of library rests on. Then BMP: the render to BMP
+// on all cores against dd of the same file with an fsync at the end (conv=fsync), in turns.
 //
-//     png_bench [SIDE CELL [RUNS]]
+//     picture_bench [SIDE CELL [RUNS]]
 
 #include <QByteArray>
 #include <QFile>
@@ -211,5 +211,16 @@ int main(int argc, char** argv) {
             return nOut;
         });
     }
+
+    const QStringList bmpArgs{"render", folder.filePath("bench.wok"), folder.filePath("out.bmp")};
+    const QStringList ddArgs{"if=" + folder.filePath("out.bmp"), "of=" + folder.filePath("dd.bmp"),
+                             "bs=4M", "conv=fsync", "status=none"};
+    std::vector<double> bmp, dd;
+    for (int nRun = 0; nRun < nRuns; ++nRun) {
+        bmp.push_back(Render(bmpArgs, nCores));
+        dd.push_back(Seconds([&] { QProcess::execute("dd", ddArgs); }));
+    }
+    std::printf("\nBMP on %d cores %.3f s, dd + fsync of the same bytes %.3f s: ratio %.2f\n",
+                nCores, Median(bmp), Median(dd), Median(bmp) / Median(dd));
     return 0;
 }
