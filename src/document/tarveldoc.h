@@ -3,7 +3,7 @@
 #include "autosave.h"
 #include "cellblock.h"
 #include "document.h"
-#include "edithistory.h"
+#include "editrecorder.h"
 #include "mapchange.h"
 #include "mapdata.h"
 #include "wintypes.h"
@@ -20,9 +20,9 @@ inline constexpr UINT ID_ERASER = 32786;
 inline constexpr UINT ID_EDIT_CANCEL = 32789;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
-// The editing state is public; the panes read and set it directly. Every change to the cells
-// and the tile table goes through the document's edits, which are recorded for Undo and
-// tell the views what changed (a CMapChange in the hint of UpdateAllViews).
+// The panes read the map and may not write it: every change to the cells and the tile table
+// goes through the document's edits and its one writer (CEditRecorder), which records it for
+// Undo; the views are told what changed (a CMapChange in the hint of UpdateAllViews).
 class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
@@ -85,7 +85,10 @@ public:
     BOOL CanUndo() const;
     BOOL CanRedo() const;
     // Whether Undo can go all the way back to the map as New or Open left it.
-    BOOL UndoReachesTheOpenedMap() const { return m_history.ReachesItsStart(); }
+    BOOL UndoReachesTheOpenedMap() const { return m_recorder.History().ReachesItsStart(); }
+    // What Undo (Redo) would take back (put back) now, if anything.
+    std::optional<EditKind> UndoKind() const;
+    std::optional<EditKind> RedoKind() const;
     // The map as it is now is the one on disk: saved, opened or new. The changed flag
     // clears, and Undo or Redo back to this point clears it again. Every successful save,
     // Open and New calls it.
@@ -101,7 +104,7 @@ public:
     void StampCell(int nCol, int nRow);
 
     // How far apart the palette's tiles stand: the cell size and a gap of 2 pixels.
-    CSize PalettePitch() const { return CSize(m_nCellWidth + 2, m_nCellHeight + 2); }
+    CSize PalettePitch() const { return CSize(Shape().nCellWidth + 2, Shape().nCellHeight + 2); }
     // The tile under a palette point: tiles stand cell size + 2 pixels apart, and the gaps
     // right of and below a tile belong to it. FALSE for a point off the grid, left of or
     // above the palette included, and for a tile without a tile number (past the 255th).
@@ -193,19 +196,16 @@ private:
     CCellBlock BlockOf(const CRect& rect) const;
     QImage PictureOf(const CRect& rect) const;
     // Empties every selected cell, as the eraser would in Tile1 mode: one undo step.
-    void ClearSelection();
-    // The one way cells and tile-table entries change: a word that differs is written and
-    // gathered into the pending change.
-    void SetMapCell(int nCol, int nRow, DWORD dwWord);
-    void SetTileEntry(int nEntry, DWORD dwWord);
+    void ClearSelection(EditKind kind);
     // Marks the map changed and tells the views what the pending change covers; outside
     // BeginEdit and EndEdit the change becomes an undo step.
     void NotifyChanges();
-    void AddOpenEditToHistory();
-    // Undo or Redo has put the words of a step in place.
-    void StepApplied(const CMapChange& change);
-    // A map whose arrays were replaced has a fresh history and no selection.
-    void StartFreshHistory();
+    // Undo or Redo has put the words of pStep in place (nothing when null): the views are
+    // told, the palette shows the last entry it changed and the status bar names it.
+    void StepApplied(const CMapEdit* pStep, const CMapChange& change, const CString& strDone);
+    // New and Open: the arrays are replaced through the raw writer, with a fresh history and
+    // no selection (also when replace throws once the cells were replaced).
+    template <class TReplace> auto ReplaceMap(TReplace replace);
     // A change that no undo step takes back.
     void MarkChangedOutsideHistory();
 
@@ -219,10 +219,8 @@ private:
     // and the notices of the open are shown.
     void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
 
-    CMapChange m_pendingChange;
-    CMapEdit m_openEdit;
+    CEditRecorder m_recorder{*this};
     bool m_bEditOpen = false;
-    CEditHistory m_history;
     CAutosave m_autosave;
     // Every change counts, an undone one too; the autosave saves only when the count moved.
     int m_nChanges = 0;

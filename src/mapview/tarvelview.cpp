@@ -63,8 +63,8 @@ void CTarvelView::OnDraw(CDC* pDC) {
 }
 
 CRect CTarvelView::PixelsOf(const CRect& rectCells) const {
-    const std::int64_t w = m_pDoc->m_nCellWidth;
-    const std::int64_t h = m_pDoc->m_nCellHeight;
+    const std::int64_t w = m_pDoc->Shape().nCellWidth;
+    const std::int64_t h = m_pDoc->Shape().nCellHeight;
     const auto device = [this](std::int64_t nMap) {
         return int(std::clamp<long long>(m_zoom.ToDevice(nMap), INT_MIN / 2, INT_MAX / 2));
     };
@@ -207,21 +207,22 @@ void CTarvelView::OnSize(UINT nType, int cx, int cy) {
 void CTarvelView::SetScrollSizesToCells() {
     if (m_pDoc == nullptr)
         return;
-    const CSize cell = m_zoom.ToDevice(CSize(m_pDoc->m_nCellWidth, m_pDoc->m_nCellHeight));
+    const CSize cell =
+        m_zoom.ToDevice(CSize(m_pDoc->Shape().nCellWidth, m_pDoc->Shape().nCellHeight));
     const CSize page(std::max(1, cell.cx), std::max(1, cell.cy));
     SetScrollSizes(MM_TEXT, m_zoom.ToDevice(m_pDoc->MapPixelSize()), page,
                    CSize(std::max(1, page.cx / 2), std::max(1, page.cy / 2)));
 }
 
 std::optional<CPoint> CTarvelView::CellAt(CPoint point) const {
-    if (m_pDoc == nullptr || m_pDoc->m_nCellWidth < 1 || m_pDoc->m_nCellHeight < 1)
+    if (m_pDoc == nullptr || m_pDoc->Shape().nCellWidth < 1 || m_pDoc->Shape().nCellHeight < 1)
         return std::nullopt;
     const CPoint pos = GetScrollPosition();
     const auto cell = [](long long nMap, int nSize) {
         return int(std::clamp<long long>(FloorDiv(nMap, nSize), INT_MIN, INT_MAX));
     };
-    return CPoint(cell(m_zoom.ToMap(std::int64_t(point.x) + pos.x), m_pDoc->m_nCellWidth),
-                  cell(m_zoom.ToMap(std::int64_t(point.y) + pos.y), m_pDoc->m_nCellHeight));
+    return CPoint(cell(m_zoom.ToMap(std::int64_t(point.x) + pos.x), m_pDoc->Shape().nCellWidth),
+                  cell(m_zoom.ToMap(std::int64_t(point.y) + pos.y), m_pDoc->Shape().nCellHeight));
 }
 
 void CTarvelView::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -293,8 +294,8 @@ void CTarvelView::MovePastePreview(CPoint point) {
 
 void CTarvelView::InvalidateCells(const CRect& rectCells) {
     // In device pixels: the cells' edges, and where the last cell's corner lies.
-    const std::int64_t w = m_pDoc->m_nCellWidth;
-    const std::int64_t h = m_pDoc->m_nCellHeight;
+    const std::int64_t w = m_pDoc->Shape().nCellWidth;
+    const std::int64_t h = m_pDoc->Shape().nCellHeight;
     long long nLeft = m_zoom.ToDevice(rectCells.left * w);
     long long nTop = m_zoom.ToDevice(rectCells.top * h);
     long long nRight = m_zoom.ToDevice(rectCells.right * w);

@@ -27,8 +27,8 @@ void CTileView::OnDraw(CDC* pDC) {
     const CTarvelDoc& doc = *m_pDoc;
     if (doc.m_imgTileset.IsNull())
         return;
-    const int w = doc.m_nCellWidth;
-    const int h = doc.m_nCellHeight;
+    const int w = doc.Shape().nCellWidth;
+    const int h = doc.Shape().nCellHeight;
     const CSize pitch = doc.PalettePitch();
 
     // The frame goes down first, with the context's white brush inside it: the tiles cover
@@ -41,15 +41,15 @@ void CTileView::OnDraw(CDC* pDC) {
                    (doc.m_nSelCol + nStampCols) * pitch.cx,
                    (doc.m_nSelRow + nStampRows) * pitch.cy);
 
-    for (int i = 0; i < doc.m_nTileCols; ++i) {
-        for (int j = 0; j < doc.m_nTileRows; ++j) {
+    for (int i = 0; i < doc.Shape().nTileCols; ++i) {
+        for (int j = 0; j < doc.Shape().nTileRows; ++j) {
             const int x = i * pitch.cx;
             const int y = j * pitch.cy;
             doc.m_imgTileset.BitBlt(*pDC, x, y, CRect(CPoint(i * w, j * h), CSize(w, h)));
-            const int nEntry = ColumnMajorIndex(i, j, doc.m_nTileRows);
+            const int nEntry = ColumnMajorIndex(i, j, doc.Shape().nTileRows);
             if (!m_bShowAttrNumbers || nEntry >= doc.TileCellCount())
                 continue;
-            const BYTE nAttr = AttrOf(doc.m_pTileCells[std::size_t(nEntry)]);
+            const BYTE nAttr = AttrOf(doc.TileEntry(nEntry));
             pDC->SetBkMode(TRANSPARENT);
             pDC->SetTextColor(nAttr == 0 ? RGB(255, 0, 0) : RGB(0, 0, 0));
             pDC->TextOut(x, y, QString::number(int(nAttr)));
@@ -82,10 +82,10 @@ void CTileView::SetScrollSizesToTiles() {
         return int(std::clamp<long long>(static_cast<long long>(std::max(0, nTiles)) * nPitch, 0,
                                          INT_MAX));
     };
-    SetScrollSizes(
-        MM_TEXT,
-        CSize(extent(m_pDoc->m_nTileCols, pitch.cx), extent(m_pDoc->m_nTileRows, pitch.cy)),
-        sizeDefault, pitch);
+    SetScrollSizes(MM_TEXT,
+                   CSize(extent(m_pDoc->Shape().nTileCols, pitch.cx),
+                         extent(m_pDoc->Shape().nTileRows, pitch.cy)),
+                   sizeDefault, pitch);
 }
 
 CPoint CTileView::GridPoint(CPoint point) const {
@@ -110,7 +110,7 @@ void CTileView::OnMouseMove(UINT nFlags, CPoint point) {
     CStatusBar* pBar = pFrame != nullptr ? pFrame->GetMessageBar() : nullptr;
     if (pBar != nullptr && m_pDoc->PaletteHitTest(GridPoint(point), &nCol, &nRow)) {
         const std::array<CString, 4> texts = CTarvelDoc::ReadoutTexts(
-            m_pDoc->m_pTileCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_pDoc->m_nTileRows))]);
+            m_pDoc->TileEntry(ColumnMajorIndex(nCol, nRow, m_pDoc->Shape().nTileRows)));
         for (int nPane = 0; nPane < 4; ++nPane)
             pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
     }

@@ -109,7 +109,7 @@ TEST_F(EditTest, AStrokeIsOneStepAndAnEditThatChangesNothingIsNone) {
     Stroke({{1, 1}, {1, 1}});
     doc.m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_TILE;
     Stroke({{1, 1}, {2, 2}, {3, 3}});
-    doc.m_nCurAttr = AttrOf(doc.m_pTileCells[0]);
+    doc.m_nCurAttr = AttrOf(doc.TileCells()[0]);
     PickInPalette(0, 0);
     // Off the map.
     doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
