@@ -55,7 +55,50 @@ void CTileView::OnDraw(CDC* pDC) {
             pDC->TextOut(x, y, QString::number(int(nAttr)));
         }
     }
+    if (m_nMarkedEntry >= 0 && m_nMarkedEntry < doc.TileCellCount()) {
+        // Over the tile, inside its pitch: the selection frame around it stays visible.
+        CPen penMark(PS_SOLID, 2, RGB(255, 128, 0));
+        pDC->SelectObject(&penMark);
+        pDC->SelectStockObject(NULL_BRUSH);
+        const CRect rect = EntryRect(m_nMarkedEntry);
+        pDC->Rectangle(rect.left, rect.top, rect.right - 2, rect.bottom - 2);
+    }
     pDC->SelectObject(pOldPen);
+}
+
+CRect CTileView::EntryRect(int nEntry) const {
+    const CSize pitch = m_pDoc->PalettePitch();
+    const int nRows = std::max(1, m_pDoc->Shape().nTileRows);
+    return CRect(CPoint(nEntry / nRows * pitch.cx, nEntry % nRows * pitch.cy), pitch);
+}
+
+void CTileView::ShowEntry(int nEntry) {
+    CRect rectClient;
+    GetClientRect(&rectClient);
+    const CRect rect = EntryRect(nEntry);
+    CPoint pos = GetScrollPosition();
+    // The least scroll that brings the whole tile in, or its top-left corner if it is larger.
+    const auto into = [](int nPos, int nFrom, int nTo, int nExtent) {
+        if (nTo > nPos + nExtent)
+            nPos = nTo - nExtent;
+        return std::min(nPos, nFrom);
+    };
+    pos.x = into(pos.x, rect.left, rect.right, rectClient.Width());
+    pos.y = into(pos.y, rect.top, rect.bottom, rectClient.Height());
+    ScrollToPosition(pos);
+    m_nMarkedEntry = nEntry;
+    SetTimer(nMarkTimer, nMarkMilliseconds);
+    Invalidate(TRUE);
+}
+
+void CTileView::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != nMarkTimer) {
+        CScrollView::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(nMarkTimer);
+    m_nMarkedEntry = -1;
+    Invalidate(TRUE);
 }
 
 void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
@@ -66,6 +109,8 @@ void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
     } else if (pChange->m_bTileTable || pChange->m_bSelectedTile) {
         CScrollView::OnUpdate(pSender, lHint);
     }
+    if (pChange != nullptr && pChange->m_nShownEntry >= 0)
+        ShowEntry(pChange->m_nShownEntry);
 }
 
 void CTileView::OnSize(UINT nType, int cx, int cy) {
