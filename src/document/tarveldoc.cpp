@@ -135,23 +135,15 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
     const BYTE nTile = BYTE(nEntry + 1);
     const BYTE nAttr = AttrOf(TileEntry(nEntry));
     bool bWritesEntry = true;
-    switch (m_nWorkMode) {
-    case MODE_ATTR_TO_TILE:
+    const std::optional<int> nLayerShift = LayerShiftOf(m_nWorkMode);
+    if (m_nWorkMode == MODE_ATTR_TO_TILE) {
         m_dwBrush = MakeCellWord(0, 0, m_nCurAttr, 0);
-        break;
-    case MODE_TILE1_TO_MAP:
-        m_dwBrush = MakeCellWord(nTile, 0, nAttr, 0);
-        break;
-    case MODE_TILE2_TO_MAP:
-        m_dwBrush = MakeCellWord(0, nTile, nAttr, 0);
-        break;
-    case MODE_OBJECT_TO_MAP:
-        m_dwBrush = MakeCellWord(0, 0, nAttr, nTile);
-        break;
-    default:
+    } else if (nLayerShift && *nLayerShift != ATTR_SHIFT) {
+        // The tile in the mode's layer, with the attribute the tile has.
+        m_dwBrush = WithCellByte(MakeCellWord(0, 0, nAttr, 0), *nLayerShift, nTile);
+    } else {
         m_dwBrush = 0;
         bWritesEntry = false;
-        break;
     }
     m_recorder.NameStep(EditKind::PalettePick);
     if (bWritesEntry)
@@ -228,16 +220,32 @@ void CTarvelDoc::StampCell(int nCol, int nRow) {
     m_recorder.SetMapCell(nCol, nRow, m_dwBrush);
 }
 
-DWORD CTarvelDoc::StampedWord(DWORD dwOld, DWORD dwEntry) const {
+std::optional<int> CTarvelDoc::LayerShiftOf(BYTE nMode) {
+    switch (nMode) {
+    case MODE_ATTR_TO_MAP:
+        return ATTR_SHIFT;
+    case MODE_TILE1_TO_MAP:
+        return TILE1_SHIFT;
+    case MODE_TILE2_TO_MAP:
+        return TILE2_SHIFT;
+    case MODE_OBJECT_TO_MAP:
+        return OBJECT_SHIFT;
+    default:
+        return std::nullopt;
+    }
+}
+
+DWORD CTarvelDoc::StampWriteMask() const {
+    constexpr DWORD dwAttr = DWORD(0xFF) << ATTR_SHIFT;
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_MAP:
-        return WithCellByte(dwOld, ATTR_SHIFT, m_nCurAttr);
+        return dwAttr;
     case MODE_TILE2_TO_MAP:
-        return MakeCellWord(Tile1Of(dwOld), Tile2Of(dwEntry), AttrOf(dwEntry), ObjectOf(dwOld));
+        return DWORD(0xFF) << TILE2_SHIFT | dwAttr;
     case MODE_OBJECT_TO_MAP:
-        return MakeCellWord(Tile1Of(dwOld), Tile2Of(dwOld), AttrOf(dwEntry), ObjectOf(dwEntry));
+        return DWORD(0xFF) << OBJECT_SHIFT | dwAttr;
     default:
-        return dwEntry;
+        return 0xFFFFFFFF;
     }
 }
 
@@ -515,11 +523,7 @@ void CTarvelDoc::OnEditPaste() {
 }
 
 void CTarvelDoc::FillAt(int nCol, int nRow) {
-    const int nShift = m_nWorkMode == MODE_ATTR_TO_MAP     ? ATTR_SHIFT
-                       : m_nWorkMode == MODE_TILE1_TO_MAP  ? TILE1_SHIFT
-                       : m_nWorkMode == MODE_TILE2_TO_MAP  ? TILE2_SHIFT
-                       : m_nWorkMode == MODE_OBJECT_TO_MAP ? OBJECT_SHIFT
-                                                           : -1;
+    const int nShift = LayerShiftOf(m_nWorkMode).value_or(-1);
     if (nShift < 0 || m_pasteBlock || !IsMapCell(nCol, nRow)) {
         Stamp(nCol, nRow);
         return;
@@ -589,10 +593,8 @@ BOOL CTarvelDoc::PickFromMap(int nCol, int nRow) {
         UpdateAllViews(nullptr, change.AsHint());
         return TRUE;
     }
-    const BYTE nTile = m_nWorkMode == MODE_TILE1_TO_MAP    ? Tile1Of(dwCell)
-                       : m_nWorkMode == MODE_TILE2_TO_MAP  ? Tile2Of(dwCell)
-                       : m_nWorkMode == MODE_OBJECT_TO_MAP ? ObjectOf(dwCell)
-                                                           : 0;
+    const std::optional<int> nShift = LayerShiftOf(m_nWorkMode);
+    const BYTE nTile = nShift ? CellByte(dwCell, *nShift) : 0;
     if (nTile == 0 || Shape().nTileRows < 1 || nTile - 1 >= TileCellCount())
         return FALSE;
     const int nIndex = nTile - 1;

@@ -33,6 +33,10 @@ public:
         MODE_OBJECT_TO_MAP = 5,
     };
 
+    // The byte of a cell word that work mode nMode edits on the map (the attribute in mode 2,
+    // Tile1, Tile2 and the object in modes 3, 4 and 5); none in mode 1 or an unknown mode.
+    static std::optional<int> LayerShiftOf(BYTE nMode);
+
     // The save name that makes SaveWorkFile ask for a file name (spelt as the editor
     // has always spelt it).
     static inline const CString strAskForName = QStringLiteral("defalut");
@@ -185,8 +189,16 @@ protected:
 private:
     DWORD SelectedTileEntry() const;
     // A map word of dwOld stamped with the tile-table entry dwEntry, as the work mode (2 to
-    // 5) merges them.
-    DWORD StampedWord(DWORD dwOld, DWORD dwEntry) const;
+    // 5) merges them: the brush (the entry, or the current attribute in mode 2) goes in
+    // through the bytes of the work mode's write mask.
+    DWORD StampedWord(DWORD dwOld, DWORD dwEntry) const {
+        const DWORD dwBrush =
+            m_nWorkMode == MODE_ATTR_TO_MAP ? MakeCellWord(0, 0, m_nCurAttr, 0) : dwEntry;
+        return MergeBrush(dwOld, dwBrush, StampWriteMask());
+    }
+    // The bytes a stamp writes: the mode's layer, and with Tile2 and the object the entry's
+    // attribute too; the whole word in Tile1 mode.
+    DWORD StampWriteMask() const;
     void StampBlock(int nCol, int nRow);
     void PlacePasteBlock(int nCol, int nRow);
     // Back to the normal brush; the map view's preview goes.

@@ -372,7 +372,7 @@ TEST_F(MapViewTest, AMultiTileStampBeforeAnyPaletteClickStampsNothing) {
     Doc()->m_nStampCols = 2;
     Doc()->m_nStampRows = 2;
     Press(CellPoint(1, 1));
-    EXPECT_TRUE(View()->m_bPainting);
+    EXPECT_TRUE(View()->IsPainting());
     Move(CellPoint(2, 2), Qt::LeftButton);
     Release(CellPoint(2, 2));
     for (int i = 0; i < 30 * 30; ++i)
@@ -421,7 +421,7 @@ TEST_F(MapViewTest, ADragPaintsOnlyWhileTheLeftButtonIsHeld) {
         c.release(QPoint(30, 30));
         Move(CellPoint(5, 5));
         Move(CellPoint(6, 5));
-        EXPECT_FALSE(View()->m_bPainting);
+        EXPECT_FALSE(View()->IsPainting());
         EXPECT_EQ(Cell(4, 4), 0x0C000000u);
         EXPECT_EQ(Cell(5, 5), 0u);
         EXPECT_EQ(Cell(6, 5), 0u);
@@ -433,10 +433,10 @@ TEST_F(MapViewTest, TheSecondPressOfADoubleClickIsNoPress) {
     PickInPalette(3, 0);
     Click(CellPoint(2, 2));
     EXPECT_EQ(Cell(2, 2), MakeCellWord(31, 0, 0, 0));
-    EXPECT_FALSE(View()->m_bPainting);
+    EXPECT_FALSE(View()->IsPainting());
     PickInPalette(5, 0);
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CellPoint(2, 2));
-    EXPECT_FALSE(View()->m_bPainting);
+    EXPECT_FALSE(View()->IsPainting());
     // The button is down after the double-click, but no stroke began.
     Move(CellPoint(3, 2), Qt::LeftButton);
     Release(CellPoint(3, 2));
