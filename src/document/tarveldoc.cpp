@@ -3,7 +3,6 @@
 #include "cmdui.h"
 #include "currentfolder.h"
 #include "dc.h"
-#include "filedialog.h"
 #include "fileexception.h"
 #include "framewnd.h"
 #include "frameworkids.h"
@@ -12,15 +11,12 @@
 #include "messagebox.h"
 #include "view.h"
 #include "winapp.h"
+#include "workfiledialogs.h"
 #include "workfilereader.h"
-#include "workfilesavedialog.h"
 #include "workfilewriter.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
 
 #include <algorithm>
 #include <climits>
@@ -29,12 +25,6 @@
 namespace {
 
 const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
-// A text on the clipboard longer than this is no block of ours.
-constexpr qsizetype nMaxClipboardText = qsizetype(64) << 20;
-// A clipboard text longer than this enables Paste unread.
-constexpr qsizetype nCheckedClipboardText = qsizetype(1) << 16;
-// A block of more cells than this goes without its text form, which no spreadsheet takes.
-constexpr std::size_t nMaxTextCells = std::size_t(1) << 20;
 // A selection's picture larger than this (1 GiB) goes without its picture.
 constexpr qint64 nMaxPicturePixels = qint64(1) << 28;
 
@@ -55,20 +45,10 @@ int Offset(int nFrom, int nSteps, int nPitch) {
     return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
 }
 
-const CString strWorkFileExt = QStringLiteral("wok");
-const CString strWorkFileName = QStringLiteral("*.wok");
-const CString strWorkFileFilter = QStringLiteral("작업 파일 (*.wok) | *.wok||");
-constexpr DWORD dwWorkFileFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-
 } // namespace
 
-CTarvelDoc::CTarvelDoc()
-    : m_clipboardWatch(QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-                                        [this] { m_bClipboardHoldsCells.reset(); })) {}
-
-CTarvelDoc::~CTarvelDoc() {
-    QObject::disconnect(m_clipboardWatch);
-}
+CTarvelDoc::CTarvelDoc() = default;
+CTarvelDoc::~CTarvelDoc() = default;
 
 const CCommandMap* CTarvelDoc::GetCommandMap() const {
     static const CCommandEntry entries[] = {
@@ -425,19 +405,7 @@ void CTarvelDoc::OnUpdateNeedsSelection(CCmdUI* pCmdUI) {
 }
 
 void CTarvelDoc::OnUpdateEditPaste(CCmdUI* pCmdUI) {
-    // Our own type by its size alone, a long text unread (Paste itself then says whether it
-    // holds cells).
-    if (!m_bClipboardHoldsCells) {
-        const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-        BOOL bCells = FALSE;
-        if (pData != nullptr && pData->hasFormat(CCellBlock::strMimeType))
-            bCells = CCellBlock::IsBlockBytes(pData->data(CCellBlock::strMimeType));
-        else if (pData != nullptr && pData->hasText())
-            bCells = pData->text().size() > nCheckedClipboardText ||
-                     CCellBlock::FromText(pData->text()).has_value();
-        m_bClipboardHoldsCells = bCells;
-    }
-    pCmdUI->Enable(*m_bClipboardHoldsCells);
+    pCmdUI->Enable(m_clipboard.HoldsCells());
 }
 
 CCellBlock CTarvelDoc::BlockOf(const CRect& rect) const {
@@ -467,14 +435,7 @@ void CTarvelDoc::OnEditCopy() {
     const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     if (rect.IsRectEmpty())
         return;
-    const CCellBlock block = BlockOf(rect);
-    auto* pData = new QMimeData;
-    pData->setData(CCellBlock::strMimeType, block.ToBytes());
-    if (block.m_words.size() <= nMaxTextCells)
-        pData->setText(block.ToText());
-    if (const QImage picture = PictureOf(rect); !picture.isNull())
-        pData->setImageData(picture);
-    QGuiApplication::clipboard()->setMimeData(pData);
+    CMapClipboard::Put(BlockOf(rect), PictureOf(rect));
 }
 
 void CTarvelDoc::OnEditCut() {
@@ -496,22 +457,8 @@ void CTarvelDoc::ClearSelection(EditKind kind) {
     NotifyChanges();
 }
 
-std::optional<CCellBlock> CTarvelDoc::ClipboardBlock() {
-    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-    if (pData == nullptr)
-        return std::nullopt;
-    if (pData->hasFormat(CCellBlock::strMimeType))
-        return CCellBlock::FromBytes(pData->data(CCellBlock::strMimeType));
-    if (!pData->hasText())
-        return std::nullopt;
-    const QString strText = pData->text();
-    if (strText.size() > nMaxClipboardText)
-        return std::nullopt;
-    return CCellBlock::FromText(strText);
-}
-
 void CTarvelDoc::OnEditPaste() {
-    std::optional<CCellBlock> block = ClipboardBlock();
+    std::optional<CCellBlock> block = CMapClipboard::Block();
     if (!block) {
         AfxMessageBox(strNoCellsOnClipboard, MB_OK);
         return;
@@ -647,13 +594,13 @@ void CTarvelDoc::SaveWorkFile(CString strName) {
 void CTarvelDoc::OnFileNew() {
     if (!SaveModified())
         return;
-    CFileDialog dialog(TRUE, {}, {}, CMapSetting::dwImageFlags, CMapSetting::strImageFilter);
-    if (dialog.DoModal() != IDOK)
+    const std::optional<CWorkFileDialogs::CChosenFile> tileset = CWorkFileDialogs::AskTileset();
+    if (!tileset)
         return;
     // A file that is no image leaves the palette empty; the settings are still asked for.
     m_imgTileset.Destroy();
-    m_imgTileset.Load(dialog.GetPathName());
-    m_strTilesetPath = dialog.GetFileName();
+    m_imgTileset.Load(tileset->strPath);
+    m_strTilesetPath = tileset->strFileName;
 
     // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
     // another tileset is a change to save.
@@ -692,11 +639,11 @@ void CTarvelDoc::RepaintMainWindow() {
 void CTarvelDoc::OnFileOpen() {
     if (!SaveModified())
         return;
-    CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
-    if (dialog.DoModal() != IDOK)
+    const std::optional<CString> strPath = CWorkFileDialogs::AskWorkFileToOpen();
+    if (!strPath)
         return;
-    const QStringList notices = OpenWorkFile(dialog.GetPathName());
-    OpenSucceeded(dialog.GetPathName(), notices);
+    const QStringList notices = OpenWorkFile(*strPath);
+    OpenSucceeded(*strPath, notices);
 }
 
 void CTarvelDoc::OnFileSave() {
@@ -707,13 +654,10 @@ void CTarvelDoc::OnFileSave() {
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
-    // One mistyped name would otherwise replace another map's trio for good.
-    const CString strName =
-        GetPathName().isEmpty() ? strWorkFileName : QFileInfo(GetPathName()).fileName();
-    CWorkFileSaveDialog dialog(strWorkFileExt, strName, dwWorkFileFlags, strWorkFileFilter);
-    if (dialog.DoModal() != IDOK)
+    const std::optional<CString> strPath = CWorkFileDialogs::AskWorkFileToSave(GetPathName());
+    if (!strPath)
         return FALSE;
-    SaveAs(dialog.GetPathName());
+    SaveAs(*strPath);
     return TRUE;
 }
 

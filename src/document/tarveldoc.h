@@ -5,10 +5,9 @@
 #include "document.h"
 #include "editrecorder.h"
 #include "mapchange.h"
+#include "mapclipboard.h"
 #include "mapdata.h"
 #include "wintypes.h"
-
-#include <QMetaObject>
 
 #include <array>
 #include <optional>
@@ -139,8 +138,6 @@ public:
     void OnEditPaste();
     void OnUpdateNeedsSelection(CCmdUI* pCmdUI);
     void OnUpdateEditPaste(CCmdUI* pCmdUI);
-    // The cells on the system clipboard: our own type, or else its text form.
-    static std::optional<CCellBlock> ClipboardBlock();
 
     // A Shift+click of the map view: stamps with the single-tile brush, as a click would,
     // the 4-connected cells whose layer of the work mode (attribute in mode 2, Tile1, Tile2,
@@ -237,9 +234,5 @@ private:
     // Every change counts, an undone one too; the autosave saves only when the count moved.
     int m_nChanges = 0;
     int m_nChangesAutosaved = 0;
-    // Whether the clipboard holds cells, asked again only once it changed: Paste's enabling
-    // asks at every idle pass, and each question may be a round trip to the program that
-    // owns the clipboard.
-    std::optional<BOOL> m_bClipboardHoldsCells;
-    QMetaObject::Connection m_clipboardWatch;
+    CMapClipboard m_clipboard;
 };
