@@ -17,15 +17,21 @@ public:
 
     void SetMapCell(int nCol, int nRow, DWORD dwWord) {
         const int nIndex = ColumnMajorIndex(nCol, nRow, m_writer.Map().Shape().nMapRows);
+        if (SetRunCell(nCol, nRow, nIndex, dwWord))
+            m_pendingChange.AddCell(nCol, nRow);
+    }
+    // A cell (at nIndex of the cell array) of a run whose rectangle AddChangedCells gives the
+    // views, as a fill sets them; whether its word changed.
+    bool SetRunCell(int nCol, int nRow, int nIndex, DWORD dwWord) {
         DWORD& dwCell = m_writer.MapCells()[nIndex];
         if (dwCell == dwWord)
-            return;
+            return false;
         m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
         dwCell = dwWord;
-        m_pendingChange.AddCell(nCol, nRow);
+        return true;
     }
     void SetTileEntry(int nEntry, DWORD dwWord);
-    // The cells of rectCells were set, for the views: a fill tells of its runs of cells.
+    // The cells of rectCells were set, for the views: a fill tells of its runs.
     void AddChangedCells(const CRect& rectCells) { m_pendingChange.AddCells(rectCells); }
 
     // The open step takes the kind of the first edit that names one.

@@ -493,6 +493,8 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
         return pSeen[nIndex] == 0 && CellByte(pCells[nIndex], nShift) == nLayer;
     };
     m_dwBrush = dwEntry;
+    const DWORD dwBrush = StampBrush(dwEntry);
+    const DWORD dwWriteMask = StampWriteMask();
     m_recorder.NameStep(EditKind::Fill);
     std::vector<CPoint> seeds{CPoint(nCol, nRow)};
     while (!seeds.empty()) {
@@ -510,8 +512,8 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
         for (int j = nTop; j < nBottom; ++j) {
             const int nIndex = nColumn + j;
             pSeen[nIndex] = 1;
-            m_dwBrush = StampedWord(pCells[nIndex], dwEntry);
-            m_recorder.SetMapCell(seed.x, j, m_dwBrush);
+            m_dwBrush = MergeBrush(pCells[nIndex], dwBrush, dwWriteMask);
+            m_recorder.SetRunCell(seed.x, j, nIndex, m_dwBrush);
         }
         m_recorder.AddChangedCells(CRect(seed.x, nTop, seed.x + 1, nBottom));
         for (const int i : {seed.x - 1, seed.x + 1}) {

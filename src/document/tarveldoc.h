@@ -189,9 +189,10 @@ private:
     // 5) merges them: the brush (the entry, or the current attribute in mode 2) goes in
     // through the bytes of the work mode's write mask.
     DWORD StampedWord(DWORD dwOld, DWORD dwEntry) const {
-        const DWORD dwBrush =
-            m_nWorkMode == MODE_ATTR_TO_MAP ? MakeCellWord(0, 0, m_nCurAttr, 0) : dwEntry;
-        return MergeBrush(dwOld, dwBrush, StampWriteMask());
+        return MergeBrush(dwOld, StampBrush(dwEntry), StampWriteMask());
+    }
+    DWORD StampBrush(DWORD dwEntry) const {
+        return m_nWorkMode == MODE_ATTR_TO_MAP ? MakeCellWord(0, 0, m_nCurAttr, 0) : dwEntry;
     }
     // The bytes a stamp writes: the mode's layer, and with Tile2 and the object the entry's
     // attribute too; the whole word in Tile1 mode.
