@@ -8,6 +8,7 @@
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
 #include "progressbar.h"
+#include "rawmapwriter.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
 #include "workfilereader.h"
@@ -144,15 +145,15 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
         CProgressBar progress("copy");
         return work();
     };
-    PrintNotices(withProgress([&] { return map.OpenWorkFile(strSource); }));
+    PrintNotices(withProgress([&] { return CRawMapWriter(map).OpenWorkFile(strSource); }));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
         throw CInvalidWorkFileException(
             QStringLiteral("%1 has %2 x %3 cells: its copy would write %4 bytes of cells, more "
                            "than 1 GiB. Add --force to write them.")
                 .arg(QFileInfo(strSource).fileName())
-                .arg(map.m_nMapCols)
-                .arg(map.m_nMapRows)
+                .arg(map.Shape().nMapCols)
+                .arg(map.Shape().nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
     PrintNotices(withProgress([&] { return map.SaveWorkFileAs(WithWokExtension(strDest)); }));
     const struct {

@@ -1,5 +1,5 @@
-#include "cellarray.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 
@@ -76,15 +76,16 @@ protected:
         ASSERT_TRUE(tiles.save(m_folder.file("tiles.png")));
         for (const auto& [pszName, nSide] : {std::pair{"big.wok", 1536}, {"small.wok", 4}}) {
             CMapData map;
-            map.m_nMapCols = map.m_nMapRows = nSide;
-            map.m_nCellWidth = map.m_nCellHeight = 8;
-            map.m_nTileCols = 16;
-            map.m_nTileRows = 15;
-            map.m_pMapCells = AllocateCellArray(nSide, nSide);
-            map.m_pTileCells = AllocateCellArray(16, 15);
+            CMapShape shape;
+            shape.nMapCols = shape.nMapRows = nSide;
+            shape.nCellWidth = shape.nCellHeight = 8;
+            shape.nTileCols = 16;
+            shape.nTileRows = 15;
+            CRawMapWriter writer(map);
+            writer.Reset(shape);
             for (int i = 0; i < nSide * nSide; ++i)
-                map.m_pMapCells[std::size_t(i)] = MakeCellWord(
-                    BYTE(1 + i * 7 % 240), BYTE(1 + i * 11 % 240), BYTE(i), BYTE(1 + i % 13));
+                writer.MapCells()[i] = MakeCellWord(BYTE(1 + i * 7 % 240), BYTE(1 + i * 11 % 240),
+                                                    BYTE(i), BYTE(1 + i % 13));
             map.m_strTilesetPath = "tiles.png";
             map.SaveWorkFileAs(m_folder.file(pszName));
         }
