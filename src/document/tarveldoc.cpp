@@ -484,17 +484,22 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
     // it is in a run; the cells not yet in one still hold the layer that is compared. Each
     // cell is stamped as the single-tile brush stamps it: blocks would overlap one another.
     const DWORD dwEntry = SelectedTileEntry();
-    std::vector<char> seen(std::size_t(MapCellCount()), 0);
-    char* const pSeen = seen.data();
+    m_dwBrush = dwEntry;
+    const DWORD dwBrush = StampBrush(dwEntry);
+    const DWORD dwWriteMask = StampWriteMask();
+    // A filled cell leaves the region by its new layer, unless the brush puts the same
+    // layer back: only then are the cells already filled marked.
+    const DWORD dwLayerMask = DWORD(0xFF) << nShift;
+    const bool bMarkFilled =
+        (dwWriteMask & dwLayerMask) != dwLayerMask || CellByte(dwBrush, nShift) == nLayer;
+    std::vector<char> filled(bMarkFilled ? std::size_t(MapCellCount()) : 0, 0);
+    char* const pFilled = filled.data();
     const DWORD* const pCells = MapCells();
     const int nRows = Shape().nMapRows;
     const auto isInRegion = [=](int i, int j) {
         const std::size_t nIndex = std::size_t(i) * std::size_t(nRows) + std::size_t(j);
-        return pSeen[nIndex] == 0 && CellByte(pCells[nIndex], nShift) == nLayer;
+        return CellByte(pCells[nIndex], nShift) == nLayer && !(bMarkFilled && pFilled[nIndex]);
     };
-    m_dwBrush = dwEntry;
-    const DWORD dwBrush = StampBrush(dwEntry);
-    const DWORD dwWriteMask = StampWriteMask();
     m_recorder.NameStep(EditKind::Fill);
     std::vector<CPoint> seeds{CPoint(nCol, nRow)};
     while (!seeds.empty()) {
@@ -508,14 +513,14 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
             --nTop;
         while (nBottom < rectArea.bottom && isInRegion(seed.x, nBottom))
             ++nBottom;
-        const int nColumn = ColumnMajorIndex(seed.x, 0, nRows);
-        for (int j = nTop; j < nBottom; ++j) {
-            const int nIndex = nColumn + j;
-            pSeen[nIndex] = 1;
-            m_dwBrush = MergeBrush(pCells[nIndex], dwBrush, dwWriteMask);
-            m_recorder.SetRunCell(seed.x, j, nIndex, m_dwBrush);
-        }
-        m_recorder.AddChangedCells(CRect(seed.x, nTop, seed.x + 1, nBottom));
+        if (bMarkFilled)
+            std::fill(pFilled + ColumnMajorIndex(seed.x, nTop, nRows),
+                      pFilled + ColumnMajorIndex(seed.x, nBottom, nRows), 1);
+        m_recorder.SetColumnRun(seed.x, nTop, nBottom, [&](DWORD dwOld) {
+            return MergeBrush(dwOld, dwBrush, dwWriteMask);
+        });
+        m_dwBrush =
+            MergeBrush(pCells[ColumnMajorIndex(seed.x, nBottom - 1, nRows)], dwBrush, dwWriteMask);
         for (const int i : {seed.x - 1, seed.x + 1}) {
             if (i < rectArea.left || i >= rectArea.right)
                 continue;

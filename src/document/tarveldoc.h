@@ -89,6 +89,7 @@ public:
     BOOL CanRedo() const;
     // Whether Undo can go all the way back to the map as New or Open left it.
     BOOL UndoReachesTheOpenedMap() const { return m_recorder.History().ReachesItsStart(); }
+    const CEditHistory& History() const { return m_recorder.History(); }
     // What Undo (Redo) would take back (put back) now, if anything.
     std::optional<EditKind> UndoKind() const;
     std::optional<EditKind> RedoKind() const;
