@@ -63,6 +63,11 @@ public:
     // The open step takes the kind of the first edit that names one.
     void NameStep(EditKind kind) { m_openEdit.SetKindIfUnnamed(kind); }
     bool IsStepEmpty() const { return m_openEdit.IsEmpty(); }
+    // What the open step holds in memory.
+    std::size_t OpenStepBytes() const { return m_openEdit.Bytes(); }
+    // Puts back the words the open step changed and forgets it, and what the views were
+    // still to be told of.
+    void DiscardOpenStep();
     EditKind OpenStepKind() const { return m_openEdit.Kind(); }
     // The open step becomes the history's newest, unless it changed nothing; the next step
     // starts unnamed.

@@ -484,6 +484,7 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
     // it is in a run; the cells not yet in one still hold the layer that is compared. Each
     // cell is stamped as the single-tile brush stamps it: blocks would overlap one another.
     const DWORD dwEntry = SelectedTileEntry();
+    const DWORD dwBrushBefore = m_dwBrush;
     m_dwBrush = dwEntry;
     const DWORD dwBrush = StampBrush(dwEntry);
     const DWORD dwWriteMask = StampWriteMask();
@@ -500,6 +501,8 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
         const std::size_t nIndex = std::size_t(i) * std::size_t(nRows) + std::size_t(j);
         return CellByte(pCells[nIndex], nShift) == nLayer && !(bMarkFilled && pFilled[nIndex]);
     };
+    // Only a fill that opens its step can be taken back whole if the designer declines it.
+    const bool bOwnStep = m_recorder.IsStepEmpty();
     m_recorder.NameStep(EditKind::Fill);
     std::vector<CPoint> seeds{CPoint(nCol, nRow)};
     while (!seeds.empty()) {
@@ -532,6 +535,19 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
                 bInRun = bIn;
             }
         }
+    }
+    // The map is shown filled only once the designer knows what it costs the history.
+    const std::size_t nLimit = m_recorder.History().LimitBytes();
+    if (bOwnStep && m_recorder.OpenStepBytes() > nLimit &&
+        AfxMessageBox(QStringLiteral("Undoing this fill takes %1 MiB, more than the %2 MiB the "
+                                     "undo history keeps: it will be the only step left to "
+                                     "undo. Fill anyway?")
+                          .arg((m_recorder.OpenStepBytes() + (1 << 20) - 1) >> 20)
+                          .arg(nLimit >> 20),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        m_recorder.DiscardOpenStep();
+        m_dwBrush = dwBrushBefore;
+        return;
     }
     NotifyChanges();
 }
