@@ -3,7 +3,8 @@
 // recording a stroke for Undo adds: the same 10,000-cell stroke through the document's edit
 // path against the way the map view painted before there was a history (the merge written
 // straight into the cell and the cell's rectangle invalidated). Both include the repaint.
-// And a fill of the whole largest map, and of a 4096 x 4096 map against writing its words.
+// And a fill of the whole largest map, and of a 4096 x 4096 map, and a copy of that map,
+// against writing its words.
 
 #include "fixturewriter.h"
 #include "mapviewfixture.h"
@@ -107,6 +108,16 @@ void BM_FillLargeMap(benchmark::State& state) {
     FillWholeMap(state, 4096);
 }
 
+// Copy of the whole 4096 x 4096 map: the words go on the clipboard, the picture is drawn
+// only if another program asks for it.
+void BM_CopyLargeMap(benchmark::State& state) {
+    MapViewFixture view(4096, 4096, 16);
+    CTarvelDoc& doc = view.Doc();
+    doc.m_rectSelection = CRect(0, 0, 4096, 4096);
+    for (auto _ : state)
+        doc.OnEditCopy();
+}
+
 void BM_WriteLargeMap(benchmark::State& state) {
     MapViewFixture view(4096, 4096, 16);
     CTarvelDoc& doc = view.Doc();
@@ -141,6 +152,7 @@ BENCHMARK(BM_StrokeAsBefore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillWholeMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLargeMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StampOneCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintView)->Unit(benchmark::kMicrosecond);
 
@@ -159,6 +171,9 @@ int main(int argc, char** argv) {
         reporter.PrintRatio("fill / the whole view repainted", "BM_FillWholeMap", "BM_RepaintView");
         std::printf("\nA fill of the whole 4096 x 4096 map, with its repaint:\n");
         reporter.PrintRatio("fill / writing every word once", "BM_FillLargeMap",
+                            "BM_WriteLargeMap");
+        std::printf("\nCopy of the whole 4096 x 4096 map:\n");
+        reporter.PrintRatio("copy / writing every word once", "BM_CopyLargeMap",
                             "BM_WriteLargeMap");
     });
 }

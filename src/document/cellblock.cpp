@@ -24,14 +24,28 @@ std::optional<BYTE> ByteOf(const QString& strNumber) {
 
 } // namespace
 
-QByteArray CCellBlock::ToBytes() const {
-    QByteArray bytes(8 + qsizetype(m_words.size()) * 4, Qt::Uninitialized);
+QByteArray CCellBlock::BytesOf(const DWORD* pMapCells, int nMapRows, const CRect& rectCells) {
+    const qsizetype nRows = rectCells.Height();
+    QByteArray bytes(8 + qsizetype(rectCells.Width()) * nRows * 4, Qt::Uninitialized);
     char* p = bytes.data();
-    qToLittleEndian<quint32>(quint32(m_nCols), p);
-    qToLittleEndian<quint32>(quint32(m_nRows), p + 4);
-    for (std::size_t i = 0; i < m_words.size(); ++i)
-        qToLittleEndian<quint32>(m_words[i], p + 8 + 4 * i);
+    qToLittleEndian<quint32>(quint32(rectCells.Width()), p);
+    qToLittleEndian<quint32>(quint32(nRows), p + 4);
+    // Both column by column: each column's part is one run of words.
+    for (int i = rectCells.left; i < rectCells.right; ++i)
+        qToLittleEndian<quint32>(pMapCells + qsizetype(i) * nMapRows + rectCells.top, nRows,
+                                 p + 8 + qsizetype(i - rectCells.left) * nRows * 4);
     return bytes;
+}
+
+CCellBlock CCellBlock::Of(const DWORD* pMapCells, int nMapRows, const CRect& rectCells) {
+    CCellBlock block{rectCells.Width(), rectCells.Height(), {}};
+    block.m_words.reserve(std::size_t(rectCells.Width()) * std::size_t(rectCells.Height()));
+    for (int i = rectCells.left; i < rectCells.right; ++i) {
+        const DWORD* pColumn = pMapCells + qsizetype(i) * nMapRows;
+        block.m_words.insert(block.m_words.end(), pColumn + rectCells.top,
+                             pColumn + rectCells.bottom);
+    }
+    return block;
 }
 
 bool CCellBlock::IsBlockBytes(const QByteArray& bytes) {

@@ -2,11 +2,9 @@
 
 #include "cmdui.h"
 #include "currentfolder.h"
-#include "dc.h"
 #include "fileexception.h"
 #include "framewnd.h"
 #include "frameworkids.h"
-#include "mapdrawing.h"
 #include "mapsetting.h"
 #include "messagebox.h"
 #include "view.h"
@@ -16,7 +14,6 @@
 #include "workfilewriter.h"
 
 #include <QFileInfo>
-#include <QImage>
 
 #include <algorithm>
 #include <climits>
@@ -25,8 +22,6 @@
 namespace {
 
 const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
-// A selection's picture larger than this (1 GiB) goes without its picture.
-constexpr qint64 nMaxPicturePixels = qint64(1) << 28;
 
 // The part of rect that lies within the map of nCols x nRows cells.
 CRect ClipToMap(const CRect& rect, int nCols, int nRows) {
@@ -408,34 +403,11 @@ void CTarvelDoc::OnUpdateEditPaste(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_clipboard.HoldsCells());
 }
 
-CCellBlock CTarvelDoc::BlockOf(const CRect& rect) const {
-    CCellBlock block{rect.Width(), rect.Height(), {}};
-    block.m_words.reserve(std::size_t(rect.Width()) * std::size_t(rect.Height()));
-    for (int i = rect.left; i < rect.right; ++i)
-        for (int j = rect.top; j < rect.bottom; ++j)
-            block.m_words.push_back(MapCell(i, j));
-    return block;
-}
-
-QImage CTarvelDoc::PictureOf(const CRect& rect) const {
-    const CRect rectFirst = CellRect(rect.left, rect.top);
-    const CRect rectLast = CellRect(rect.right - 1, rect.bottom - 1);
-    const CRect rectPixels(rectFirst.left, rectFirst.top, rectLast.right, rectLast.bottom);
-    if (qint64(rectPixels.Width()) * rectPixels.Height() > nMaxPicturePixels)
-        return {};
-    QImage picture(rectPixels.Width(), rectPixels.Height(), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    CDC dc(&picture);
-    dc.SetViewportOrg(-rectPixels.left, -rectPixels.top);
-    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels);
-    return picture;
-}
-
 void CTarvelDoc::OnEditCopy() {
     const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     if (rect.IsRectEmpty())
         return;
-    CMapClipboard::Put(BlockOf(rect), PictureOf(rect));
+    CMapClipboard::Put(*this, rect, CBlockPicture(*this, CPoint(rect.left, rect.top)));
 }
 
 void CTarvelDoc::OnEditCut() {

@@ -202,10 +202,6 @@ private:
     void PlacePasteBlock(int nCol, int nRow);
     // Back to the normal brush; the map view's preview goes.
     void EndPaste();
-    // The cells of rect (within the map), and their picture as the map view draws it (none
-    // when too large to hold).
-    CCellBlock BlockOf(const CRect& rect) const;
-    QImage PictureOf(const CRect& rect) const;
     // Empties every selected cell, as the eraser would in Tile1 mode: one undo step.
     void ClearSelection(EditKind kind);
     // Marks the map changed and tells the views what the pending change covers; outside

@@ -284,15 +284,21 @@ std::unique_ptr<CImage> CImage::Sampled(int nStep, int nPhaseX, int nPhaseY) con
         for (int x = 0; x < out.width(); ++x)
             pOut[x] = pIn[std::size_t(x) * std::size_t(nStep)];
     }
-    CImage& sampled = *pSampled;
-    sampled.m_size = out.size();
-    sampled.m_bMayHoldAlpha = m_bMayHoldAlpha;
-    sampled.m_imgOpaque = out.hasAlphaChannel() ? out.convertToFormat(QImage::Format_RGB32) : out;
-    sampled.m_imgPixels = out;
-    if (sampled.m_imgOpaque.isNull())
-        return std::make_unique<CImage>();
-    sampled.m_bDecoded = true;
+    pSampled->SetPixels(out);
+    if (!pSampled->IsNull())
+        pSampled->m_bMayHoldAlpha = m_bMayHoldAlpha;
     return pSampled;
+}
+
+void CImage::SetPixels(const QImage& pixels) {
+    Destroy();
+    std::lock_guard lock(m_mutex);
+    KeepPixels(pixels);
+    if (m_imgPixels.isNull())
+        return;
+    m_size = m_imgPixels.size();
+    m_bMayHoldAlpha = m_imgPixels.hasAlphaChannel();
+    m_bDecoded = true;
 }
 
 void CImage::BitBlt(CDC& dc, int xDest, int yDest, const CRect& rectSrc) const {

@@ -60,6 +60,11 @@ public:
     // Every nStep-th pixel across and down from (nPhaseX, nPhaseY), as a view zoomed out to
     // 1 / nStep shows the image, decoded; empty when no pixel is left.
     std::unique_ptr<CImage> Sampled(int nStep, int nPhaseX, int nPhaseY) const;
+    // The decoded pixels (Format_RGB32, or Format_ARGB32 with straight alpha), decoding
+    // them if not yet done; null when there are none.
+    const QImage& DecodedPixels() const { return Pixels(); }
+    // Stands for the given pixels, in the form DecodedPixels gives, and for no file.
+    void SetPixels(const QImage& pixels);
     // The pixels of the opaque copies, and those of the colour-keyed copies (key pixels
     // transparent, the others opaque, premultiplied), for drawing of one's own.
     const QImage& OpaquePixels() const { return Opaque(); }
