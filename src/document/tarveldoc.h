@@ -164,9 +164,9 @@ public:
     // the current one's name in the name box; a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
-    // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
-    // is the palette's top-left tile. Returns what the user should know of the map that
-    // opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
+    // Reads the work file as CRawMapWriter::OpenWorkFile does, with a fresh history; once it is
+    // read, the selection is the palette's top-left tile. Returns what the user should know of the
+    // map that opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
     QStringList OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
