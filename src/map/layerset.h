@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cellword.h"
+#include "wintypes.h"
+
+// The four layers of a cell, each one byte of the cell word.
+enum class MapLayer { Tile1, Tile2, Attribute, Object };
+
+constexpr int ShiftOf(MapLayer layer) {
+    switch (layer) {
+    case MapLayer::Tile1:
+        return TILE1_SHIFT;
+    case MapLayer::Tile2:
+        return TILE2_SHIFT;
+    case MapLayer::Attribute:
+        return ATTR_SHIFT;
+    case MapLayer::Object:
+        break;
+    }
+    return OBJECT_SHIFT;
+}
+
+// Some of a cell's layers, such as those drawn or those locked, as the bits of the cell
+// word they take.
+class CLayerSet {
+public:
+    static constexpr CLayerSet All() { return CLayerSet(0xFFFFFFFF); }
+    static constexpr CLayerSet None() { return CLayerSet(0); }
+
+    constexpr bool Contains(MapLayer layer) const {
+        return (m_dwMask >> ShiftOf(layer) & 0xFF) != 0;
+    }
+    constexpr CLayerSet With(MapLayer layer, bool bContained) const {
+        const DWORD dwByte = DWORD(0xFF) << ShiftOf(layer);
+        return CLayerSet(bContained ? m_dwMask | dwByte : m_dwMask & ~dwByte);
+    }
+    // The bits of a cell word that the set's layers take.
+    constexpr DWORD WordMask() const { return m_dwMask; }
+
+    constexpr bool operator==(const CLayerSet&) const = default;
+
+private:
+    constexpr explicit CLayerSet(DWORD dwMask) : m_dwMask(dwMask) {}
+
+    DWORD m_dwMask;
+};
