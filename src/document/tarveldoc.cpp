@@ -94,6 +94,48 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
     return &map;
 }
 
+std::optional<MapLayer> CTarvelDoc::EditedLayer() const {
+    switch (m_nWorkMode) {
+    case MODE_ATTR_TO_MAP:
+        return MapLayer::Attribute;
+    case MODE_TILE1_TO_MAP:
+        return MapLayer::Tile1;
+    case MODE_TILE2_TO_MAP:
+        return MapLayer::Tile2;
+    case MODE_OBJECT_TO_MAP:
+        return MapLayer::Object;
+    default:
+        return std::nullopt;
+    }
+}
+
+void CTarvelDoc::ShowLayer(MapLayer layer, bool bShown) {
+    if (m_layersShown.Contains(layer) == bShown)
+        return;
+    m_layersShown = m_layersShown.With(layer, bShown);
+    TellViews(&CMapChange::m_bLayersShown);
+}
+
+void CTarvelDoc::LockLayer(MapLayer layer, bool bLocked) {
+    if (m_layersLocked.Contains(layer) == bLocked)
+        return;
+    m_layersLocked = m_layersLocked.With(layer, bLocked);
+    TellViews(&CMapChange::m_bLayerEditing);
+}
+
+void CTarvelDoc::SetKeepOtherLayers(bool bKeep) {
+    if (m_bKeepOtherLayers == bKeep)
+        return;
+    m_bKeepOtherLayers = bKeep;
+    TellViews(&CMapChange::m_bLayerEditing);
+}
+
+void CTarvelDoc::TellViews(BOOL CMapChange::*pWhat) {
+    CMapChange change;
+    change.*pWhat = TRUE;
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
 BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
     const CSize pitch = PalettePitch();
     if (point.x < 0 || point.y < 0 || pitch.cx <= 0 || pitch.cy <= 0)
@@ -362,7 +404,11 @@ void CTarvelDoc::StartFreshHistory() {
 }
 
 void CTarvelDoc::SetWorkMode(BYTE nMode) {
-    m_nWorkMode = nMode;
+    if (nMode != m_nWorkMode) {
+        m_nWorkMode = nMode;
+        // The layers panel marks the layer edits go to.
+        TellViews(&CMapChange::m_bLayerEditing);
+    }
     EndPaste();
 }
 
@@ -436,7 +482,7 @@ QImage CTarvelDoc::PictureOf(const CRect& rect) const {
     picture.fill(Qt::white);
     CDC dc(&picture);
     dc.SetViewportOrg(-rectPixels.left, -rectPixels.top);
-    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels);
+    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels, m_layersShown);
     return picture;
 }
 

@@ -20,6 +20,21 @@ constexpr int ShiftOf(MapLayer layer) {
     return OBJECT_SHIFT;
 }
 
+// The layer's name as the editor shows it.
+inline CString LayerName(MapLayer layer) {
+    switch (layer) {
+    case MapLayer::Tile1:
+        return QStringLiteral("Tile1");
+    case MapLayer::Tile2:
+        return QStringLiteral("Tile2");
+    case MapLayer::Attribute:
+        return QStringLiteral("Attribute");
+    case MapLayer::Object:
+        break;
+    }
+    return QStringLiteral("Object");
+}
+
 // Some of a cell's layers, such as those drawn or those locked, as the bits of the cell
 // word they take.
 class CLayerSet {

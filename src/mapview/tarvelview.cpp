@@ -56,7 +56,8 @@ void CTarvelView::OnDraw(CDC* pDC) {
         m_rectNumberBounds = CMapDrawing::NumberBounds(*pDC);
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
-    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
+    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom,
+                      m_pDoc->m_layersShown);
     DrawPastePreview(pDC, rectExposed);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
         DrawSelectionFrame(pDC, PixelsOf(m_pDoc->m_rectSelection));
@@ -104,7 +105,7 @@ void CTarvelView::DrawPastePreview(CDC* pDC, const CRect& rectExposed) {
     if (rectCells.IsRectEmpty())
         return;
     CMapDrawing::DrawBlock(*pDC, *m_pDoc, rectCells, m_pDoc->m_pasteBlock->m_words, rectExposed,
-                           m_zoom);
+                           m_zoom, m_pDoc->m_layersShown);
     DrawSelectionFrame(pDC, PixelsOf(rectCells));
 }
 
@@ -117,8 +118,8 @@ void CTarvelView::OnInitialUpdate() {
 
 void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
     if (const CMapChange* pChange = CMapChange::FromHint(lHint)) {
-        if (pChange->m_bPasteBlock)
-            Invalidate(FALSE);
+        if (pChange->m_bPasteBlock || pChange->m_bLayersShown)
+            Invalidate(pChange->m_bLayersShown);
         else if (!pChange->m_rectCells.IsRectEmpty())
             InvalidateCells(pChange->m_rectCells);
         return;
@@ -164,7 +165,7 @@ QImage CTarvelView::Picture(int nMaxSide) const {
     picture.fill(Qt::white);
     CDC dc(&picture);
     CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid, CRect(0, 0, device.cx, device.cy),
-                      zoom);
+                      zoom, m_pDoc->m_layersShown);
     return picture;
 }
 

@@ -43,6 +43,9 @@ CView* Palette(CMainFrame* pFrame) {
 CView* AttributePanel(CMainFrame* pFrame) {
     return static_cast<CView*>(pFrame->m_wndSplitterLeft.GetPane(1, 0));
 }
+CView* LayersPanel(CMainFrame* pFrame) {
+    return static_cast<CView*>(pFrame->m_wndSplitterLeft.GetPane(2, 0));
+}
 CTarvelView* MapView(CMainFrame* pFrame) {
     return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
 }
@@ -214,6 +217,11 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
                                                ID_ERASER,
                                                ID_SHOW_MAP_GRID,
                                                0,
+                                               ID_VIEW_LAYER_TILE1,
+                                               ID_VIEW_LAYER_TILE2,
+                                               ID_VIEW_LAYER_OBJECT,
+                                               ID_KEEP_OTHER_LAYERS,
+                                               0,
                                                ID_APP_ABOUT};
     std::vector<UINT> buttons;
     auto* pToolBar = static_cast<QToolBar*>(pFrame->m_wndToolBar.GetSafeHwnd());
@@ -224,8 +232,8 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
             pictures << pAction->icon().pixmap(16, 15).toImage();
     }
     EXPECT_EQ(buttons, expectedButtons);
-    // Fifteen pictures, each drawn and each different.
-    ASSERT_EQ(pictures.size(), 15);
+    // Nineteen pictures, each drawn and each different.
+    ASSERT_EQ(pictures.size(), 19);
     for (int i = 0; i < pictures.size(); ++i) {
         for (int j = i + 1; j < pictures.size(); ++j)
             EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
@@ -461,6 +469,8 @@ TEST_F(ShellTest, AcceleratorsFollowTheRouteAndTheEditKeysDoNothing) {
     QTest::keyClick(pPalette, Qt::Key_F6);
     EXPECT_EQ(pFrame->GetActiveView(), AttributePanel(pFrame));
     QTest::keyClick(AttributePanel(pFrame)->GetClientWidget(), Qt::Key_F6);
+    EXPECT_EQ(pFrame->GetActiveView(), LayersPanel(pFrame));
+    QTest::keyClick(LayersPanel(pFrame)->GetClientWidget(), Qt::Key_F6);
     EXPECT_EQ(pFrame->GetActiveView(), MapView(pFrame));
     QTest::keyClick(MapView(pFrame)->GetClientWidget(), Qt::Key_F6);
     EXPECT_EQ(pFrame->GetActiveView(), Palette(pFrame));
