@@ -19,6 +19,9 @@ public:
     BOOL m_bLayersShown = FALSE;
     // A layer was locked or unlocked, Keep Other Layers or the work mode changed.
     BOOL m_bLayerEditing = FALSE;
+    // Undo or Redo put back tile-table entries: the palette shows this one, the last of
+    // them, and marks it for a moment (-1: none).
+    int m_nShownEntry = -1;
 
     void AddCell(int nCol, int nRow);
     void AddCells(const CRect& rectCells);

@@ -26,7 +26,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEL_EXAMPLES "/") + pszName,
                                     m_folder.file(QString::fromLatin1(pszName))));
         ASSERT_TRUE(Start({m_folder.file(QStringLiteral("meadow.wok"))}));
-        ASSERT_EQ(Doc()->m_nMapCols, 20);
+        ASSERT_EQ(Doc()->Shape().nMapCols, 20);
     }
 
     CLayersView* Panel() const {
