@@ -76,18 +76,23 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
 }
 
 std::optional<MapLayer> CTarvelDoc::EditedLayer() const {
-    switch (m_nWorkMode) {
-    case MODE_ATTR_TO_MAP:
-        return MapLayer::Attribute;
-    case MODE_TILE1_TO_MAP:
-        return MapLayer::Tile1;
-    case MODE_TILE2_TO_MAP:
-        return MapLayer::Tile2;
-    case MODE_OBJECT_TO_MAP:
-        return MapLayer::Object;
-    default:
-        return std::nullopt;
-    }
+    const std::optional<int> nShift = LayerShiftOf(m_nWorkMode);
+    return nShift ? std::optional(LayerAtShift(*nShift)) : std::nullopt;
+}
+
+DWORD CTarvelDoc::WriteMask(DWORD dwEditMask) const {
+    if (const std::optional<int> nShift = LayerShiftOf(m_nWorkMode); nShift && m_bKeepOtherLayers)
+        dwEditMask &= DWORD(0xFF) << *nShift;
+    return dwEditMask & ~m_layersLocked.WordMask();
+}
+
+bool CTarvelDoc::RefusedByLock() const {
+    const std::optional<MapLayer> layer = EditedLayer();
+    if (!layer || !m_layersLocked.Contains(*layer))
+        return false;
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pFrame->SetMessageText(QStringLiteral("%1 is locked.").arg(LayerName(*layer)));
+    return true;
 }
 
 void CTarvelDoc::ShowLayer(MapLayer layer, bool bShown) {
@@ -178,6 +183,8 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
 }
 
 void CTarvelDoc::Stamp(int nCol, int nRow) {
+    if (RefusedByLock())
+        return;
     m_recorder.NameStep(m_pasteBlock    ? EditKind::Paste
                         : m_nSelCol < 0 ? EditKind::Erase
                                         : EditKind::Paint);
@@ -192,12 +199,14 @@ void CTarvelDoc::Stamp(int nCol, int nRow) {
 
 void CTarvelDoc::PlacePasteBlock(int nCol, int nRow) {
     const CCellBlock& block = *m_pasteBlock;
+    const DWORD dwWriteMask = WriteMask(0xFFFFFFFF);
     // Cells beyond the map are skipped; the block keeps its tile numbers whatever the tileset.
     const CRect rect = ClipToMap(CRect(nCol, nRow, nCol + block.m_nCols, nRow + block.m_nRows),
                                  Shape().nMapCols, Shape().nMapRows);
     for (int i = rect.left; i < rect.right; ++i)
         for (int j = rect.top; j < rect.bottom; ++j)
-            m_recorder.SetMapCell(i, j, block.At(i - nCol, j - nRow));
+            m_recorder.SetMapCell(
+                i, j, MergeBrush(MapCell(i, j), block.At(i - nCol, j - nRow), dwWriteMask));
 }
 
 void CTarvelDoc::StampBlock(int nCol, int nRow) {
@@ -261,13 +270,13 @@ DWORD CTarvelDoc::StampWriteMask() const {
     constexpr DWORD dwAttr = DWORD(0xFF) << ATTR_SHIFT;
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_MAP:
-        return dwAttr;
+        return WriteMask(dwAttr);
     case MODE_TILE2_TO_MAP:
-        return DWORD(0xFF) << TILE2_SHIFT | dwAttr;
+        return WriteMask(DWORD(0xFF) << TILE2_SHIFT | dwAttr);
     case MODE_OBJECT_TO_MAP:
-        return DWORD(0xFF) << OBJECT_SHIFT | dwAttr;
+        return WriteMask(DWORD(0xFF) << OBJECT_SHIFT | dwAttr);
     default:
-        return 0xFFFFFFFF;
+        return WriteMask(0xFFFFFFFF);
     }
 }
 
@@ -495,11 +504,14 @@ void CTarvelDoc::OnEditClear() {
 
 void CTarvelDoc::ClearSelection(EditKind kind) {
     EndEdit();
+    if (RefusedByLock())
+        return;
     m_recorder.NameStep(kind);
+    const DWORD dwWriteMask = WriteMask(0xFFFFFFFF);
     const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     for (int i = rect.left; i < rect.right; ++i)
         for (int j = rect.top; j < rect.bottom; ++j)
-            m_recorder.SetMapCell(i, j, 0);
+            m_recorder.SetMapCell(i, j, MergeBrush(MapCell(i, j), 0, dwWriteMask));
     NotifyChanges();
 }
 
@@ -521,6 +533,8 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
         Stamp(nCol, nRow);
         return;
     }
+    if (RefusedByLock())
+        return;
     const CRect rectArea = Contains(m_rectSelection, nCol, nRow)
                                ? m_rectSelection
                                : CRect(0, 0, Shape().nMapCols, Shape().nMapRows);

@@ -211,8 +211,15 @@ private:
         return m_nWorkMode == MODE_ATTR_TO_MAP ? MakeCellWord(0, 0, m_nCurAttr, 0) : dwEntry;
     }
     // The bytes a stamp writes: the mode's layer, and with Tile2 and the object the entry's
-    // attribute too; the whole word in Tile1 mode.
+    // attribute too; the whole word in Tile1 mode. WriteMask narrows them as every edit's.
     DWORD StampWriteMask() const;
+    // Of the bytes dwEditMask that an edit writes, those it may: with Keep Other Layers only
+    // the work mode's layer's (mode 1 has none on the map and keeps them all), and never a
+    // locked layer's.
+    DWORD WriteMask(DWORD dwEditMask) const;
+    // When the work mode's own layer is locked an edit does nothing, and the status bar says
+    // so: TRUE then.
+    bool RefusedByLock() const;
     void StampBlock(int nCol, int nRow);
     void PlacePasteBlock(int nCol, int nRow);
     // Tells the views of a change that only pWhat says.

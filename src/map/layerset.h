@@ -20,6 +20,20 @@ constexpr int ShiftOf(MapLayer layer) {
     return OBJECT_SHIFT;
 }
 
+// The layer whose byte of the cell word lies at nShift.
+constexpr MapLayer LayerAtShift(int nShift) {
+    switch (nShift) {
+    case TILE1_SHIFT:
+        return MapLayer::Tile1;
+    case TILE2_SHIFT:
+        return MapLayer::Tile2;
+    case ATTR_SHIFT:
+        return MapLayer::Attribute;
+    default:
+        return MapLayer::Object;
+    }
+}
+
 // The layer's name as the editor shows it.
 inline CString LayerName(MapLayer layer) {
     switch (layer) {

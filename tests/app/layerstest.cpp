@@ -2,6 +2,7 @@
 // view, Print, the clipboard's picture and the tool's render alike, and the layers panel
 // and the menus show and switch what is shown and locked.
 
+#include "attributeview.h"
 #include "editfixture.h"
 #include "layersview.h"
 #include "mainframe.h"
@@ -15,6 +16,12 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <functional>
 
 namespace {
 
@@ -91,6 +98,22 @@ protected:
                                 : qvariant_cast<QImage>(pData->imageData())
                                       .convertToFormat(QImage::Format_RGB32);
     }
+    // The work mode, as its button in the attribute panel sets it.
+    void SetMode(BYTE nMode) const {
+        auto* pPanel = static_cast<CAttributeView*>(Frame()->m_wndSplitterLeft.GetPane(1, 0));
+        CButton* buttons[] = {&pPanel->m_btnAttrToTile, &pPanel->m_btnAttrToMap,
+                              &pPanel->m_btnTile1ToMap, &pPanel->m_btnTile2ToMap,
+                              &pPanel->m_btnObjectToMap};
+        QTest::mouseClick(buttons[nMode - 1]->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(Doc()->m_nWorkMode, nMode);
+    }
+    // The cells as a save writes them now.
+    std::vector<std::uint32_t> SavedNow() const {
+        Doc()->OnFileSave();
+        return SavedCells();
+    }
+    QString Message() const { return Frame()->m_wndStatusBar.GetPaneText(4); }
+
     QImage Rendered(const QStringList& options) const {
         const ToolRun run =
             Tool(QStringList{"render", "meadow.wok", "render.png"} + options, m_folder.path());
@@ -262,4 +285,218 @@ TEST_F(LayersTest, ThePanelKeepsItsHeightUnderTheAttributePanelWhichTakesTheRest
     EXPECT_EQ(taller[0], before[0]);
     EXPECT_EQ(taller[2], before[2]);
     EXPECT_EQ(taller[1], before[1] + 150);
+}
+
+namespace {
+
+// The meadow's tiles, numbered down each column of its 4 x 4 tileset.
+constexpr BYTE nGrass = 1, nDarkGrass = 2;
+
+DWORD ByteMask(MapLayer layer) {
+    return CLayerSet::None().With(layer, true).WordMask();
+}
+
+} // namespace
+
+TEST_F(LayersTest, TheMeadowFillWithKeepOtherLayersChangesOnlyTile1OfTheRegion) {
+    const std::vector<std::uint32_t> opened = SavedCells();
+    const int nRows = 14;
+    // The region: the plain grass 4-connected to a cell, worked out here on its own.
+    const auto region = [&](CPoint seed) {
+        std::vector<char> in(opened.size(), 0);
+        std::deque<CPoint> queue{seed};
+        in[std::size_t(seed.x * nRows + seed.y)] = 1;
+        while (!queue.empty()) {
+            const CPoint cell = queue.front();
+            queue.pop_front();
+            for (const CPoint next : {CPoint(cell.x - 1, cell.y), CPoint(cell.x + 1, cell.y),
+                                      CPoint(cell.x, cell.y - 1), CPoint(cell.x, cell.y + 1)}) {
+                const std::size_t nIndex = std::size_t(next.x * nRows + next.y);
+                if (next.x >= 0 && next.x < 20 && next.y >= 0 && next.y < nRows && !in[nIndex] &&
+                    Tile1Of(opened[nIndex]) == nGrass) {
+                    in[nIndex] = 1;
+                    queue.push_back(next);
+                }
+            }
+        }
+        return in;
+    };
+    // The largest meadow to fill, and a cell of dark grass to pick.
+    CPoint seed(-1, -1), dark(-1, -1);
+    std::vector<char> inRegion;
+    std::ptrdiff_t nLargest = 0;
+    for (int k = 0; k < int(opened.size()); ++k) {
+        const CPoint cell(k / nRows, k % nRows);
+        if (Tile1Of(opened[std::size_t(k)]) == nDarkGrass)
+            dark = cell;
+        if (Tile1Of(opened[std::size_t(k)]) != nGrass)
+            continue;
+        std::vector<char> in = region(cell);
+        if (const std::ptrdiff_t nSize = std::count(in.begin(), in.end(), 1); nSize > nLargest) {
+            nLargest = nSize;
+            seed = cell;
+            inRegion = std::move(in);
+        }
+    }
+    ASSERT_GE(dark.x, 0);
+    ASSERT_GT(nLargest, 30);
+
+    for (const bool bKeep : {true, false}) {
+        SCOPED_TRACE(bKeep ? "Keep Other Layers" : "the whole word");
+        if (Doc()->m_bKeepOtherLayers != bKeep)
+            Frame()->OnCommand(ID_KEEP_OTHER_LAYERS);
+        // Ctrl+click picks the dark grass, Shift+click fills the meadow with it.
+        Click(dark, Qt::LeftButton, Qt::ControlModifier);
+        Click(seed, Qt::LeftButton, Qt::ShiftModifier);
+        const std::vector<std::uint32_t> filled = SavedNow();
+        int nRegion = 0, nKept = 0;
+        for (std::size_t k = 0; k < opened.size(); ++k) {
+            const DWORD dwOld = opened[k];
+            if (!inRegion[k]) {
+                EXPECT_EQ(filled[k], dwOld) << k;
+                continue;
+            }
+            ++nRegion;
+            nKept += (dwOld & 0x00FFFFFF) != 0x00000100;
+            // The tile table gives dark grass the attribute 1 and nothing else.
+            EXPECT_EQ(filled[k], bKeep ? WithCellByte(dwOld, TILE1_SHIFT, nDarkGrass)
+                                       : MakeCellWord(nDarkGrass, 0, 1, 0))
+                << k;
+        }
+        // Flowers, tall grass and other layers stand in the region.
+        EXPECT_EQ(nRegion, nLargest);
+        EXPECT_GE(nKept, 5);
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+        EXPECT_EQ(SavedNow(), opened);
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+        EXPECT_EQ(SavedNow(), filled);
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    }
+}
+
+TEST_F(LayersTest, EveryEditKindLeavesALockedLayerAsItWasAndNothingWhenItIsTheModesOwn) {
+    const std::vector<std::uint32_t> opened = SavedCells();
+    // A palette tile for each mode's layer: sand, flowers and a rock.
+    const auto pickForMode = [&](BYTE nMode) {
+        if (nMode == CTarvelDoc::MODE_TILE1_TO_MAP)
+            PickInPalette(1, 0);
+        else if (nMode == CTarvelDoc::MODE_TILE2_TO_MAP)
+            PickInPalette(2, 0);
+        else if (nMode == CTarvelDoc::MODE_OBJECT_TO_MAP)
+            PickInPalette(3, 2);
+        else
+            Doc()->m_nCurAttr = 63;
+    };
+    const struct {
+        const char* pszKind;
+        std::function<void(BYTE)> edit;
+    } kinds[] = {
+        {"paint",
+         [&](BYTE nMode) {
+             pickForMode(nMode);
+             Stroke({CPoint(1, 1), CPoint(2, 1), CPoint(3, 1), CPoint(3, 2)});
+         }},
+        {"erase",
+         [&](BYTE) {
+             Frame()->OnCommand(ID_ERASER);
+             // Over flowers, tall grass, a bush, a rock and mushrooms.
+             Stroke({CPoint(12, 0), CPoint(2, 2), CPoint(2, 3), CPoint(4, 3), CPoint(8, 4),
+                     CPoint(9, 4), CPoint(17, 4)});
+         }},
+        {"fill",
+         [&](BYTE nMode) {
+             pickForMode(nMode);
+             Click(CPoint(8, 3), Qt::LeftButton, Qt::ShiftModifier);
+         }},
+        {"cut",
+         [&](BYTE) {
+             SelectDrag(CPoint(1, 2), CPoint(4, 4));
+             Frame()->OnCommand(ID_EDIT_CUT);
+             Frame()->OnCommand(ID_EDIT_CANCEL);
+         }},
+        {"delete",
+         [&](BYTE) {
+             SelectDrag(CPoint(16, 4), CPoint(19, 6));
+             Frame()->OnCommand(ID_EDIT_CLEAR);
+             Frame()->OnCommand(ID_EDIT_CANCEL);
+         }},
+        // The block reaches past the map's corner.
+        {"paste",
+         [&](BYTE) {
+             SelectDrag(CPoint(7, 3), CPoint(9, 5));
+             Frame()->OnCommand(ID_EDIT_COPY);
+             Frame()->OnCommand(ID_EDIT_PASTE);
+             Click(CPoint(18, 12));
+             Frame()->OnCommand(ID_EDIT_CANCEL);
+         }},
+        // Each tile of the block is a palette pick replayed before its cell is stamped.
+        {"multi-tile stamp",
+         [&](BYTE nMode) {
+             // The palette whose picks are replayed, in mode 2 too.
+             PickInPalette(1, 1);
+             pickForMode(nMode);
+             Doc()->m_bMultiStamp = 1;
+             Doc()->m_nStampCols = Doc()->m_nStampRows = 2;
+             Click(CPoint(18, 6));
+             Doc()->m_bMultiStamp = 0;
+         }},
+    };
+    const struct {
+        BYTE nMode;
+        std::optional<MapLayer> own;
+    } modes[] = {{CTarvelDoc::MODE_ATTR_TO_MAP, MapLayer::Attribute},
+                 {CTarvelDoc::MODE_TILE1_TO_MAP, MapLayer::Tile1},
+                 {CTarvelDoc::MODE_TILE2_TO_MAP, MapLayer::Tile2},
+                 {CTarvelDoc::MODE_OBJECT_TO_MAP, MapLayer::Object}};
+    const MapLayer layers[] = {MapLayer::Tile1, MapLayer::Tile2, MapLayer::Attribute,
+                               MapLayer::Object};
+    std::array<int, 4> nProtected{};
+    const auto lockCommand = [](MapLayer layer) {
+        return layer == MapLayer::Tile1       ? ID_LOCK_LAYER_TILE1
+               : layer == MapLayer::Tile2     ? ID_LOCK_LAYER_TILE2
+               : layer == MapLayer::Attribute ? ID_LOCK_LAYER_ATTR
+                                              : ID_LOCK_LAYER_OBJECT;
+    };
+    for (const bool bKeep : {false, true}) {
+        if (Doc()->m_bKeepOtherLayers != bKeep)
+            Frame()->OnCommand(ID_KEEP_OTHER_LAYERS);
+        for (const auto& mode : modes) {
+            SetMode(mode.nMode);
+            for (const auto& kind : kinds) {
+                SCOPED_TRACE(testing::Message() << kind.pszKind << " in mode " << int(mode.nMode)
+                                                << (bKeep ? ", keeping other layers" : ""));
+                // What the edit writes with nothing locked; undone, the map is as opened.
+                kind.edit(mode.nMode);
+                const std::vector<std::uint32_t> free = SavedNow();
+                ASSERT_NE(free, opened);
+                ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+                ASSERT_EQ(SavedNow(), opened);
+                for (std::size_t nLayer = 0; nLayer < 4; ++nLayer) {
+                    const MapLayer layer = layers[nLayer];
+                    SCOPED_TRACE(LayerName(layer).toStdString() + " locked");
+                    Frame()->OnCommand(lockCommand(layer));
+                    kind.edit(mode.nMode);
+                    const std::vector<std::uint32_t> locked = SavedNow();
+                    Frame()->OnCommand(lockCommand(layer));
+                    if (layer == mode.own) {
+                        EXPECT_EQ(locked, opened);
+                        EXPECT_EQ(Message(), LayerName(layer) + QStringLiteral(" is locked."));
+                        continue;
+                    }
+                    const DWORD dwMask = ByteMask(layer);
+                    for (std::size_t k = 0; k < opened.size(); ++k) {
+                        EXPECT_EQ(locked[k], (free[k] & ~dwMask) | (opened[k] & dwMask)) << k;
+                        nProtected[nLayer] += ((free[k] ^ opened[k]) & dwMask) != 0;
+                    }
+                    if (locked != opened) {
+                        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+                        ASSERT_EQ(SavedNow(), opened);
+                    }
+                }
+            }
+        }
+    }
+    // Each lock kept bytes that the same edit changes when nothing is locked.
+    for (const int n : nProtected)
+        EXPECT_GT(n, 10);
 }
