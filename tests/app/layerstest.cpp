@@ -488,9 +488,13 @@ TEST_F(LayersTest, EveryEditKindLeavesALockedLayerAsItWasAndNothingWhenItIsTheMo
                         EXPECT_EQ(locked[k], (free[k] & ~dwMask) | (opened[k] & dwMask)) << k;
                         nProtected[nLayer] += ((free[k] ^ opened[k]) & dwMask) != 0;
                     }
+                    // Undo takes back exactly what was written, Redo puts it back.
                     if (locked != opened) {
                         ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
                         ASSERT_EQ(SavedNow(), opened);
+                        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+                        ASSERT_EQ(SavedNow(), locked);
+                        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
                     }
                 }
             }
@@ -499,4 +503,43 @@ TEST_F(LayersTest, EveryEditKindLeavesALockedLayerAsItWasAndNothingWhenItIsTheMo
     // Each lock kept bytes that the same edit changes when nothing is locked.
     for (const int n : nProtected)
         EXPECT_GT(n, 10);
+}
+
+TEST_F(LayersTest, ALockDuringAStrokeAppliesFromTheNextCellAndAFillSeesHiddenLayers) {
+    const std::vector<std::uint32_t> opened = SavedCells();
+    const auto word = [](const std::vector<std::uint32_t>& cells, CPoint cell) {
+        return cells[std::size_t(cell.x * 14 + cell.y)];
+    };
+    // Sand over flowers, tall grass and a bush, in Tile1 mode: the whole word.
+    PickInPalette(1, 0);
+    const DWORD dwSand = MakeCellWord(5, 0, 0, 0);
+    const CPoint first(4, 2), second(2, 2), third(2, 3), fourth(7, 3);
+    Mouse(QEvent::MouseButtonPress, first, Qt::LeftButton);
+    Frame()->OnCommand(ID_LOCK_LAYER_TILE2);
+    Mouse(QEvent::MouseMove, second, Qt::LeftButton);
+    Frame()->OnCommand(ID_LOCK_LAYER_TILE1);
+    Mouse(QEvent::MouseMove, third, Qt::LeftButton);
+    EXPECT_EQ(Message(), QStringLiteral("Tile1 is locked."));
+    Frame()->OnCommand(ID_LOCK_LAYER_TILE1);
+    Frame()->OnCommand(ID_LOCK_LAYER_TILE2);
+    Mouse(QEvent::MouseMove, fourth, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, fourth, Qt::NoButton);
+    const std::vector<std::uint32_t> painted = SavedNow();
+    EXPECT_EQ(word(painted, first), dwSand);
+    EXPECT_EQ(word(painted, second), (dwSand & 0xFF00FFFF) | (word(opened, second) & 0x00FF0000));
+    EXPECT_EQ(word(painted, third), word(opened, third));
+    EXPECT_EQ(word(painted, fourth), dwSand);
+    // One stroke, one step.
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(SavedNow(), opened);
+
+    // A fill compares the cells' data, not what is shown: hidden, Tile1 still bounds the
+    // meadow as it does when shown.
+    Click(CPoint(0, 5), Qt::LeftButton, Qt::ShiftModifier);
+    const std::vector<std::uint32_t> filledShown = SavedNow();
+    ASSERT_NE(filledShown, opened);
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    Frame()->OnCommand(ID_VIEW_LAYER_TILE1);
+    Click(CPoint(0, 5), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(SavedNow(), filledShown);
 }
