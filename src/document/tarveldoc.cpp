@@ -199,7 +199,7 @@ void CTarvelDoc::Stamp(int nCol, int nRow) {
 
 void CTarvelDoc::PlacePasteBlock(int nCol, int nRow) {
     const CCellBlock& block = *m_pasteBlock;
-    const DWORD dwWriteMask = WriteMask(0xFFFFFFFF);
+    const DWORD dwWriteMask = PasteWriteMask();
     // Cells beyond the map are skipped; the block keeps its tile numbers whatever the tileset.
     const CRect rect = ClipToMap(CRect(nCol, nRow, nCol + block.m_nCols, nRow + block.m_nRows),
                                  Shape().nMapCols, Shape().nMapRows);

@@ -128,6 +128,8 @@ public:
     // The layer of the map that the work mode edits: the attribute in mode 2, Tile1, Tile2
     // and the object in 3, 4 and 5; none in mode 1, which edits the tile table.
     std::optional<MapLayer> EditedLayer() const;
+    // The bytes of the block's words that a paste writes into the cells.
+    DWORD PasteWriteMask() const { return WriteMask(0xFFFFFFFF); }
     // Change the three above and tell the views (no undo step).
     void ShowLayer(MapLayer layer, bool bShown);
     void LockLayer(MapLayer layer, bool bLocked);

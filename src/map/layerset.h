@@ -55,6 +55,14 @@ class CLayerSet {
 public:
     static constexpr CLayerSet All() { return CLayerSet(0xFFFFFFFF); }
     static constexpr CLayerSet None() { return CLayerSet(0); }
+    // The layers whose bytes dwMask covers, each in whole or in part.
+    static constexpr CLayerSet OfWordMask(DWORD dwMask) {
+        CLayerSet layers = None();
+        for (const MapLayer layer :
+             {MapLayer::Tile1, MapLayer::Tile2, MapLayer::Attribute, MapLayer::Object})
+            layers = layers.With(layer, (dwMask >> ShiftOf(layer) & 0xFF) != 0);
+        return layers;
+    }
 
     constexpr bool Contains(MapLayer layer) const {
         return (m_dwMask >> ShiftOf(layer) & 0xFF) != 0;
@@ -66,6 +74,9 @@ public:
     // The bits of a cell word that the set's layers take.
     constexpr DWORD WordMask() const { return m_dwMask; }
 
+    constexpr CLayerSet operator&(CLayerSet other) const {
+        return CLayerSet(m_dwMask & other.m_dwMask);
+    }
     constexpr bool operator==(const CLayerSet&) const = default;
 
 private:

@@ -543,3 +543,29 @@ TEST_F(LayersTest, ALockDuringAStrokeAppliesFromTheNextCellAndAFillSeesHiddenLay
     Click(CPoint(0, 5), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(SavedNow(), filledShown);
 }
+
+TEST_F(LayersTest, ThePastePreviewShowsOnlyTheLayersThePasteWillWrite) {
+    const std::vector<std::uint32_t> opened = SavedCells();
+    // The block's middle top cell is plain grass; where it is shown lies the river.
+    const CPoint source(8, 3), target(14, 8);
+    ASSERT_EQ(opened[std::size_t(source.x * 14 + source.y)] & 0x00FF00FF, 0u);
+    ASSERT_NE(Tile1Of(opened[std::size_t(target.x * 14 + target.y)]),
+              Tile1Of(opened[std::size_t(source.x * 14 + source.y)]));
+    SelectDrag(CPoint(7, 3), CPoint(9, 5));
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_COPY));
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_CANCEL));
+    const QRect rectTarget(target.x * nCell + 2, target.y * nCell + 2, nCell - 4, nCell - 4);
+    const QImage map = Viewport()->grab(rectTarget).toImage();
+    SetMode(CTarvelDoc::MODE_TILE2_TO_MAP);
+    for (const bool bKeep : {false, true}) {
+        SCOPED_TRACE(bKeep ? "keeping other layers" : "whole words");
+        if (Doc()->m_bKeepOtherLayers != bKeep)
+            Frame()->OnCommand(ID_KEEP_OTHER_LAYERS);
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_PASTE));
+        Mouse(QEvent::MouseMove, CPoint(target.x - 1, target.y), Qt::NoButton);
+        // The block's grass would not land on the river; only its Tile2 would.
+        EXPECT_EQ(Viewport()->grab(rectTarget).toImage() == map, bKeep);
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_CANCEL));
+    }
+    EXPECT_EQ(SavedNow(), opened);
+}
