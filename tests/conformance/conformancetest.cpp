@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -123,10 +124,12 @@ TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
         {"refused-cell-width", TARVEL_ERROR_DIMENSIONS},
         {"refused-control-character", TARVEL_ERROR_NAME},
         {"refused-length-past-end", TARVEL_ERROR_TRUNCATED},
+        {"refused-map-folder", TARVEL_ERROR_FILE},
         {"refused-map-missing", TARVEL_ERROR_FILE},
         {"refused-map-name-absolute", TARVEL_ERROR_NAME},
         {"refused-map-name-empty", TARVEL_ERROR_NAME},
         {"refused-map-name-outside", TARVEL_ERROR_NAME},
+        {"refused-map-name-slash", TARVEL_ERROR_NAME},
         {"refused-negative-rows", TARVEL_ERROR_DIMENSIONS},
         {"refused-picture-too-wide", TARVEL_ERROR_DIMENSIONS},
         {"refused-tile-missing", TARVEL_ERROR_FILE},
@@ -134,6 +137,7 @@ TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
         {"refused-too-many-cells", TARVEL_ERROR_DIMENSIONS},
         {"refused-too-many-tiles", TARVEL_ERROR_DIMENSIONS},
         {"refused-truncated", TARVEL_ERROR_TRUNCATED},
+        {"refused-unmarked-control", TARVEL_ERROR_NAME},
     };
     TempFolder out;
     QStringList named;
@@ -278,6 +282,66 @@ QByteArray Utf16Name(const QString& strName) {
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
+}
+
+// A FIFO, a device or a folder where a file of the trio should be: refused at once, as the
+// editor refuses it, never waited on. An image in such a place is no image.
+TEST(Conformance, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    const QByteArray layers = Bytes(strCases + "/layers.wok");
+    const QByteArray mapName = Utf16Name("layers.map");
+    ASSERT_TRUE(layers.contains(mapName));
+    const auto wokNaming = [&](const QString& strMap) {
+        return QByteArray(layers).replace(mapName, Utf16Name(strMap));
+    };
+    const auto fifo = [&](const QString& strName) {
+        return ::mkfifo(QFile::encodeName(folder.file(strName)).constData(), 0644) == 0;
+    };
+    folder.write("layers.map", Bytes(strCases + "/layers.map"));
+    folder.write("tiles.png", Bytes(strCases + "/tiles.png"));
+    folder.write("fifo-map.wok", wokNaming("fifo.map"));
+    folder.write("fifo-map.tile", {});
+    ASSERT_TRUE(fifo("fifo.map"));
+    folder.write("fifo-tile.wok", layers);
+    ASSERT_TRUE(fifo("fifo-tile.tile"));
+    ASSERT_TRUE(fifo("fifo-wok.wok"));
+    folder.write("device.wok", wokNaming("zero.map"));
+    folder.write("device.tile", {});
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.file("zero.map")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.wok"));
+    folder.write("slash.wok", layers);
+    folder.write("slash.tile", {});
+    for (const char* pszWok : {"fifo-map.wok", "fifo-tile.wok", "fifo-wok.wok", "device.wok",
+                               "folder.wok", "slash.wok/"}) {
+        SCOPED_TRACE(pszWok);
+        tarvel_map map;
+        EXPECT_EQ(tarvel_map_load(&map, QFile::encodeName(folder.file(pszWok)).constData()),
+                  TARVEL_ERROR_FILE);
+        EXPECT_STRNE(map.error, "");
+        const ToolRun run = Tool({"render", pszWok, "out.png"}, folder.path());
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_FALSE(folder.exists("out.png"));
+    }
+
+    // The tileset a FIFO: the map opens and draws without it, white where tiles would be.
+    folder.write("fifo-image.wok", layers);
+    folder.write("fifo-image.tile", {});
+    ASSERT_TRUE(QFile::remove(folder.file("tiles.png")));
+    ASSERT_TRUE(fifo("tiles.png"));
+    const QByteArray wok = QFile::encodeName(folder.file("fifo-image.wok"));
+    tarvel_map map;
+    ASSERT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_OK) << map.error;
+    char path[4096] = "unchanged";
+    EXPECT_EQ(tarvel_map_image_path(&map.tileset, wok.constData(), path, sizeof path), 0);
+    EXPECT_STREQ(path, "");
+    tarvel_map_free(&map);
+    const ToolRun run = Tool({"render", "fifo-image.wok", "out.png"}, folder.path());
+    EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+    const QImage picture = QImage(folder.file("out.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    QImage white(picture.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(picture, white);
 }
 
 TEST(Conformance, NamesAreTakenAndRefusedAsTheEditorDoes) {

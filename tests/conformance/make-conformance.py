@@ -205,6 +205,12 @@ def cases():
     case("refused-map-name-empty", wok("tiles.png", 3, 3, 6, 4, ""))
     case("refused-map-name-absolute", wok("tiles.png", 3, 3, 6, 4, "/refused.map"))
     case("refused-map-name-outside", wok("tiles.png", 3, 3, 6, 4, "x/../../refused.map"))
+    case("refused-map-name-slash", wok("tiles.png", 3, 3, 6, 4, "refused.map/"))
+    # "." is the folder itself, which is no file.
+    case("refused-map-folder", wok("tiles.png", 3, 3, 6, 4, "."))
+    # Unmarked text that is valid UTF-8 is UTF-8 under every locale: C2 85 is U+0085.
+    case("refused-unmarked-control", wok(b"\x0btiles\xc2\x85.png", 3, 3, 6, 4,
+                                         unmarked("refused.map")))
     case("refused-map-missing", wok("tiles.png", 3, 3, 6, 4, "absent.map"))
     case("refused-tile-missing", wok("tiles.png", 3, 3, 6, 4, "refused-tile-missing.map"),
          [0] * 24, None)
