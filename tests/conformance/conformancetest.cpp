@@ -344,6 +344,50 @@ TEST(Conformance, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_EQ(picture, white);
 }
 
+// Unmarked names: UTF-8 wherever they are valid UTF-8, whatever the locale; other bytes in
+// the locale's encoding, as old files from Korean Windows hold CP949.
+TEST(Conformance, UnmarkedNamesAreUtf8UnderEveryLocaleAndOtherwiseTheLocales) {
+    TempFolder folder;
+    ASSERT_EQ(RunProgram("localedef", {"-i", "ko_KR", "-f", "CP949", folder.file("ko_KR.CP949")},
+                         folder.path())
+                  .nExit,
+              0);
+    const QByteArray layers = Bytes(strCases + "/layers.wok");
+    const QByteArray tilesetName = Utf16Name("tiles.png");
+    folder.write(QString::fromUtf8("타일.png"), Bytes(strCases + "/tiles.png"));
+    folder.write("layers.map", Bytes(strCases + "/layers.map"));
+    const struct {
+        const char* pszWok;
+        QByteArray name;
+    } works[] = {{"utf8.wok", "\x0a\xED\x83\x80\xEC\x9D\xBC.png"},
+                 {"cp949.wok", "\x08\xC5\xB8\xC0\xCF.png"}};
+    for (const auto& w : works) {
+        folder.write(w.pszWok, w.name + layers.mid(tilesetName.size()));
+        folder.write(QString(w.pszWok).replace(".wok", ".tile"), {});
+    }
+    const struct {
+        const char* pszLocale;
+        const char* pszWok;
+        bool bFound;
+    } cases[] = {
+        {"C", "utf8.wok", true},           {"C.UTF-8", "utf8.wok", true},
+        {"ko_KR.CP949", "utf8.wok", true}, {"ko_KR.CP949", "cp949.wok", true},
+        {"C", "cp949.wok", false},         {"C.UTF-8", "cp949.wok", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszLocale) + " " + c.pszWok);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOCPATH", folder.path());
+        env.insert("LC_ALL", c.pszLocale);
+        const ToolRun run = Tool({"render", c.pszWok, "out.png"}, folder.path(), env);
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("tileset"), !c.bFound) << run.err.toStdString();
+        if (c.bFound) {
+            EXPECT_TRUE(SamePicture(QImage(folder.file("out.png")), strCases + "/layers.png"));
+        }
+    }
+}
+
 TEST(Conformance, NamesAreTakenAndRefusedAsTheEditorDoes) {
     TempFolder folder;
     const QByteArray wok = Bytes(strCases + "/layers.wok");
