@@ -100,14 +100,8 @@ QString RelativeSource(const QString& strOutFolder, const QString& strPath) {
     return QDir(strOutFolder).relativeFilePath(strPath);
 }
 
-CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out,
-                 const QString& strAttributeImage) {
-    CExportPlan plan;
-    plan.pMap = &map;
-    const QString strWokFolder = wok.absolutePath();
-    const QString strOutFolder = out.absolutePath();
+void CheckExportable(const CMapData& map) {
     const int cw = map.m_nCellWidth, ch = map.m_nCellHeight;
-
     if (qint64(map.m_nMapCols) * map.m_nMapRows > nMaxCells)
         throw CInterchangeException(QStringLiteral("its map of %1 x %2 cells is larger than the "
                                                    "%3 cells a Tiled map may have here.")
@@ -123,9 +117,12 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                 .arg(nMaxAttributeCell));
     if (map.m_strTilesetPath.isEmpty())
         throw CInterchangeException(QStringLiteral("it names no tileset image."));
+}
 
-    // The tileset image, as Tiled will cut it.
-    const QString strTilesetPath = ImagePath(strWokFolder, map.m_strTilesetPath, "tileset image");
+// The tileset image as Tiled will cut it, with the grid of its tiles.
+CImageRef PlanTilesetImage(const CMapData& map, const QString& strTilesetPath,
+                           const QString& strOutFolder, CExportPlan& plan) {
+    const int cw = map.m_nCellWidth, ch = map.m_nCellHeight;
     CImageRef tileset{RelativeSource(strOutFolder, strTilesetPath), {}};
     plan.grid.nTileCols = map.m_nTileCols;
     plan.grid.nTileRows = map.m_nTileRows;
@@ -147,11 +144,16 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                                             "Tiled blends and Tarvel draws opaque.")
                                  .arg(map.m_strTilesetPath);
     }
+    return tileset;
+}
 
+// Refuses an output (the map or its attribute image) that would replace one of the work
+// file's own files.
+void CheckNothingReplaced(const QFileInfo& wok, const QFileInfo& out,
+                          const QString& strAttributeImage, const QString& strTilesetPath,
+                          const QString& strWallpaperPath) {
     const QString strAttrPath = QFileInfo(strAttributeImage).absoluteFilePath();
-    QString strWallpaperPath;
-    if (!map.m_strWallpaperPath.isEmpty())
-        strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
+    const QString strWokFolder = wok.absolutePath();
     const QString strMapPath = CWorkFileReader::ResolveStoredName(
         strWokFolder, CWorkFileReader::ReadHeader(wok.absoluteFilePath()).strMapFile);
     const QString strTilePath = CWorkFileWriter::TrioPaths(wok.absoluteFilePath())[2];
@@ -171,15 +173,16 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
             throw CInterchangeException(QStringLiteral("%1 would replace its %2.")
                                             .arg(out.fileName(), QLatin1String(pszWhat)));
     }
+}
 
-    // Tile ids: the opaque tileset, the keyed one over the same image, the attributes.
-    const int nImageTiles = plan.grid.ImageTileCount();
+// The tileset of the map's own image, opaque, its tiles carrying the tile table.
+CTilesetOut OpaqueTileset(const CMapData& map, const CImageRef& image, CExportPlan& plan) {
     CTilesetOut opaque;
     opaque.nFirstGid = 1;
     opaque.strName = QFileInfo(map.m_strTilesetPath).completeBaseName();
-    opaque.image = tileset;
+    opaque.image = image;
     opaque.nColumns = plan.grid.nImageCols;
-    opaque.nTileCount = nImageTiles;
+    opaque.nTileCount = plan.grid.ImageTileCount();
     opaque.intProperties = {{szTileColsProperty, map.m_nTileCols},
                             {szTileRowsProperty, map.m_nTileRows}};
     std::map<int, DWORD> entries;
@@ -202,20 +205,29 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
         plan.warnings << QStringLiteral("%1 tile-table entries belong to tiles outside the "
                                         "tileset image and are not kept.")
                              .arg(nLostEntries);
+    return opaque;
+}
 
+// The same image after the opaque tileset, with the key colour transparent.
+CTilesetOut KeyedTileset(const CTilesetOut& opaque) {
     CTilesetOut keyed;
-    keyed.nFirstGid = opaque.nFirstGid + unsigned(std::max(nImageTiles, 1));
+    keyed.nFirstGid = opaque.nFirstGid + unsigned(std::max(opaque.nTileCount, 1));
     keyed.strName = opaque.strName + QStringLiteral(" keyed");
-    keyed.image = tileset;
+    keyed.image = opaque.image;
     keyed.nColumns = opaque.nColumns;
-    keyed.nTileCount = nImageTiles;
+    keyed.nTileCount = opaque.nTileCount;
     keyed.bKeyed = true;
+    return keyed;
+}
 
+// The tiles showing the attribute numbers, after the keyed tileset.
+CTilesetOut AttributeTiles(const CMapData& map, const CTilesetOut& keyed,
+                           const QString& strSource) {
     CTilesetOut attributes;
-    attributes.nFirstGid = keyed.nFirstGid + unsigned(std::max(nImageTiles, 1));
+    attributes.nFirstGid = keyed.nFirstGid + unsigned(std::max(keyed.nTileCount, 1));
     attributes.strName = QStringLiteral("Attributes");
-    attributes.image = {RelativeSource(strOutFolder, strAttrPath),
-                        QSize(nAttributeColumns * cw, nAttributeTiles / nAttributeColumns * ch)};
+    attributes.image = {strSource, QSize(nAttributeColumns * map.m_nCellWidth,
+                                         nAttributeTiles / nAttributeColumns * map.m_nCellHeight)};
     attributes.nColumns = nAttributeColumns;
     attributes.nTileCount = nAttributeTiles;
     for (int nAttr = 0; nAttr < nAttributeTiles; ++nAttr) {
@@ -224,24 +236,32 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
             tile.stringProperties.push_back({szNameProperty, strName});
         attributes.tiles.push_back(std::move(tile));
     }
+    return attributes;
+}
 
-    // The cells' bytes as gids.
+// The four tile layers: each value of a cell byte as a gid of its tileset.
+std::vector<CLayerOut> TileLayers(const CTileGrid& grid, const CTilesetOut& opaque,
+                                  const CTilesetOut& keyed, const CTilesetOut& attributes) {
     const auto tileLayer = [&](const char* pszName, int nShift, const CTilesetOut& from) {
         CLayerOut layer{pszName, true, {}, nShift};
         for (int n = 1; n < 256; ++n)
-            if (const int nId = plan.grid.TiledId(BYTE(n)); nId >= 0)
+            if (const int nId = grid.TiledId(BYTE(n)); nId >= 0)
                 layer.gidOf[std::size_t(n)] = from.nFirstGid + unsigned(nId);
         return layer;
     };
-    plan.layers.push_back(tileLayer(szTile1Layer, TILE1_SHIFT, opaque));
-    plan.layers.push_back(tileLayer(szTile2Layer, TILE2_SHIFT, keyed));
-    plan.layers.push_back(tileLayer(szObjectLayer, OBJECT_SHIFT, keyed));
+    std::vector<CLayerOut> layers;
+    layers.push_back(tileLayer(szTile1Layer, TILE1_SHIFT, opaque));
+    layers.push_back(tileLayer(szTile2Layer, TILE2_SHIFT, keyed));
+    layers.push_back(tileLayer(szObjectLayer, OBJECT_SHIFT, keyed));
     CLayerOut attributeLayer{szAttributeLayer, false, {}, ATTR_SHIFT};
     for (int n = 1; n < 256; ++n)
         attributeLayer.gidOf[std::size_t(n)] = attributes.nFirstGid + unsigned(n);
-    plan.layers.push_back(attributeLayer);
+    layers.push_back(attributeLayer);
+    return layers;
+}
 
-    // Count what the tile layers cannot show.
+// Warns of the cells the tile layers cannot show.
+void WarnAboutUnshownCells(const CMapData& map, CExportPlan& plan) {
     const int nGridTiles = map.TileCellCount();
     for (const CLayerOut& layer : plan.layers) {
         if (layer.nShift == ATTR_SHIFT)
@@ -264,9 +284,11 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                                  .arg(nOutside)
                                  .arg(QLatin1String(layer.pszName));
     }
-    plan.tilesets = {std::move(opaque), std::move(keyed), std::move(attributes)};
+}
 
-    // The wallpaper and its alpha, which the layer keeps even without an image.
+// The wallpaper and its alpha, which the layer keeps even without an image.
+void PlanWallpaper(const CMapData& map, const QString& strWallpaperPath,
+                   const QString& strOutFolder, CExportPlan& plan) {
     if (!strWallpaperPath.isEmpty()) {
         plan.wallpaper.strSource = RelativeSource(strOutFolder, strWallpaperPath);
         if (map.m_imgWallpaper.IsNull())
@@ -285,7 +307,32 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                              .arg(map.m_nWallpaperAlpha)
                              .arg(nAlpha);
     plan.fWallpaperOpacity = nAlpha / 255.0;
+}
 
+CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out,
+                 const QString& strAttributeImage) {
+    CheckExportable(map);
+    CExportPlan plan;
+    plan.pMap = &map;
+    const QString strWokFolder = wok.absolutePath();
+    const QString strOutFolder = out.absolutePath();
+    const QString strTilesetPath = ImagePath(strWokFolder, map.m_strTilesetPath, "tileset image");
+    const CImageRef tilesetImage = PlanTilesetImage(map, strTilesetPath, strOutFolder, plan);
+    QString strWallpaperPath;
+    if (!map.m_strWallpaperPath.isEmpty())
+        strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
+    CheckNothingReplaced(wok, out, strAttributeImage, strTilesetPath, strWallpaperPath);
+
+    // Tile ids: the opaque tileset, the keyed one over the same image, the attributes.
+    CTilesetOut opaque = OpaqueTileset(map, tilesetImage, plan);
+    CTilesetOut keyed = KeyedTileset(opaque);
+    CTilesetOut attributes = AttributeTiles(
+        map, keyed, RelativeSource(strOutFolder, QFileInfo(strAttributeImage).absoluteFilePath()));
+    plan.layers = TileLayers(plan.grid, opaque, keyed, attributes);
+    WarnAboutUnshownCells(map, plan);
+    plan.tilesets = {std::move(opaque), std::move(keyed), std::move(attributes)};
+
+    PlanWallpaper(map, strWallpaperPath, strOutFolder, plan);
     plan.clrKey = map.m_clrTileKey & 0x00FFFFFF;
     if (plan.clrKey != map.m_clrTileKey)
         plan.warnings << QStringLiteral("The key colour's unused fourth byte 0x%1 is not kept.")
