@@ -506,7 +506,8 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     for (const CLayerOut& layer : plan.layers) {
         out << ",\n {\"data\":[\n";
         WriteLayerData(out, plan, layer, ",\n", "\n");
-        out << " ],\n  \"height\":" << map.m_nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
+        // CSV is the default, but strict loaders want the encoding named.
+        out << " ],\n  \"encoding\":\"csv\",\"height\":" << map.m_nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
             << layer.pszName << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
             << (layer.bVisible ? "true" : "false") << ",\"width\":" << map.m_nMapCols
             << ",\"x\":0,\"y\":0}";
