@@ -8,6 +8,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 out=$build/loaders
+# What the lockfile's packages ask for (Debian 12's own Node.js is 18).
+if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+    echo "tests/loaders needs Node.js 20 or later, not $(node --version)." >&2
+    exit 1
+fi
 rm -rf "$out/exports"
 mkdir -p "$out"
 mkdir -p -m 700 "$out/runtime"
