@@ -348,7 +348,7 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     }
     CheckNothingReplaced(wok, out, written, strTilesetPath, strWallpaperPath);
 
-    // Tile ids: the opaque tileset, the keyed one over the same image, the attributes.
+    // Tile ids: the opaque tileset, the keyed one with the same grid, the attributes.
     CTilesetOut opaque = OpaqueTileset(map, tilesetImage, plan);
     CTilesetOut keyed = KeyedTileset(
         opaque, strAlphaImage.isEmpty()
@@ -507,8 +507,9 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
         out << ",\n {\"data\":[\n";
         WriteLayerData(out, plan, layer, ",\n", "\n");
         // CSV is the default, but strict loaders want the encoding named.
-        out << " ],\n  \"encoding\":\"csv\",\"height\":" << map.m_nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
-            << layer.pszName << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
+        out << " ],\n  \"encoding\":\"csv\",\"height\":" << map.m_nMapRows << ",\"id\":" << nId++
+            << ",\"name\":\"" << layer.pszName
+            << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
             << (layer.bVisible ? "true" : "false") << ",\"width\":" << map.m_nMapCols
             << ",\"x\":0,\"y\":0}";
     }
