@@ -130,6 +130,7 @@ TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
         {"refused-map-name-absolute", TARVEL_ERROR_NAME},
         {"refused-map-name-empty", TARVEL_ERROR_NAME},
         {"refused-map-name-outside", TARVEL_ERROR_NAME},
+        {"refused-map-name-resource", TARVEL_ERROR_NAME},
         {"refused-map-name-slash", TARVEL_ERROR_NAME},
         {"refused-negative-rows", TARVEL_ERROR_DIMENSIONS},
         {"refused-picture-too-wide", TARVEL_ERROR_DIMENSIONS},

@@ -366,6 +366,8 @@ def cases():
     case("refused-map-name-empty", wok("tiles.png", 3, 3, 6, 4, ""))
     case("refused-map-name-absolute", wok("tiles.png", 3, 3, 6, 4, "/refused.map"))
     case("refused-map-name-outside", wok("tiles.png", 3, 3, 6, 4, "x/../../refused.map"))
+    # Qt takes a leading ':' for one of its built-in resources: absolute too.
+    case("refused-map-name-resource", wok("tiles.png", 3, 3, 6, 4, ":refused.map"))
     case("refused-map-name-slash", wok("tiles.png", 3, 3, 6, 4, "refused.map/"))
     # "." is the folder itself, which is no file.
     case("refused-map-folder", wok("tiles.png", 3, 3, 6, 4, "."))
