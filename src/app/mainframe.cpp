@@ -28,6 +28,8 @@ const CString strLeftColumnKey = QStringLiteral("Settings/LeftColumnWidth");
 const CString strPaletteKey = QStringLiteral("Settings/PaletteHeight");
 const CString strLayersKey = QStringLiteral("Settings/LayersHeight");
 const CString strKeepOtherLayersKey = QStringLiteral("Settings/KeepOtherLayers");
+const CString strAlphaTilesKey = QStringLiteral("Settings/ExportAlphaTiles");
+constexpr DWORD nAlphaTilesCheck = 1;
 constexpr int nLeftColumnWidth = 220;
 constexpr int nLeftColumnMin = 20;
 constexpr int nPaletteHeight = 220;
@@ -135,9 +137,21 @@ void CMainFrame::OnFileExportTiled() {
     }
     CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    // Engines that ignore a tileset's transparent colour need the key colour as alpha; the
+    // choice is kept for the next export.
+    const CWinApp* pApp = AfxGetApp();
+    save.AddCheckButton(nAlphaTilesCheck,
+                        QStringLiteral("Key colour as alpha, for engines that ignore Tiled's "
+                                       "transparent colour"),
+                        pApp && pApp->OpenSettings()->value(strAlphaTilesKey, false).toBool());
     if (save.DoModal() != IDOK)
         return;
-    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName()));
+    const bool bAlphaTiles = save.GetCheckButtonState(nAlphaTilesCheck) != FALSE;
+    if (pApp)
+        pApp->OpenSettings()->setValue(strAlphaTilesKey, bAlphaTiles);
+    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName(),
+                                       bAlphaTiles ? CTiledExporter::Keying::alphaTiles
+                                                   : CTiledExporter::Keying::transparentColor));
 }
 
 CTarvelView* CMainFrame::GetMapView() const {

@@ -45,11 +45,14 @@ const char* const pszUsage =
     "      kind. --layers draws only the tile layers it names, as the editor shows its\n"
     "      visible layers (\"--layers tile1\" the ground alone, \"--layers=\" none).\n"
     "      Needs no display.\n"
-    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj\n"
+    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj [--alpha-tiles]\n"
     "      Writes the work file as a Tiled map (TMX or TMJ, by OUT's extension) with the\n"
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
-    "      show as the editor does is left out and printed as a warning.\n"
+    "      show as the editor does is left out and printed as a warning. The Tile2 and\n"
+    "      Object layers' tileset names the key colour as its transparent colour; with\n"
+    "      --alpha-tiles it is an image of its own, NAME-keyed.png, the key colour in it\n"
+    "      alpha 0, for engines that ignore a transparent colour.\n"
     "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
     "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
     "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
@@ -158,8 +161,9 @@ int main(int argc, char** argv) {
             Copy(args[1], args[2], args.size() == 4);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "export") {
-            ExportCommand(args[1], args[2]);
+        if ((args.size() == 3 || (args.size() == 4 && args[3] == "--alpha-tiles")) &&
+            args[0] == "export") {
+            ExportCommand(args[1], args[2], args.size() == 4);
             return 0;
         }
         if (args.size() == 3 && args[0] == "import") {
