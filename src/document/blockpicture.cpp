@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-CBlockPicture::CBlockPicture(const CMapData& map, CPoint ptBlockCell)
+CBlockPicture::CBlockPicture(const CMapData& map, CPoint ptBlockCell, CLayerSet layers)
     : m_shape(map.Shape()), m_tileset(map.m_imgTileset.DecodedPixels()),
       m_wallpaper(map.m_imgWallpaper.DecodedPixels()), m_clrTileKey(map.m_clrTileKey),
-      m_nWallpaperAlpha(map.m_nWallpaperAlpha), m_ptBlockCell(ptBlockCell) {}
+      m_nWallpaperAlpha(map.m_nWallpaperAlpha), m_ptBlockCell(ptBlockCell), m_layers(layers) {}
 
 QImage CBlockPicture::Draw(const CCellBlock& block) const {
     // The block as a map of its own, whose wallpaper is the part under the block.
@@ -47,6 +47,7 @@ QImage CBlockPicture::Draw(const CCellBlock& block) const {
         return {};
     picture.fill(Qt::white);
     CDC dc(&picture);
-    CMapDrawing::Draw(dc, map, OVERLAY_NONE, false, CRect(0, 0, device.cx, device.cy), zoom);
+    CMapDrawing::Draw(dc, map, OVERLAY_NONE, false, CRect(0, 0, device.cx, device.cy), zoom,
+                      m_layers);
     return picture;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cellblock.h"
+#include "layerset.h"
 #include "mapshape.h"
 #include "wintypes.h"
 
@@ -17,9 +18,10 @@ public:
     // A picture larger than this (1 GiB) is drawn zoomed out until it is not.
     static constexpr qint64 nMaxPixels = qint64(1) << 28;
 
-    CBlockPicture(const CMapData& map, CPoint ptBlockCell);
+    CBlockPicture(const CMapData& map, CPoint ptBlockCell, CLayerSet layers);
 
-    // The block's cells drawn as the map drew them at its place, over the wallpaper; at
+    // The block's cells drawn as the map drew them at its place, over the wallpaper, with
+    // the layers shown; at
     // the largest zoom at which it has at most nMaxPixels pixels, null if none has.
     QImage Draw(const CCellBlock& block) const;
 
@@ -29,4 +31,5 @@ private:
     COLORREF m_clrTileKey;
     int m_nWallpaperAlpha;
     CPoint m_ptBlockCell;
+    CLayerSet m_layers;
 };

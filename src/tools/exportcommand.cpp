@@ -5,11 +5,13 @@
 
 #include <cstdio>
 
-void ExportCommand(const CString& strWokPath, const CString& strOutPath) {
+void ExportCommand(const CString& strWokPath, const CString& strOutPath, bool bAlphaTiles) {
+    const auto keying =
+        bAlphaTiles ? CTiledExporter::Keying::alphaTiles : CTiledExporter::Keying::transparentColor;
     QStringList warnings;
     {
         CProgressBar progress("export");
-        warnings = CTiledExporter::Export(strWokPath, strOutPath);
+        warnings = CTiledExporter::Export(strWokPath, strOutPath, keying);
     }
     for (const QString& strWarning : warnings)
         std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
