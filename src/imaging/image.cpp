@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
 
@@ -51,6 +52,42 @@ constexpr int nBlendStripBytes = 256 << 10;
 // n / 255 rounded to the nearest, for n up to 255 x 255.
 constexpr int DivideBy255(int n) {
     return (2 * n + 255) / 510;
+}
+
+// n / 255 rounded to the nearest as DivideBy255, in each 16-bit lane (n up to 255 x 255).
+__m128i DivideBy255(__m128i n) {
+    const __m128i m = _mm_add_epi16(n, _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), _mm_set1_epi16(1)),
+                          8);
+}
+
+// Two pixels widened to 16 bits a channel, premultiplied: a = alpha x constant alpha / 255,
+// each colour x a / 255, each rounded to the nearest.
+__m128i Premultiplied(__m128i pixels, __m128i constantAlpha) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
+    const __m128i a = DivideBy255(_mm_mullo_epi16(alpha, constantAlpha));
+    const __m128i colours = DivideBy255(_mm_mullo_epi16(pixels, a));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128(_mm_and_si128(alphaLanes, a), _mm_andnot_si128(alphaLanes, colours));
+}
+
+// nCount pixels of pIn premultiplied by their alpha and nConstantAlpha into pOut, four at a
+// time.
+void PremultiplyRow(const QRgb* pIn, QRgb* pOut, int nCount, BYTE nConstantAlpha) {
+    const __m128i zero = _mm_setzero_si128(), constantAlpha = _mm_set1_epi16(nConstantAlpha);
+    int x = 0;
+    for (; x + 4 <= nCount; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + x));
+        const __m128i low = Premultiplied(_mm_unpacklo_epi8(pixels, zero), constantAlpha);
+        const __m128i high = Premultiplied(_mm_unpackhi_epi8(pixels, zero), constantAlpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < nCount; ++x) {
+        const QRgb rgb = pIn[x];
+        const int a = DivideBy255(qAlpha(rgb) * nConstantAlpha);
+        pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
+                        DivideBy255(qBlue(rgb) * a), a);
+    }
 }
 
 } // namespace
@@ -346,13 +383,8 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
         for (int i = 0; i < nRows; ++i) {
             const QRgb* pIn =
                 reinterpret_cast<const QRgb*>(source.constScanLine(yStrip + i)) + nLeft;
-            QRgb* pOut = reinterpret_cast<QRgb*>(strip.scanLine(i));
-            for (int x = 0; x < nStripWidth; ++x) {
-                const QRgb rgb = pIn[x];
-                const int a = DivideBy255(qAlpha(rgb) * nConstantAlpha);
-                pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
-                                DivideBy255(qBlue(rgb) * a), a);
-            }
+            PremultiplyRow(pIn, reinterpret_cast<QRgb*>(strip.scanLine(i)), nStripWidth,
+                           nConstantAlpha);
         }
         dc.Painter().drawImage(QPoint(nLeft, yStrip), strip, QRect(0, 0, nStripWidth, nRows));
     }

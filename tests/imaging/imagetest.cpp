@@ -663,3 +663,26 @@ TEST_F(ImageTest, ADecodingInTheBackgroundBlendsBandByBandWhatADecodingAtOnceBle
         EXPECT_TRUE(SameImage(DrawEveryCopy(inBackground), DrawEveryCopy(atOnce)));
     }
 }
+
+// Every pixel alpha over every colour value, in rows whose ends are not a multiple of the
+// pixels blended at a time: each pixel follows the documented formula.
+TEST_F(ImageTest, AlphaBlendFollowsTheFormulaForEveryAlphaAndColour) {
+    QImage source(23, 22, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const int n = y * source.width() + x;
+            source.setPixel(x, y, qRgba(n * 7 % 256, n * 13 % 256, 255 - n % 256, n % 256));
+        }
+    CImage img;
+    ASSERT_TRUE(img.Load(Save(source, "every-alpha.png")));
+    for (const int nAlpha : {255, 200, 1}) {
+        SCOPED_TRACE(nAlpha);
+        QImage expected = Canvas();
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                expected.setPixel(x, y,
+                                  Blend(source.pixel(x, y), rgbBackground,
+                                        Rounded(qAlpha(source.pixel(x, y)) * nAlpha / 255.0)));
+        EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { img.AlphaBlend(dc, nAlpha); }), expected));
+    }
+}
