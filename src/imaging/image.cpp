@@ -137,14 +137,21 @@ CImage::~CImage() {
 
 void CImage::Destroy() {
     std::lock_guard lock(m_mutex);
-    if (m_decoder.joinable())
+    if (m_decoder.joinable()) {
+        {
+            std::lock_guard rowsLock(m_rowsMutex);
+            m_bRowsAbandoned = true;
+            m_rowsChanged.notify_all();
+        }
         m_decoder.join();
+    }
     {
         std::lock_guard rowsLock(m_rowsMutex);
         m_imgRows = QImage();
         m_nRowsReady = 0;
         m_nRowsWanted = INT_MAX;
-        m_bRowsStarted = m_bRowsEnded = m_bRowsOk = false;
+        m_nWindowRows = m_nRowsReleased = 0;
+        m_bRowsStarted = m_bRowsEnded = m_bRowsOk = m_bRowsAbandoned = false;
     }
     m_fileBytes.clear();
     m_format.clear();
@@ -168,22 +175,48 @@ bool CImage::Decode() const {
     return !Pixels().isNull();
 }
 
-void CImage::DecodeInBackground() const {
+void CImage::DecodeInBackground(int nWindowRows) const {
     std::lock_guard lock(m_mutex);
     if (m_bDecoded.load(std::memory_order_relaxed) || m_decoder.joinable() || IsNull())
         return;
     {
         std::lock_guard rowsLock(m_rowsMutex);
         m_bRowsStarted = true;
+        m_nWindowRows = nWindowRows < m_size.height() ? std::max(nWindowRows, 0) : 0;
     }
     m_decoder = std::thread(&CImage::DecodeRows, this, m_fileBytes);
+}
+
+void CImage::ReleaseRowsAbove(int nRow) const {
+    std::lock_guard lock(m_rowsMutex);
+    if (nRow > m_nRowsReleased) {
+        m_nRowsReleased = nRow;
+        m_rowsChanged.notify_all();
+    }
+}
+
+bool CImage::DecodedInBackground() const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_decoder.joinable())
+            m_decoder.join();
+        std::lock_guard rowsLock(m_rowsMutex);
+        if (m_bRowsStarted)
+            return m_bRowsEnded && m_bRowsOk;
+    }
+    return Decode();
 }
 
 void CImage::DecodeRows(const QByteArray& bytes) const {
     const CPngRowDecoder png(bytes);
     int nDone = 0;
+    int nWindow = 0;
+    {
+        std::lock_guard lock(m_rowsMutex);
+        nWindow = m_nWindowRows;
+    }
     if (png.Takes() && png.Size() == m_size) {
-        QImage rows(m_size, png.Format());
+        QImage rows(m_size.width(), nWindow > 0 ? nWindow : m_size.height(), png.Format());
         if (rows.isNull()) {
             EndRows(false);
             return;
@@ -194,7 +227,16 @@ void CImage::DecodeRows(const QByteArray& bytes) const {
             std::lock_guard lock(m_rowsMutex);
             m_imgRows = std::move(rows);
         }
-        const bool bOk = png.Decode(pBits, nStride, [this, &nDone](int nRows) {
+        // A row of a window waits until the row it replaces is drawn no more.
+        const auto rowAt = [&](int y) -> uchar* {
+            std::unique_lock lock(m_rowsMutex);
+            if (nWindow == 0)
+                return m_bRowsAbandoned ? nullptr : pBits + qsizetype(y) * nStride;
+            m_rowsChanged.wait(lock,
+                               [&] { return m_bRowsAbandoned || y < m_nRowsReleased + nWindow; });
+            return m_bRowsAbandoned ? nullptr : pBits + qsizetype(y % nWindow) * nStride;
+        };
+        const bool bOk = png.Decode(rowAt, [this, &nDone](int nRows) {
             std::lock_guard lock(m_rowsMutex);
             m_nRowsReady = nDone = nRows;
             if (nRows >= m_nRowsWanted) {
@@ -202,8 +244,8 @@ void CImage::DecodeRows(const QByteArray& bytes) const {
                 m_rowsChanged.notify_all();
             }
         });
-        if (bOk) {
-            EndRows(true);
+        if (bOk || nWindow > 0) {
+            EndRows(bOk);
             return;
         }
     }
@@ -254,18 +296,19 @@ void CImage::EndRows(bool bOk) const {
     m_rowsChanged.notify_all();
 }
 
-const QImage& CImage::RowsUpTo(int nRows) const {
+CImage::Rows CImage::RowsUpTo(int nRows) const {
     std::unique_lock lock(m_rowsMutex);
     if (!m_bRowsStarted) {
         lock.unlock();
-        return Pixels();
+        return {Pixels(), 0};
     }
     while (!m_bRowsEnded && m_nRowsReady < nRows) {
         m_nRowsWanted = std::min(m_nRowsWanted, nRows);
         m_rowsChanged.wait(lock);
     }
-    static const QImage none;
-    return m_bRowsEnded && !m_bRowsOk ? none : m_imgRows;
+    if (m_bRowsEnded && !m_bRowsOk)
+        return {};
+    return {m_imgRows, m_nWindowRows};
 }
 
 const QImage& CImage::Pixels() const {
@@ -274,8 +317,10 @@ const QImage& CImage::Pixels() const {
     std::lock_guard lock(m_mutex);
     if (m_bDecoded.load(std::memory_order_relaxed) || m_format.isEmpty())
         return m_imgPixels;
-    if (m_decoder.joinable()) {
+    if (m_decoder.joinable())
         m_decoder.join();
+    // A window holds a few rows only: the pixels are then decoded whole after all.
+    if (m_bRowsStarted && m_nWindowRows == 0) {
         KeepPixels(m_bRowsOk ? m_imgRows : QImage());
     } else {
         KeepPixels(DecodedByQt(m_fileBytes));
@@ -364,11 +409,11 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     const int nBottom = std::min({clip.bottom, nHeight, GetHeight()});
     if (nRight <= nLeft || nBottom <= nTop)
         return;
-    const QImage& source = RowsUpTo(nBottom);
-    if (source.isNull())
+    const Rows source = RowsUpTo(nBottom);
+    if (source.image.isNull())
         return;
-    if (nConstantAlpha == 255 && !source.hasAlphaChannel()) {
-        DrawPart(dc, nLeft, nTop, source, CRect(nLeft, nTop, nRight, nBottom));
+    if (nConstantAlpha == 255 && !source.image.hasAlphaChannel() && source.nWindowRows == 0) {
+        DrawPart(dc, nLeft, nTop, source.image, CRect(nLeft, nTop, nRight, nBottom));
         return;
     }
     // Premultiplied here, so that the painter's source-over adds the destination times
@@ -381,8 +426,7 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     for (int yStrip = nTop; yStrip < nBottom; yStrip += nStripRows) {
         const int nRows = std::min(nStripRows, nBottom - yStrip);
         for (int i = 0; i < nRows; ++i) {
-            const QRgb* pIn =
-                reinterpret_cast<const QRgb*>(source.constScanLine(yStrip + i)) + nLeft;
+            const QRgb* pIn = source.Line(yStrip + i) + nLeft;
             PremultiplyRow(pIn, reinterpret_cast<QRgb*>(strip.scanLine(i)), nStripWidth,
                            nConstantAlpha);
         }

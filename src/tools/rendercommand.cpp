@@ -175,6 +175,10 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
     const int nBands = (nHeight + nBandRows - 1) / nBandRows;
     const int nWorkers = std::min(UsableCores(), nBands);
     const int nWindow = 2 * nWorkers;
+    // The wallpaper decodes while the bands are drawn, into a window of the rows the bands
+    // in flight blend (each with the row above it), which moves down as they are written.
+    const CImage& wallpaper = map.m_imgWallpaper;
+    wallpaper.DecodeInBackground(nWindow * nBandRows + 2);
     std::vector<QImage> bands;
     for (int i = 0; i < nWorkers; ++i) {
         bands.emplace_back(nWidth, nBandRows + 1, QImage::Format_RGB32);
@@ -238,6 +242,7 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
             output.StartWriteBack();
             nUnsynced = 0;
         }
+        wallpaper.ReleaseRowsAbove((i + 1) * nBandRows - 1);
         lock.lock();
         ++nWritten;
         bStop = bStop || !bOk;
@@ -307,6 +312,7 @@ bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         QImage picture(int(nWidth), int(nHeight), QImage::Format_RGB32);
         if (picture.isNull())
             throw tooLarge;
+        map.m_imgWallpaper.DecodeInBackground();
         DrawBand(picture, map, request, 0, int(nHeight), 0);
         bOk = imageWriter.write(picture);
     }
@@ -320,7 +326,7 @@ bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         output.Abort();
         throw failed(strWhy);
     }
-    if (!map.m_imgWallpaper.IsNull() && !map.m_imgWallpaper.Decode()) {
+    if (!map.m_imgWallpaper.IsNull() && !map.m_imgWallpaper.DecodedInBackground()) {
         output.Abort();
         return false;
     }
@@ -414,10 +420,9 @@ int RenderCommand(int argc, char** argv) {
             std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
         DecodeOrWarn(map.m_imgTileset, map.m_strTilesetPath, "tileset");
-        // The wallpaper decodes while the bands are drawn, each waiting for its own rows.
+        // The wallpaper decodes while the picture is drawn, each band waiting for its rows.
         if (map.m_imgWallpaper.IsNull())
             WarnNotLoaded(map.m_strWallpaperPath, "wallpaper");
-        map.m_imgWallpaper.DecodeInBackground();
         if (!RenderAndSave(map, *request, format)) {
             WarnNotLoaded(map.m_strWallpaperPath, "wallpaper");
             map.m_imgWallpaper.Destroy();

@@ -686,3 +686,40 @@ TEST_F(ImageTest, AlphaBlendFollowsTheFormulaForEveryAlphaAndColour) {
         EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { img.AlphaBlend(dc, nAlpha); }), expected));
     }
 }
+
+// Decoded into a window of rows that moves down as the bands above are released: each band
+// blends as from the whole image, and the decoder never waits for a band it would overwrite.
+// An image destroyed while its decoder waits for the window to move ends the decoding.
+TEST_F(ImageTest, AWindowOfRowsBlendsBandByBandAsTheWholeImage) {
+    QImage source(37, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba(x * 7, y % 256, (x * y) % 256, (x + y) % 256));
+    const QString strPath = Save(source, "tall.png");
+    CImage whole, windowed;
+    ASSERT_TRUE(whole.Load(strPath));
+    ASSERT_TRUE(windowed.Load(strPath));
+    constexpr int nBand = 10, nWindow = 2 * nBand + 2;
+    windowed.DecodeInBackground(nWindow);
+    for (int nTop = 0; nTop < source.height(); nTop += nBand) {
+        SCOPED_TRACE(nTop);
+        const auto band = [&](const CImage& img) {
+            QImage canvas(source.width(), nBand, QImage::Format_RGB32);
+            canvas.fill(rgbBackground);
+            CDC dc(&canvas);
+            dc.SetViewportOrg(0, -nTop);
+            dc.IntersectClipRect(CRect(0, nTop, source.width(), nTop + nBand));
+            img.AlphaBlend(dc, 200);
+            return canvas;
+        };
+        ASSERT_TRUE(SameImage(band(windowed), band(whole)));
+        windowed.ReleaseRowsAbove(nTop + nBand);
+    }
+    EXPECT_TRUE(windowed.DecodedInBackground());
+
+    CImage abandoned;
+    ASSERT_TRUE(abandoned.Load(strPath));
+    abandoned.DecodeInBackground(nWindow);
+    abandoned.Destroy();
+    EXPECT_TRUE(abandoned.IsNull());
+}
