@@ -7,6 +7,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <optional>
 
@@ -25,6 +28,35 @@ QRgb Multiply(QRgb x, uint a) {
 // text's colour and the pixel each weighted and rounded on their own.
 QRgb BlendPixel(QRgb rgbText, uint a, QRgb rgbUnder) {
     return Multiply(rgbText, a) + Multiply(rgbUnder, 255 - a);
+}
+
+// Each 16-bit lane of x times the lane of a, divided by 255 and rounded as Multiply does.
+__m128i Multiply16(__m128i x, __m128i a) {
+    const __m128i t = _mm_mullo_epi16(x, a);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// BlendPixel on four pixels at once: a coverage of 0 or 255 comes out as the pixel or the
+// text's colour all the same.
+void BlendFour(QRgb rgbText, const BYTE* pCoverage, QRgb* pOut) {
+    const __m128i zero = _mm_setzero_si128();
+    std::int32_t nCoverage;
+    std::memcpy(&nCoverage, pCoverage, 4);
+    if (nCoverage == 0)
+        return;
+    __m128i coverage = _mm_cvtsi32_si128(nCoverage);
+    coverage = _mm_unpacklo_epi8(coverage, coverage);
+    coverage = _mm_unpacklo_epi16(coverage, coverage);
+    const __m128i text = _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(rgbText)), zero);
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pOut));
+    const auto blend = [&](__m128i a, __m128i pixels) {
+        return _mm_add_epi16(Multiply16(text, a),
+                             Multiply16(pixels, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+    };
+    const __m128i low = blend(_mm_unpacklo_epi8(coverage, zero), _mm_unpacklo_epi8(under, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(coverage, zero), _mm_unpackhi_epi8(under, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_packus_epi16(low, high));
 }
 
 } // namespace
@@ -152,7 +184,10 @@ void CMapDrawingNumbers::Blend(QImage& image, const QRect& rectClip, const Stamp
                                 std::size_t(yLine - placed.top()) * std::size_t(stamp.nWidth) +
                                 std::size_t(rect.left() - placed.left());
         QRgb* pOut = reinterpret_cast<QRgb*>(pBits + yLine * image.bytesPerLine()) + rect.left();
-        for (int i = 0; i < rect.width(); ++i) {
+        int i = 0;
+        for (; i + 4 <= rect.width(); i += 4)
+            BlendFour(rgb, pCoverage + i, pOut + i);
+        for (; i < rect.width(); ++i) {
             const uint a = pCoverage[i];
             if (a == 255)
                 pOut[i] = rgb;
