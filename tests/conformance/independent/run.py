@@ -5,11 +5,12 @@
 
 Each CASE.wok with a CASE.png must be drawn pixel for pixel as that picture (within 2 levels a
 channel where one of its images is a JPEG, whose decoders differ in their last bits), and each
-refused-*.wok must be refused. A FIFO, a folder and a device in the place of a file, which a
-source tree cannot keep, are made in a scratch folder from the `layers` case."""
+refused-*.wok must be refused. What the case files cannot show (a FIFO in the place of a file,
+a journal, a renamed .wok) is checked on copies of the `layers` case in a scratch folder."""
 import glob
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import traceback
@@ -20,6 +21,7 @@ sys.dont_write_bytecode = True  # no cache beside the sources
 import loader  # noqa: E402
 
 JPEG_TOLERANCE = 2
+SECONDS_A_CASE = 20  # a loader that waits on a FIFO fails here, rather than hang
 
 
 class Failure(Exception):
@@ -54,34 +56,54 @@ def check_refused(wok):
     raise Failure("opened, though it must be refused")
 
 
-def scratch_cases(folder, scratch):
-    """Copies of the layers case whose .map, .tile or tileset is a FIFO, a folder or a device
-    instead: (the .wok, whether it must be refused) for each."""
-    cases = []
-    for replaced in ("layers.map", "layers.tile", "tiles.png"):
-        for kind, make in (("fifo", os.mkfifo), ("folder", os.mkdir),
-                           ("device", lambda path: os.symlink(os.devnull, path))):
-            copy = os.path.join(scratch, "%s-%s" % (replaced, kind))
-            os.mkdir(copy)
-            for name in ("layers.wok", "layers.map", "layers.tile", "tiles.png"):
-                if name != replaced:
-                    shutil.copy(os.path.join(folder, name), copy)
-            make(os.path.join(copy, replaced))
-            cases.append((os.path.join(copy, "layers.wok"), replaced != "tiles.png"))
-    return cases
+def layers_copy(folder, scratch, name, wok_name="layers.wok", left_out=""):
+    """A copy of the layers case, its .wok (and so its .tile) named `wok_name`, in a folder of
+    its own, without the file `left_out`; returns the copy's .wok."""
+    copy = os.path.join(scratch, name)
+    os.mkdir(copy)
+    tile_name = wok_name[:wok_name.rfind(".")] + ".tile"
+    for source, name in (("layers.wok", wok_name), ("layers.map", "layers.map"),
+                         ("layers.tile", tile_name), ("tiles.png", "tiles.png")):
+        if name != left_out:
+            shutil.copy(os.path.join(folder, source), os.path.join(copy, name))
+    return os.path.join(copy, wok_name)
 
 
-def check_scratch(wok, refused):
-    """Fails unless a work file with a non-regular .map or .tile is refused (without waiting
-    on a FIFO), and one with a non-regular tileset is drawn without it."""
-    if refused:
-        return check_refused(wok)
+def check_without_tileset(wok):
+    """Fails unless the map opens and is drawn without a tileset: the layers map all white."""
     work = loader.load(wok)
     if work.tileset is not None:
         raise Failure("took a file that is no regular file for its tileset")
     if any(pixel != (255, 255, 255) for pixel in loader.draw(work)):
         raise Failure("drew tiles without a tileset")
     return "drawn without its tileset"
+
+
+def scratch_cases(folder, scratch, report):
+    """What the case files cannot show, shown on copies of the layers case: a FIFO, a folder or
+    a device in the place of the .map, the .tile (refused, without waiting on a FIFO) or the
+    tileset (drawn without it); a journal left by a save cut short (refused); a renamed .wok,
+    which finds its .map by the stored name but its .tile by its own name."""
+    for replaced in ("layers.map", "layers.tile", "tiles.png"):
+        for kind, make in (("fifo", os.mkfifo), ("folder", os.mkdir),
+                           ("device", lambda path: os.symlink(os.devnull, path))):
+            name = "%s-%s" % (replaced, kind)
+            wok = layers_copy(folder, scratch, name, left_out=replaced)
+            make(os.path.join(os.path.dirname(wok), replaced))
+            report(name, check_without_tileset if replaced == "tiles.png" else check_refused, wok)
+
+    wok = layers_copy(folder, scratch, "journal")
+    open(os.path.join(os.path.dirname(wok), ".layers.wok.tarvel-journal"), "wb").close()
+    report("journal", check_refused, wok)
+
+    picture = os.path.join(folder, "layers.png")
+    wok = layers_copy(folder, scratch, "renamed", wok_name="level.v2.wok")
+    report("renamed", check_picture, wok, picture)
+    # Beside a .tile of the .map's name, not of its own.
+    wok = layers_copy(folder, scratch, "renamed-without-tile", wok_name="level.v2.wok",
+                      left_out="level.v2.tile")
+    shutil.copy(os.path.join(folder, "layers.tile"), os.path.dirname(wok))
+    report("renamed-without-tile", check_refused, wok)
 
 
 def no_picture():
@@ -94,8 +116,13 @@ def main(argv):
     folder = argv[1]
     passed, failed = 0, 0
 
+    def waited(signum, frame):
+        raise Failure("still at it after %d s" % SECONDS_A_CASE)
+    signal.signal(signal.SIGALRM, waited)
+
     def report(name, check, *args):
         nonlocal passed, failed
+        signal.alarm(SECONDS_A_CASE)
         try:
             print("ok   %s: %s" % (name, check(*args)))
             passed += 1
@@ -106,6 +133,8 @@ def main(argv):
             problem = "refused: %s" % refusal
         except Exception:  # a fault of the loader: counted, and the other cases still run
             problem = traceback.format_exc()
+        finally:
+            signal.alarm(0)
         print("FAIL %s: %s" % (name, problem))
         failed += 1
 
@@ -123,8 +152,7 @@ def main(argv):
             report(name, no_picture)
 
     with tempfile.TemporaryDirectory() as scratch:
-        for wok, refused in scratch_cases(folder, scratch):
-            report(os.path.basename(os.path.dirname(wok)), check_scratch, wok, refused)
+        scratch_cases(folder, scratch, report)
 
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
