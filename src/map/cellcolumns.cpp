@@ -1,0 +1,40 @@
+#include "cellcolumns.h"
+
+#include "cellarray.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// About as much as a plain copy of a file moves at once.
+constexpr std::size_t nChunkBytes = std::size_t(1) << 20;
+
+} // namespace
+
+CCellColumns::CCellColumns(CFile& file, int nCols, int nRows)
+    : m_pFile(&file), m_nCols(nCols), m_nRows(nRows) {}
+
+CCellColumns::CCellColumns(const DWORD* pWords, int nCols, int nRows)
+    : m_pWords(pWords), m_nCols(nCols), m_nRows(nRows) {}
+
+const DWORD* CCellColumns::Column(int nCol) {
+    if (nCol < 0 || nCol >= m_nCols)
+        return nullptr;
+    if (m_pWords != nullptr)
+        return m_pWords + std::size_t(nCol) * std::size_t(m_nRows);
+    if (nCol >= m_nChunkFirst + m_nChunkCols) {
+        // The columns between are skipped by reading them too: the file is read in order.
+        const int nPerChunk =
+            int(std::max<std::size_t>(1, nChunkBytes / sizeof(DWORD) / std::max(m_nRows, 1)));
+        while (nCol >= m_nChunkFirst + m_nChunkCols) {
+            m_nChunkFirst += m_nChunkCols;
+            m_nChunkCols = std::min(nPerChunk, m_nCols - m_nChunkFirst);
+            const std::size_t nWords = std::size_t(m_nChunkCols) * std::size_t(m_nRows);
+            // Zero first: a file that ends inside a word leaves that word's high bytes.
+            m_chunk.assign(nWords, 0);
+            ReadCellWords(*m_pFile, m_chunk.data(), int(nWords));
+        }
+    }
+    return m_chunk.data() + std::size_t(nCol - m_nChunkFirst) * std::size_t(m_nRows);
+}
