@@ -58,7 +58,7 @@ QString Summary(const Findings& findings) {
     for (const Part& part : findings.parts)
         if (part.nChanged > 0)
             counts << CChangeReport(part.nGrid, 2).CountInAreas(part.nChanged, part.regions.size());
-    return counts.join(QStringLiteral(", ")) + QStringLiteral(" differ.");
+    return QStringLiteral("Changed: ") + counts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 void PrintText(const Findings& findings) {

@@ -61,7 +61,7 @@ struct Conflicts {
                 lines << QStringLiteral("conflict: ") + report.RegionLine(region);
             counts << report.CountInAreas(part.nCells, part.regions.size());
         }
-        lines << (Any() ? QStringLiteral("%1: conflicts in %2; the merge holds ours there.")
+        lines << (Any() ? QStringLiteral("%1: conflicts: %2; the merge holds ours there.")
                               .arg(strName, counts.join(QStringLiteral(", ")))
                         : QStringLiteral("%1: merged without conflicts.").arg(strName));
         std::fputs(qPrintable(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
