@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev zlib1g-dev libzstd-dev
     clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum openbox x11-utils
-    desktop-file-utils shared-mime-info tiled pngcheck
+    desktop-file-utils shared-mime-info tiled pngcheck git
 )
 
 missing=()
