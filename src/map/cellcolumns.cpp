@@ -1,14 +1,17 @@
 #include "cellcolumns.h"
 
-#include "cellarray.h"
+#include "file.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
-// About as much as a plain copy of a file moves at once.
-constexpr std::size_t nChunkBytes = std::size_t(1) << 20;
+// What a plain copy of a file moves at once: small enough to stay in the cache.
+constexpr std::size_t nChunkBytes = std::size_t(128) << 10;
 
 } // namespace
 
@@ -31,9 +34,12 @@ const DWORD* CCellColumns::Column(int nCol) {
             m_nChunkFirst += m_nChunkCols;
             m_nChunkCols = std::min(nPerChunk, m_nCols - m_nChunkFirst);
             const std::size_t nWords = std::size_t(m_nChunkCols) * std::size_t(m_nRows);
-            // Zero first: a file that ends inside a word leaves that word's high bytes.
-            m_chunk.assign(nWords, 0);
-            ReadCellWords(*m_pFile, m_chunk.data(), int(nWords));
+            m_chunk.resize(nWords);
+            auto* pBytes = reinterpret_cast<char*>(m_chunk.data());
+            const std::size_t nRead = m_pFile->Read(pBytes, nWords * sizeof(DWORD));
+            // Past the end of the file, a last partial word's missing bytes included.
+            std::memset(pBytes + nRead, 0, nWords * sizeof(DWORD) - nRead);
+            qFromLittleEndian<DWORD>(m_chunk.data(), qsizetype(nWords), m_chunk.data());
         }
     }
     return m_chunk.data() + std::size_t(nCol - m_nChunkFirst) * std::size_t(m_nRows);

@@ -3,7 +3,6 @@
 #include "cellword.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 
 namespace {
@@ -41,6 +40,38 @@ unsigned TallyKey(const CCellChange& cell, int nShift, int nSides) {
     return nKey;
 }
 
+// Counts of 29-bit keys (a layer and its values) in open addressing, cleared for each
+// region at the size it needs.
+class TallyTable {
+public:
+    void Clear(std::size_t nKeys) {
+        std::size_t nSlots = 16;
+        while (nSlots < 2 * nKeys)
+            nSlots *= 2;
+        m_slots.assign(nSlots, {0, 0});
+    }
+    void Count(unsigned nKey) {
+        const std::size_t nMask = m_slots.size() - 1;
+        for (std::size_t i = (nKey * 2654435761u) & nMask;; i = (i + 1) & nMask) {
+            auto& [nStored, nCount] = m_slots[i];
+            if (nStored == 0)
+                nStored = nKey + 1;
+            if (nStored == nKey + 1) {
+                ++nCount;
+                return;
+            }
+        }
+    }
+    template <class Fn> void ForEach(Fn fn) const {
+        for (const auto& [nStored, nCount] : m_slots)
+            if (nStored != 0)
+                fn(nStored - 1, nCount);
+    }
+
+private:
+    std::vector<std::pair<unsigned, int>> m_slots; // key + 1, 0 for none
+};
+
 } // namespace
 
 std::span<const CChangedRegions::CLayer, 4> CChangedRegions::Layers() {
@@ -71,7 +102,7 @@ std::vector<CChangedRegion> CChangedRegions::Group(const std::vector<CCellChange
     }
 
     std::vector<CChangedRegion> regions;
-    std::vector<std::array<std::map<unsigned, int>, 4>> tallies;
+    std::vector<std::size_t> regionOf(cells.size());
     std::vector<std::size_t> regionOfRoot(cells.size(), SIZE_MAX);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CCellChange& cell = cells[i];
@@ -80,31 +111,47 @@ std::vector<CChangedRegion> CChangedRegions::Group(const std::vector<CCellChange
             nRegion = regions.size();
             CChangedRegion& region = regions.emplace_back();
             region.rectCells = CRect(cell.nCol, cell.nRow, cell.nCol + 1, cell.nRow + 1);
-            tallies.emplace_back();
         }
+        regionOf[i] = nRegion;
         CChangedRegion& region = regions[nRegion];
         CRect& rect = region.rectCells;
         rect = CRect(std::min(rect.left, cell.nCol), std::min(rect.top, cell.nRow),
                      std::max(rect.right, cell.nCol + 1), std::max(rect.bottom, cell.nRow + 1));
         ++region.nCells;
-        for (std::size_t k = 0; k < 4; ++k)
-            if (cell.nLayers >> k & 1)
-                ++tallies[nRegion][k][TallyKey(cell, layers[k].nShift, nSides)];
     }
+
+    // The cells region by region, each region's values counted in a small table of its own
+    // that stays in the cache.
+    std::vector<std::size_t> first(regions.size() + 1, 0);
+    for (const std::size_t nRegion : regionOf)
+        ++first[nRegion + 1];
+    for (std::size_t r = 0; r < regions.size(); ++r)
+        first[r + 1] += first[r];
+    std::vector<std::size_t> order(cells.size());
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        order[next[regionOf[i]]++] = i;
+    TallyTable table;
     for (std::size_t r = 0; r < regions.size(); ++r) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            std::vector<CChangedRegion::CTally>& out = regions[r].layers[k];
-            for (const auto& [nKey, nCount] : tallies[r][k]) {
-                CChangedRegion::CTally tally{.nCells = nCount};
-                for (int i = 0; i < nSides; ++i) {
-                    const int n = int(nKey >> (9 * (nSides - 1 - i)) & 0x1FF);
-                    tally.values[std::size_t(i)] = n == 256 ? -1 : n;
-                }
-                out.push_back(tally);
-            }
-            std::stable_sort(out.begin(), out.end(),
-                             [](const auto& a, const auto& b) { return a.nCells > b.nCells; });
+        table.Clear(4 * (first[r + 1] - first[r]));
+        for (std::size_t n = first[r]; n < first[r + 1]; ++n) {
+            const CCellChange& cell = cells[order[n]];
+            for (unsigned k = 0; k < 4; ++k)
+                if (cell.nLayers >> k & 1)
+                    table.Count(k << 27 | TallyKey(cell, layers[k].nShift, nSides));
         }
+        table.ForEach([&](unsigned nKey, int nCount) {
+            CChangedRegion::CTally tally{.nCells = nCount};
+            for (int i = 0; i < nSides; ++i) {
+                const int n = int(nKey >> (9 * (nSides - 1 - i)) & 0x1FF);
+                tally.values[std::size_t(i)] = n == 256 ? -1 : n;
+            }
+            regions[r].layers[nKey >> 27].push_back(tally);
+        });
+        for (std::vector<CChangedRegion::CTally>& tallies : regions[r].layers)
+            std::sort(tallies.begin(), tallies.end(), [](const auto& a, const auto& b) {
+                return a.nCells != b.nCells ? a.nCells > b.nCells : a.values < b.values;
+            });
     }
     std::stable_sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) {
         return std::pair(a.rectCells.top, a.rectCells.left) <
