@@ -11,6 +11,7 @@
 #include "mapdata.h"
 #include "mapdiff.h"
 #include "mapshapebeside.h"
+#include "rawmapwriter.h"
 #include "workfilereader.h"
 
 #include <QFileInfo>
@@ -138,7 +139,7 @@ int DiffWorkFiles(const QString& strOld, const QString& strNew, bool bJson,
         PrintText(findings);
     if (!strPicture.isEmpty()) {
         CMapData map;
-        map.OpenWorkFile(strNew);
+        CRawMapWriter(map).OpenWorkFile(strNew);
         CChangePicture::Write(map, diff.cells, findings.parts[0].regions, strPicture);
     }
     return findings.IsEqual() ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "mapdata.h"
 #include "mapmerge.h"
 #include "mapshapebeside.h"
+#include "rawmapwriter.h"
 #include "workfilereader.h"
 
 #include <QDir>
@@ -73,14 +74,7 @@ struct Conflicts {
 // first of the sides' folders that holds them under the merged names.
 void TakeMerge(CMapData& map, CMapMerge& merge, const QStringList& folders) {
     const CWorkFileHeader& h = merge.header;
-    map.m_nMapCols = h.nMapCols;
-    map.m_nMapRows = h.nMapRows;
-    map.m_nTileCols = h.nTileCols;
-    map.m_nTileRows = h.nTileRows;
-    map.m_nCellWidth = h.nCellWidth;
-    map.m_nCellHeight = h.nCellHeight;
-    map.m_pMapCells = std::move(merge.pMapCells);
-    map.m_pTileCells = std::move(merge.pTileCells);
+    CRawMapWriter(map).Reset(h, std::move(merge.pMapCells), std::move(merge.pTileCells));
     map.m_strTilesetPath = h.strTilesetPath;
     map.m_strWallpaperPath = h.strWallpaperPath;
     map.m_nWallpaperAlpha = h.nWallpaperAlpha;
