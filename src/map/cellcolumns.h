@@ -12,7 +12,8 @@ class CFile;
 // as the work-file reader reads them.
 class CCellColumns {
 public:
-    // nCols x nRows words from the file's current position.
+    // nCols x nRows words from the file's start. The file is read at the columns' own
+    // positions, so that several of these may read one file at once, from any column on.
     CCellColumns(CFile& file, int nCols, int nRows);
     CCellColumns(const DWORD* pWords, int nCols, int nRows);
     CCellColumns(const CCellColumns&) = delete;
@@ -21,7 +22,8 @@ public:
     int Cols() const { return m_nCols; }
     int Rows() const { return m_nRows; }
     // The Rows() words of column nCol, valid until a column past the ones read with it is
-    // asked for; columns are asked for in increasing order. Null past the last column.
+    // asked for; columns are asked for in increasing order, from any one on. Null past the
+    // last column.
     const DWORD* Column(int nCol);
 
 private:

@@ -12,7 +12,7 @@ constexpr CChangedRegions::CLayer layers[4] = {{"Tile1", TILE1_SHIFT},
                                                {"attribute", ATTR_SHIFT},
                                                {"object", OBJECT_SHIFT}};
 
-// Union-find over the cells' indices, with path halving.
+// Union-find over indices (of runs of cells), with path halving.
 class CellSets {
 public:
     explicit CellSets(std::size_t n) : m_parent(n) {
@@ -41,23 +41,30 @@ unsigned TallyKey(const CCellChange& cell, int nShift, int nSides) {
 }
 
 // Counts of 29-bit keys (a layer and its values) in open addressing, cleared for each
-// region at the size it needs.
+// region; it starts at the size the region's cells suggest, within what stays in the cache,
+// and doubles when half full.
 class TallyTable {
 public:
-    void Clear(std::size_t nKeys) {
+    void Clear(std::size_t nKeysAtMost) {
         std::size_t nSlots = 16;
-        while (nSlots < 2 * nKeys)
+        while (nSlots < 2 * nKeysAtMost && nSlots < (std::size_t(1) << 14))
             nSlots *= 2;
         m_slots.assign(nSlots, {0, 0});
+        m_nUsed = 0;
     }
-    void Count(unsigned nKey) {
+    void Count(unsigned nKey, int nCount = 1) {
         const std::size_t nMask = m_slots.size() - 1;
         for (std::size_t i = (nKey * 2654435761u) & nMask;; i = (i + 1) & nMask) {
-            auto& [nStored, nCount] = m_slots[i];
-            if (nStored == 0)
-                nStored = nKey + 1;
+            auto& [nStored, nHeld] = m_slots[i];
             if (nStored == nKey + 1) {
-                ++nCount;
+                nHeld += nCount;
+                return;
+            }
+            if (nStored == 0) {
+                nStored = nKey + 1;
+                nHeld = nCount;
+                if (2 * ++m_nUsed > m_slots.size())
+                    Grow();
                 return;
             }
         }
@@ -69,7 +76,17 @@ public:
     }
 
 private:
+    void Grow() {
+        std::vector<std::pair<unsigned, int>> old(m_slots.size() * 2, {0, 0});
+        old.swap(m_slots);
+        m_nUsed = 0;
+        for (const auto& [nStored, nCount] : old)
+            if (nStored != 0)
+                Count(nStored - 1, nCount);
+    }
+
     std::vector<std::pair<unsigned, int>> m_slots; // key + 1, 0 for none
+    std::size_t m_nUsed = 0;
 };
 
 } // namespace
@@ -80,65 +97,79 @@ std::span<const CChangedRegions::CLayer, 4> CChangedRegions::Layers() {
 
 std::vector<CChangedRegion> CChangedRegions::Group(const std::vector<CCellChange>& cells,
                                                    int nSides) {
-    CellSets sets(cells.size());
-    // Cells come column by column: each meets the one above it and up to three in the
-    // column before, which a pointer walks along.
-    std::size_t nColumnStart = 0, nPrevStart = 0, nPrevEnd = 0, nPrev = 0;
+    // Cells come column by column; those one above the other in a column form runs (a
+    // stroke's), and a run meets the runs of the column before that reach a row beside it,
+    // which a pointer walks along.
+    struct Run {
+        int nCol, nTop, nBottom;  // rows nTop to nBottom
+        std::size_t nFirst, nEnd; // its cells
+    };
+    std::vector<Run> runs;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CCellChange& cell = cells[i];
-        if (i == 0 || cell.nCol != cells[i - 1].nCol) {
-            const bool bAdjacent = i > 0 && cell.nCol == cells[i - 1].nCol + 1;
-            nPrevStart = bAdjacent ? nColumnStart : i;
-            nPrevEnd = i;
-            nPrev = nPrevStart;
-            nColumnStart = i;
+        if (!runs.empty() && runs.back().nCol == cell.nCol &&
+            runs.back().nBottom + 1 == cell.nRow) {
+            ++runs.back().nBottom;
+            ++runs.back().nEnd;
+        } else {
+            runs.push_back({cell.nCol, cell.nRow, cell.nRow, i, i + 1});
         }
-        if (i > nColumnStart && cells[i - 1].nRow == cell.nRow - 1)
-            sets.Join(i, i - 1);
-        while (nPrev < nPrevEnd && cells[nPrev].nRow < cell.nRow - 1)
+    }
+    CellSets sets(runs.size());
+    std::size_t nColumnStart = 0, nPrevEnd = 0, nPrev = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        if (r == 0 || run.nCol != runs[r - 1].nCol) {
+            const bool bAdjacent = r > 0 && run.nCol == runs[r - 1].nCol + 1;
+            nPrev = bAdjacent ? nColumnStart : r;
+            nPrevEnd = r;
+            nColumnStart = r;
+        }
+        while (nPrev < nPrevEnd && runs[nPrev].nBottom < run.nTop - 1)
             ++nPrev;
-        for (std::size_t j = nPrev; j < nPrevEnd && cells[j].nRow <= cell.nRow + 1; ++j)
-            sets.Join(i, j);
+        for (std::size_t k = nPrev; k < nPrevEnd && runs[k].nTop <= run.nBottom + 1; ++k)
+            sets.Join(r, k);
     }
 
     std::vector<CChangedRegion> regions;
-    std::vector<std::size_t> regionOf(cells.size());
-    std::vector<std::size_t> regionOfRoot(cells.size(), SIZE_MAX);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const CCellChange& cell = cells[i];
-        std::size_t& nRegion = regionOfRoot[sets.Root(i)];
+    std::vector<std::size_t> regionOfRun(runs.size());
+    std::vector<std::size_t> regionOfRoot(runs.size(), SIZE_MAX);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        std::size_t& nRegion = regionOfRoot[sets.Root(r)];
         if (nRegion == SIZE_MAX) {
             nRegion = regions.size();
-            CChangedRegion& region = regions.emplace_back();
-            region.rectCells = CRect(cell.nCol, cell.nRow, cell.nCol + 1, cell.nRow + 1);
+            regions.emplace_back().rectCells =
+                CRect(run.nCol, run.nTop, run.nCol + 1, run.nTop + 1);
         }
-        regionOf[i] = nRegion;
+        regionOfRun[r] = nRegion;
         CChangedRegion& region = regions[nRegion];
         CRect& rect = region.rectCells;
-        rect = CRect(std::min(rect.left, cell.nCol), std::min(rect.top, cell.nRow),
-                     std::max(rect.right, cell.nCol + 1), std::max(rect.bottom, cell.nRow + 1));
-        ++region.nCells;
+        rect = CRect(std::min(rect.left, run.nCol), std::min(rect.top, run.nTop),
+                     std::max(rect.right, run.nCol + 1), std::max(rect.bottom, run.nBottom + 1));
+        region.nCells += int(run.nEnd - run.nFirst);
     }
 
-    // The cells region by region, each region's values counted in a small table of its own
+    // The runs region by region, each region's values counted in a small table of its own
     // that stays in the cache.
     std::vector<std::size_t> first(regions.size() + 1, 0);
-    for (const std::size_t nRegion : regionOf)
+    for (const std::size_t nRegion : regionOfRun)
         ++first[nRegion + 1];
     for (std::size_t r = 0; r < regions.size(); ++r)
         first[r + 1] += first[r];
-    std::vector<std::size_t> order(cells.size());
+    std::vector<std::size_t> order(runs.size());
     std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        order[next[regionOf[i]]++] = i;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        order[next[regionOfRun[r]]++] = r;
     TallyTable table;
     for (std::size_t r = 0; r < regions.size(); ++r) {
-        table.Clear(4 * (first[r + 1] - first[r]));
+        table.Clear(4 * std::size_t(regions[r].nCells));
         for (std::size_t n = first[r]; n < first[r + 1]; ++n) {
-            const CCellChange& cell = cells[order[n]];
-            for (unsigned k = 0; k < 4; ++k)
-                if (cell.nLayers >> k & 1)
-                    table.Count(k << 27 | TallyKey(cell, layers[k].nShift, nSides));
+            const Run& run = runs[order[n]];
+            for (std::size_t i = run.nFirst; i < run.nEnd; ++i)
+                for (unsigned k = 0; k < 4; ++k)
+                    if (cells[i].nLayers >> k & 1)
+                        table.Count(k << 27 | TallyKey(cells[i], layers[k].nShift, nSides));
         }
         table.ForEach([&](unsigned nKey, int nCount) {
             CChangedRegion::CTally tally{.nCells = nCount};

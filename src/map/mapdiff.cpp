@@ -7,10 +7,16 @@
 #include "workfilereader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <thread>
 
 namespace {
 
 constexpr int nBlockWords = 16;
+// A thread for every 4 MiB of cells, up to 8.
+constexpr std::int64_t nWordsPerThread = std::int64_t(1) << 20;
+constexpr unsigned nMaxThreads = 8;
 
 BYTE DifferingLayers(DWORD dwOld, DWORD dwNew) {
     BYTE nLayers = 0;
@@ -19,6 +25,49 @@ BYTE DifferingLayers(DWORD dwOld, DWORD dwNew) {
         if (CellByte(dwOld, layers[k].nShift) != CellByte(dwNew, layers[k].nShift))
             nLayers |= BYTE(1 << k);
     return nLayers;
+}
+
+// The cells of the two sides compared on several threads, each over its own columns, as
+// reading and comparing a large map costs most where one core does it all.
+std::vector<CCellChange> CompareInParallel(CMapSide& oldSide, CMapSide& newSide) {
+    const int nCols = std::min(oldSide.Header().nMapCols, newSide.Header().nMapCols);
+    const std::int64_t nWords = std::int64_t(nCols) * newSide.Header().nMapRows;
+    const int nThreads = int(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(nWords / nWordsPerThread, nCols), 1,
+        std::max(1u, std::min(std::thread::hardware_concurrency(), nMaxThreads))));
+    if (nThreads == 1)
+        return CMapDiff::CompareCells(oldSide.Cells(), newSide.Cells());
+    std::vector<std::vector<CCellChange>> parts(static_cast<std::size_t>(nThreads));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(nThreads));
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < nThreads; ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    CCellColumns oldCells = oldSide.MoreCells();
+                    CCellColumns newCells = newSide.MoreCells();
+                    parts[std::size_t(i)] = CMapDiff::CompareCells(
+                        oldCells, newCells, int(std::int64_t(nCols) * i / nThreads),
+                        int(std::int64_t(nCols) * (i + 1) / nThreads));
+                } catch (...) {
+                    failures[std::size_t(i)] = std::current_exception();
+                }
+            });
+    }
+    std::size_t nChanges = 0;
+    for (int i = 0; i < nThreads; ++i) {
+        if (failures[std::size_t(i)])
+            std::rethrow_exception(failures[std::size_t(i)]);
+        nChanges += parts[std::size_t(i)].size();
+    }
+    std::vector<CCellChange> changes;
+    changes.reserve(nChanges);
+    for (int i = 0; i < nThreads; ++i) {
+        changes.insert(changes.end(), parts[std::size_t(i)].begin(), parts[std::size_t(i)].end());
+        // Each part goes once copied, so that a map changed throughout is not held twice.
+        std::vector<CCellChange>().swap(parts[std::size_t(i)]);
+    }
+    return changes;
 }
 
 } // namespace
@@ -37,11 +86,12 @@ std::vector<CFieldChange> CMapDiff::CompareFields(const CWorkFileHeader* pOld,
     return changes;
 }
 
-std::vector<CCellChange> CMapDiff::CompareCells(CCellColumns& oldCells, CCellColumns& newCells) {
+std::vector<CCellChange> CMapDiff::CompareCells(CCellColumns& oldCells, CCellColumns& newCells,
+                                                int nFirstCol, int nEndCol) {
     std::vector<CCellChange> changes;
-    const int nCols = std::min(oldCells.Cols(), newCells.Cols());
+    const int nCols = std::min({oldCells.Cols(), newCells.Cols(), nEndCol});
     const int nRows = std::min(oldCells.Rows(), newCells.Rows());
-    for (int nCol = 0; nCol < nCols; ++nCol) {
+    for (int nCol = nFirstCol; nCol < nCols; ++nCol) {
         const DWORD* pOld = oldCells.Column(nCol);
         const DWORD* pNew = newCells.Column(nCol);
         for (int nBlock = 0; nBlock < nRows; nBlock += nBlockWords) {
@@ -74,7 +124,7 @@ CMapDiff CMapDiff::CompareWorkFiles(const CString& strOld, const CString& strNew
     const CWorkFileHeader& a = diff.oldHeader;
     const CWorkFileHeader& b = diff.newHeader;
     diff.fields = CompareFields(&a, &b, true);
-    diff.cells = CompareCells(oldSide.Cells(), newSide.Cells());
+    diff.cells = CompareInParallel(oldSide, newSide);
 
     const int nOldTiles = a.nTileCols * a.nTileRows, nNewTiles = b.nTileCols * b.nTileRows;
     const CellArray oldTiles = AllocateCellArray(nOldTiles, 1);

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <climits>
 #include <vector>
 
 class CCellColumns;
@@ -24,8 +25,10 @@ public:
     // out the .map file's name, which follows each work file's own.
     static std::vector<CFieldChange> CompareFields(const CWorkFileHeader* pOld,
                                                    const CWorkFileHeader* pNew, bool bTrio);
-    // The cells that differ within both grids, column by column (words: old, new).
-    static std::vector<CCellChange> CompareCells(CCellColumns& oldCells, CCellColumns& newCells);
+    // The cells that differ within both grids, column by column (words: old, new), in the
+    // columns from nFirstCol up to nEndCol.
+    static std::vector<CCellChange> CompareCells(CCellColumns& oldCells, CCellColumns& newCells,
+                                                 int nFirstCol = 0, int nEndCol = INT_MAX);
 
     CWorkFileHeader oldHeader, newHeader;
     std::vector<CFieldChange> fields;

@@ -23,3 +23,9 @@ void CMapSide::ReadWhole() {
     m_file.Close();
     m_cells.emplace(m_pWhole.get(), m_header.nMapCols, m_header.nMapRows);
 }
+
+CCellColumns CMapSide::MoreCells() {
+    if (m_pWhole)
+        return CCellColumns(m_pWhole.get(), m_header.nMapCols, m_header.nMapRows);
+    return CCellColumns(m_file, m_header.nMapCols, m_header.nMapRows);
+}

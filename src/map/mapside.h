@@ -24,6 +24,8 @@ public:
 
     const CWorkFileHeader& Header() const { return m_header; }
     CCellColumns& Cells() { return *m_cells; }
+    // Another reader of the same cells, for a thread of its own.
+    CCellColumns MoreCells();
 
 private:
     void ReadWhole();

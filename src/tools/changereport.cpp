@@ -28,20 +28,28 @@ QString CChangeReport::FieldLine(const CFieldChange& change) const {
     return strName + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
-QString CChangeReport::Values(const std::array<int, 3>& values) const {
-    const auto text = [](int n) { return n < 0 ? QStringLiteral("(none)") : QString::number(n); };
-    if (m_nSides == 2)
-        return text(values[0]) + QStringLiteral(" -> ") + text(values[1]);
-    QStringList parts;
-    for (int i = 0; i < 3; ++i)
-        parts << QLatin1String(sideNames[i]) + QLatin1Char(' ') + text(values[std::size_t(i)]);
-    return parts.join(QStringLiteral(", "));
+void CChangeReport::AppendValues(QByteArray& out, const std::array<int, 3>& values) const {
+    for (int i = 0; i < m_nSides; ++i) {
+        if (m_nSides == 2 && i == 1)
+            out += " -> ";
+        if (m_nSides == 3)
+            out.append(i > 0 ? ", " : "").append(sideNames[i]).append(' ');
+        const int n = values[std::size_t(i)];
+        if (n < 0)
+            out += "(none)";
+        else
+            out += QByteArray::number(n);
+    }
+}
+
+const char* CChangeReport::CountedName(qint64 n) const {
+    const char* const names[][2] = {
+        {"cell", "cells"}, {"tile-table entry", "tile-table entries"}, {"word", "words"}};
+    return names[m_nGrid][n == 1 ? 0 : 1];
 }
 
 QString CChangeReport::Count(qint64 n) const {
-    const char* const names[][2] = {
-        {"cell", "cells"}, {"tile-table entry", "tile-table entries"}, {"word", "words"}};
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(names[m_nGrid][n == 1 ? 0 : 1]));
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(CountedName(n)));
 }
 
 QString CChangeReport::CountInAreas(qint64 nCells, std::size_t nAreas) const {
@@ -49,38 +57,55 @@ QString CChangeReport::CountInAreas(qint64 nCells, std::size_t nAreas) const {
            QStringLiteral(" in %1 %2").arg(nAreas).arg(nAreas == 1 ? "area" : "areas");
 }
 
-QString CChangeReport::RegionLine(const CChangedRegion& region) const {
+QByteArray CChangeReport::RegionLine(const CChangedRegion& region) const {
     const CRect& r = region.rectCells;
-    QString strPlace;
+    // Lines of thousands of values are common in a large diff: built as bytes, without the
+    // formatting of QString::arg.
+    QByteArray out;
+    out.reserve(64);
+    const auto number = [&out](int n) { out += QByteArray::number(n); };
     if (m_nGrid == cells) {
-        strPlace = region.nCells == 1 && r.Width() == 1 && r.Height() == 1
-                       ? QStringLiteral("cell (%1,%2)").arg(r.left).arg(r.top)
-                       : QStringLiteral("cells (%1,%2)-(%3,%4)")
-                             .arg(r.left)
-                             .arg(r.top)
-                             .arg(r.right - 1)
-                             .arg(r.bottom - 1);
+        const bool bOne = region.nCells == 1 && r.Width() == 1 && r.Height() == 1;
+        out += bOne ? "cell (" : "cells (";
+        number(r.left);
+        out += ',';
+        number(r.top);
+        out += ')';
+        if (!bOne) {
+            out += "-(";
+            number(r.right - 1);
+            out += ',';
+            number(r.bottom - 1);
+            out += ')';
+        }
     } else {
         // Entries and words lie in one column; a tile's number is its index + 1.
-        const int nFirst = r.top + (m_nGrid == tiles ? 1 : 0);
-        const int nLast = r.bottom - 1 + (m_nGrid == tiles ? 1 : 0);
-        const char* pszWhat = m_nGrid == tiles ? "tile" : "word";
-        strPlace =
-            nFirst == nLast
-                ? QStringLiteral("%1 %2").arg(QLatin1String(pszWhat)).arg(nFirst)
-                : QStringLiteral("%1s %2-%3").arg(QLatin1String(pszWhat)).arg(nFirst).arg(nLast);
+        const int nBase = m_nGrid == tiles ? 1 : 0;
+        out += m_nGrid == tiles ? "tile" : "word";
+        if (r.Height() > 1)
+            out += 's';
+        out += ' ';
+        number(r.top + nBase);
+        if (r.Height() > 1) {
+            out += '-';
+            number(r.bottom - 1 + nBase);
+        }
     }
-    QStringList parts;
+    out += ": ";
     const auto layers = CChangedRegions::Layers();
+    bool bFirst = true;
     for (std::size_t k = 0; k < layers.size(); ++k)
         for (const CChangedRegion::CTally& tally : region.layers[k]) {
-            QString strPart =
-                QLatin1String(layers[k].pszName) + QLatin1Char(' ') + Values(tally.values);
-            if (region.nCells > 1)
-                strPart += QStringLiteral(" (%1)").arg(Count(tally.nCells));
-            parts << strPart;
+            out.append(bFirst ? "" : "; ").append(layers[k].pszName).append(' ');
+            bFirst = false;
+            AppendValues(out, tally.values);
+            if (region.nCells > 1) {
+                out += " (";
+                number(tally.nCells);
+                out.append(' ').append(CountedName(tally.nCells)).append(')');
+            }
         }
-    return strPlace + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+    return out;
 }
 
 QJsonObject CChangeReport::RegionJson(const CChangedRegion& region) const {

@@ -19,7 +19,7 @@ public:
     // "map_cols: 30 -> 40", or "map_cols: base 30, ours 40, theirs 35".
     QString FieldLine(const CFieldChange& change) const;
     // "cells (12,4)-(15,6): Tile2 0 -> 37 (12 cells); attribute 1 -> 3 (4 cells)".
-    QString RegionLine(const CChangedRegion& region) const;
+    QByteArray RegionLine(const CChangedRegion& region) const;
     // The same as JSON: its place, its cell count and each layer's tallies.
     QJsonObject RegionJson(const CChangedRegion& region) const;
     // "12 cells", "1 tile-table entry", "3 words".
@@ -28,7 +28,10 @@ public:
     QString CountInAreas(qint64 nCells, std::size_t nAreas) const;
 
 private:
-    QString Values(const std::array<int, 3>& values) const;
+    // "cell" or "cells", as n asks.
+    const char* CountedName(qint64 n) const;
+    // "0 -> 37", or "base 0, ours 5, theirs 7"; "(none)" for a side without the cell.
+    void AppendValues(QByteArray& out, const std::array<int, 3>& values) const;
 
     Grid m_nGrid;
     int m_nSides;

@@ -63,19 +63,19 @@ QString Summary(const Findings& findings) {
 }
 
 void PrintText(const Findings& findings) {
-    QStringList lines;
+    QByteArray out;
     const CChangeReport fieldReport(CChangeReport::cells, 2);
     for (const CFieldChange& field : findings.fields)
-        lines << fieldReport.FieldLine(field);
+        out += fieldReport.FieldLine(field).toLocal8Bit() + '\n';
     for (const QString& strNote : findings.notes)
-        lines << QStringLiteral("note: ") + strNote;
+        out += QStringLiteral("note: %1\n").arg(strNote).toLocal8Bit();
     for (const Part& part : findings.parts) {
         const CChangeReport report(part.nGrid, 2);
         for (const CChangedRegion& region : part.regions)
-            lines << report.RegionLine(region);
+            out += report.RegionLine(region) + '\n';
     }
-    lines << Summary(findings);
-    std::fputs(qPrintable(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
+    out += Summary(findings).toLocal8Bit() + '\n';
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
 }
 
 void PrintJson(const Findings& findings, const QString& strOld, const QString& strNew) {

@@ -59,7 +59,8 @@ struct Conflicts {
         for (const Part& part : parts) {
             const CChangeReport report(part.nGrid, 3);
             for (const CChangedRegion& region : part.regions)
-                lines << QStringLiteral("conflict: ") + report.RegionLine(region);
+                lines << QStringLiteral("conflict: ") +
+                             QString::fromLatin1(report.RegionLine(region));
             counts << report.CountInAreas(part.nCells, part.regions.size());
         }
         lines << (Any() ? QStringLiteral("%1: conflicts: %2; the merge holds ours there.")
