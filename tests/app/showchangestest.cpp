@@ -9,7 +9,10 @@ class ShowChangesTest : public EditTest {
 protected:
     // The view as it draws itself now.
     QImage Drawn() const {
-        return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage image(Viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        Viewport()->render(&image);
+        return image;
     }
     // Whether the cell's left edge, halfway down, shows the outline of a changed cell.
     bool Outlined(CPoint cell) const {
