@@ -1,11 +1,16 @@
 #include "changedregions.h"
 
 #include "cellword.h"
+#include "onthreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace {
+
+// Below this many cells one thread counts them all.
+constexpr std::size_t nCellsPerThread = std::size_t(1) << 15;
 
 constexpr CChangedRegions::CLayer layers[4] = {{"Tile1", TILE1_SHIFT},
                                                {"Tile2", TILE2_SHIFT},
@@ -161,8 +166,7 @@ std::vector<CChangedRegion> CChangedRegions::Group(const std::vector<CCellChange
     std::vector<std::size_t> next(first.begin(), first.end() - 1);
     for (std::size_t r = 0; r < runs.size(); ++r)
         order[next[regionOfRun[r]]++] = r;
-    TallyTable table;
-    for (std::size_t r = 0; r < regions.size(); ++r) {
+    const auto tally = [&](std::size_t r, TallyTable& table) {
         table.Clear(4 * std::size_t(regions[r].nCells));
         for (std::size_t n = first[r]; n < first[r + 1]; ++n) {
             const Run& run = runs[order[n]];
@@ -172,18 +176,25 @@ std::vector<CChangedRegion> CChangedRegions::Group(const std::vector<CCellChange
                         table.Count(k << 27 | TallyKey(cells[i], layers[k].nShift, nSides));
         }
         table.ForEach([&](unsigned nKey, int nCount) {
-            CChangedRegion::CTally tally{.nCells = nCount};
+            CChangedRegion::CTally counted{.nCells = nCount};
             for (int i = 0; i < nSides; ++i) {
                 const int n = int(nKey >> (9 * (nSides - 1 - i)) & 0x1FF);
-                tally.values[std::size_t(i)] = n == 256 ? -1 : n;
+                counted.values[std::size_t(i)] = n == 256 ? -1 : n;
             }
-            regions[r].layers[nKey >> 27].push_back(tally);
+            regions[r].layers[nKey >> 27].push_back(counted);
         });
         for (std::vector<CChangedRegion::CTally>& tallies : regions[r].layers)
             std::sort(tallies.begin(), tallies.end(), [](const auto& a, const auto& b) {
                 return a.nCells != b.nCells ? a.nCells > b.nCells : a.values < b.values;
             });
-    }
+    };
+    // Regions are counted apart from each other: many of them on several threads.
+    std::atomic<std::size_t> nNext = 0;
+    RunOnThreads(ThreadsFor(cells.size(), nCellsPerThread), [&](unsigned) {
+        TallyTable table;
+        for (std::size_t r; (r = nNext++) < regions.size();)
+            tally(r, table);
+    });
     std::stable_sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) {
         return std::pair(a.rectCells.top, a.rectCells.left) <
                std::pair(b.rectCells.top, b.rectCells.left);

@@ -4,19 +4,17 @@
 #include "cellcolumns.h"
 #include "changedregions.h"
 #include "mapside.h"
+#include "onthreads.h"
 #include "workfilereader.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <thread>
 
 namespace {
 
 constexpr int nBlockWords = 16;
-// A thread for every 4 MiB of cells, up to 8.
-constexpr std::int64_t nWordsPerThread = std::int64_t(1) << 20;
-constexpr unsigned nMaxThreads = 8;
+// A thread for every 4 MiB of cells.
+constexpr std::size_t nWordsPerThread = std::size_t(1) << 20;
 
 BYTE DifferingLayers(DWORD dwOld, DWORD dwNew) {
     BYTE nLayers = 0;
@@ -31,41 +29,28 @@ BYTE DifferingLayers(DWORD dwOld, DWORD dwNew) {
 // reading and comparing a large map costs most where one core does it all.
 std::vector<CCellChange> CompareInParallel(CMapSide& oldSide, CMapSide& newSide) {
     const int nCols = std::min(oldSide.Header().nMapCols, newSide.Header().nMapCols);
-    const std::int64_t nWords = std::int64_t(nCols) * newSide.Header().nMapRows;
-    const int nThreads = int(std::clamp<std::int64_t>(
-        std::min<std::int64_t>(nWords / nWordsPerThread, nCols), 1,
-        std::max(1u, std::min(std::thread::hardware_concurrency(), nMaxThreads))));
+    const std::size_t nWords = std::size_t(nCols) * std::size_t(newSide.Header().nMapRows);
+    const unsigned nThreads =
+        std::min(ThreadsFor(nWords, nWordsPerThread), unsigned(std::max(nCols, 1)));
     if (nThreads == 1)
         return CMapDiff::CompareCells(oldSide.Cells(), newSide.Cells());
-    std::vector<std::vector<CCellChange>> parts(static_cast<std::size_t>(nThreads));
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(nThreads));
-    {
-        std::vector<std::jthread> threads;
-        for (int i = 0; i < nThreads; ++i)
-            threads.emplace_back([&, i] {
-                try {
-                    CCellColumns oldCells = oldSide.MoreCells();
-                    CCellColumns newCells = newSide.MoreCells();
-                    parts[std::size_t(i)] = CMapDiff::CompareCells(
-                        oldCells, newCells, int(std::int64_t(nCols) * i / nThreads),
-                        int(std::int64_t(nCols) * (i + 1) / nThreads));
-                } catch (...) {
-                    failures[std::size_t(i)] = std::current_exception();
-                }
-            });
-    }
+    std::vector<std::vector<CCellChange>> parts(nThreads);
+    RunOnThreads(nThreads, [&](unsigned i) {
+        CCellColumns oldCells = oldSide.MoreCells();
+        CCellColumns newCells = newSide.MoreCells();
+        parts[i] =
+            CMapDiff::CompareCells(oldCells, newCells, int(std::int64_t(nCols) * i / nThreads),
+                                   int(std::int64_t(nCols) * (i + 1) / nThreads));
+    });
     std::size_t nChanges = 0;
-    for (int i = 0; i < nThreads; ++i) {
-        if (failures[std::size_t(i)])
-            std::rethrow_exception(failures[std::size_t(i)]);
-        nChanges += parts[std::size_t(i)].size();
-    }
+    for (const std::vector<CCellChange>& part : parts)
+        nChanges += part.size();
     std::vector<CCellChange> changes;
     changes.reserve(nChanges);
-    for (int i = 0; i < nThreads; ++i) {
-        changes.insert(changes.end(), parts[std::size_t(i)].begin(), parts[std::size_t(i)].end());
+    for (std::vector<CCellChange>& part : parts) {
+        changes.insert(changes.end(), part.begin(), part.end());
         // Each part goes once copied, so that a map changed throughout is not held twice.
-        std::vector<CCellChange>().swap(parts[std::size_t(i)]);
+        std::vector<CCellChange>().swap(part);
     }
     return changes;
 }

@@ -107,6 +107,30 @@ TEST_F(DiffTest, MapsOfDifferentSizesCompareOverTheirCommonPart) {
               "Changed: 2 header fields, 1 cell in 1 area.\n");
 }
 
+TEST_F(DiffTest, ALargeMapComparedOnSeveralThreadsKeepsItsAreasWhole) {
+    // Large enough for the cells to be compared, and the areas counted, on several threads:
+    // a stroke across every column and a block of many cells are still one area each.
+    constexpr int nSide = 1536;
+    Header big;
+    big.nMapCols = big.nMapRows = nSide;
+    TrioWords words;
+    words.cells = QVector<quint32>(nSide * nSide, 0x01000100);
+    WriteTrio(folder, "old", big, words);
+    for (int x = 0; x < nSide; ++x)
+        words.Cell(x, 100, nSide) = 0x02000100;
+    for (int x = 200; x < 500; ++x)
+        for (int y = 300; y < 600; ++y)
+            words.Cell(x, y, nSide) = x % 2 ? 0x01000300 : 0x01000400;
+    WriteTrio(folder, "new", big, words);
+    const ToolRun run = Diff();
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_EQ(run.out.toStdString(),
+              "cells (0,100)-(1535,100): Tile1 1 -> 2 (1536 cells)\n"
+              "cells (200,300)-(499,599): attribute 1 -> 3 (45000 cells); attribute 1 -> 4 "
+              "(45000 cells)\n"
+              "Changed: 91536 cells in 2 areas.\n");
+}
+
 TEST_F(DiffTest, JsonHoldsTheSameAsTheText) {
     TrioWords words;
     words.Cell(2, 3) = 0x01020100;
