@@ -184,6 +184,61 @@ TEST_F(DiffTest, ThePictureShowsTheChangedCellsOutlinedAndTheRestDimmed) {
     EXPECT_EQ(QImage(folder.file("big.png")).size(), QSize(2048, 2048));
 }
 
+// git's external diff: PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE.
+TEST_F(DiffTest, TheGitDriverComparesOneFileByWhatItsPathSays) {
+    folder.write("a.bin", Words({0, 0x01000000, 0, 7}));
+    folder.write("b.bin", Words({0, 0x02000000, 0, 7}));
+    Header header;
+    header.nMapCols = 2;
+    header.nMapRows = 2;
+    header.mapFile = MarkedString("level.map");
+    folder.write("level.wok", header.Bytes());
+    Header other = header;
+    other.nAlpha = 5;
+    other.mapFile = MarkedString("renamed.map");
+    folder.write("other.wok", other.Bytes());
+    folder.write("short.wok", header.Bytes().left(9));
+    struct Case {
+        QString strPath, strOld, strNew;
+        QByteArray out;
+    } cases[] = {
+        // level.wok gives the .map its shape: 2 x 2, the second word is cell (0,1).
+        {"level.map", "a.bin", "b.bin",
+         "diff --tarvel a/level.map b/level.map\ncell (0,1): Tile1 1 -> 2\nChanged: 1 cell "
+         "in 1 area.\n"},
+        // Without a work file of its name (or of its size), the words by index.
+        {"sub/nowok.map", "a.bin", "b.bin",
+         "diff --tarvel a/sub/nowok.map b/sub/nowok.map\nword 1: Tile1 1 -> 2\nChanged: 1 "
+         "word in 1 area.\n"},
+        // An added map: every word that is not empty.
+        {"level.map", "/dev/null", "a.bin",
+         "diff --tarvel a/level.map b/level.map\ncells (0,1)-(1,1): Tile1 0 -> 1 (1 cell); "
+         "object 0 -> 7 (1 cell)\nChanged: 2 cells in 1 area.\n"},
+        {"level.tile", "a.bin", "b.bin",
+         "diff --tarvel a/level.tile b/level.tile\ntile 2: Tile1 1 -> 2\nChanged: 1 "
+         "tile-table entry in 1 area.\n"},
+        // A work file on its own: its .map name is a field too.
+        {"level.wok", "level.wok", "other.wok",
+         "diff --tarvel a/level.wok b/level.wok\nmap_file: \"level.map\" -> \"renamed.map\"\n"
+         "wallpaper_alpha: 128 -> 5\nChanged: 2 header fields.\n"},
+        // A damaged file in history is said, and git goes on.
+        {"level.wok", "short.wok", "other.wok",
+         "diff --tarvel a/level.wok b/level.wok\nshort.wok is not a Tarvel work file. An "
+         "attempt was made to access short.wok past its end.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        const ToolRun run =
+            Tool({"diff", "--git", c.strPath, c.strOld, "0", "100644", c.strNew, "1", "100644"},
+                 folder.path());
+        EXPECT_EQ(run.nExit, 0);
+        EXPECT_EQ(run.out.toStdString(), c.out.toStdString());
+    }
+    const ToolRun unmerged = Tool({"diff", "--git", "level.map"}, folder.path());
+    EXPECT_EQ(unmerged.out, "* Unmerged path level.map\n");
+    EXPECT_EQ(Tool({"diff", "--git", "level.map", "a.bin"}, folder.path()).nExit, 2);
+}
+
 TEST_F(DiffTest, BadInputIsSaidWithExitTwoAndWritesNothing) {
     WriteTrio(folder, "new", Header(), TrioWords());
     folder.write("short.wok", Header().Bytes().left(30));
