@@ -63,7 +63,8 @@ void CTarvelView::OnDraw(CDC* pDC) {
         m_rectNumberBounds = CMapDrawing::NumberBounds(*pDC);
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
-    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
+    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom,
+                      m_pDoc->m_layersShown);
     if (m_bShowChanges)
         m_savedMap.DrawChanges(*pDC, *m_pDoc, rectExposed, m_zoom);
     if (m_pTools)
@@ -87,8 +88,8 @@ void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
         Invalidate(FALSE);
     }
     if (pChange != nullptr) {
-        if (pChange->m_bPasteBlock)
-            Invalidate(FALSE);
+        if (pChange->m_bPasteBlock || pChange->m_bLayersShown)
+            Invalidate(pChange->m_bLayersShown);
         else if (!pChange->m_rectCells.IsRectEmpty())
             InvalidateCells(pChange->m_rectCells);
         return;
@@ -145,7 +146,7 @@ QImage CTarvelView::Picture(int nMaxSide) const {
     picture.fill(Qt::white);
     CDC dc(&picture);
     CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid, CRect(0, 0, device.cx, device.cy),
-                      zoom);
+                      zoom, m_pDoc->m_layersShown);
     return picture;
 }
 
