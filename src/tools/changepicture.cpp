@@ -27,6 +27,41 @@ void FitZoom(CMapZoom& zoom, CSize sizeMap) {
     }
 }
 
+// The map's picture at the zoom, every nStep-th device pixel of it in each direction: drawn
+// in bands, so that a map whose smallest zoom is still large is never held at that size.
+QImage DrawSampled(const CMapData& map, CMapZoom& zoom, CSize size, int nStep) {
+    QImage picture(std::max((size.cx + nStep - 1) / nStep, 1),
+                   std::max((size.cy + nStep - 1) / nStep, 1), QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(Qt::white);
+    if (nStep == 1) {
+        CDC dc(&picture);
+        CMapDrawing::Draw(dc, map, OVERLAY_NONE, false, CRect(0, 0, size.cx, size.cy), zoom);
+        return picture;
+    }
+    const int nBandRows = nStep * 64;
+    QImage band(size.cx, nBandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        return QImage();
+    for (int nTop = 0; nTop < size.cy; nTop += nBandRows) {
+        band.fill(Qt::white);
+        {
+            CDC dc(&band);
+            dc.SetViewportOrg(0, -nTop);
+            CMapDrawing::Draw(dc, map, OVERLAY_NONE, false,
+                              CRect(0, nTop, size.cx, std::min(nTop + nBandRows, size.cy)), zoom);
+        }
+        for (int y = 0; y < nBandRows && nTop + y < size.cy; y += nStep) {
+            const auto* pFrom = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+            auto* pTo = reinterpret_cast<QRgb*>(picture.scanLine((nTop + y) / nStep));
+            for (int x = 0; x < picture.width(); ++x)
+                pTo[x] = pFrom[x * nStep];
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 void CChangePicture::Write(const CMapData& map, const std::vector<CCellChange>& cells,
@@ -34,20 +69,21 @@ void CChangePicture::Write(const CMapData& map, const std::vector<CCellChange>& 
     CMapZoom zoom;
     FitZoom(zoom, map.MapPixelSize());
     const CSize size = zoom.ToDevice(map.MapPixelSize());
-    QImage picture(std::max(size.cx, 1), std::max(size.cy, 1), QImage::Format_RGB32);
+    // Beyond the smallest zoom, every nStep-th pixel of it.
+    const int nStep = (std::max(size.cx, size.cy) + nMaxSide - 1) / nMaxSide;
+    QImage picture = DrawSampled(map, zoom, size, std::max(nStep, 1));
     if (picture.isNull())
         throw CFileException(CFileException::genericException, strPath);
-    picture.fill(Qt::white);
-    {
-        CDC dc(&picture);
-        CMapDrawing::Draw(dc, map, OVERLAY_NONE, false, CRect(0, 0, size.cx, size.cy), zoom);
-    }
+    // A cell's pixels in the picture, at least one.
     const auto device = [&](const CRect& rectCells) {
         const CRect first = map.CellRect(rectCells.left, rectCells.top);
         const CRect last = map.CellRect(rectCells.right - 1, rectCells.bottom - 1);
-        return QRect(
-            QPoint(int(zoom.ToDevice(first.left)), int(zoom.ToDevice(first.top))),
-            QPoint(int(zoom.ToDevice(last.right)) - 1, int(zoom.ToDevice(last.bottom)) - 1));
+        const int n = std::max(nStep, 1);
+        const QPoint topLeft(int(zoom.ToDevice(first.left) / n), int(zoom.ToDevice(first.top) / n));
+        const QPoint end(int((zoom.ToDevice(last.right) + n - 1) / n),
+                         int((zoom.ToDevice(last.bottom) + n - 1) / n));
+        return QRect(topLeft, QPoint(std::max(end.x(), topLeft.x() + 1) - 1,
+                                     std::max(end.y(), topLeft.y() + 1) - 1));
     };
     const QImage undimmed = picture.copy();
     QPainter painter(&picture);

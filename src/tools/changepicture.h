@@ -8,9 +8,9 @@
 
 class CMapData;
 
-// A picture of where a map changed: the map drawn at a zoom that keeps it at most
-// 2048 pixels a side where the zoom levels allow, dimmed but for the cells given, and each
-// region of them outlined in red.
+// A picture of where a map changed: the map drawn at a zoom that keeps it at most 2048
+// pixels a side (beyond 12.5 %, every n-th pixel of that), dimmed but for the cells given,
+// and each region of them outlined in red.
 class CChangePicture {
 public:
     // Writes the picture to strPath (its extension names the format; PNG when it names

@@ -69,7 +69,7 @@ const char* const pszUsage =
     "      changed cells as areas with each layer's old and new values, the changed\n"
     "      tile-table entries by tile number, and a summary line. --json prints the same\n"
     "      as one JSON object; --picture draws NEW with the changed cells outlined and the\n"
-    "      rest dimmed, zoomed out to at most 2048 pixels a side where it can. The .map\n"
+    "      rest dimmed, zoomed out to at most 2048 pixels a side. The .map\n"
     "      file's name, which follows each work file's own, is not compared. Exit status\n"
     "      as diff's: 0 equal, 1 different, 2 trouble.\n"
     "  tarvel-tool diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"

@@ -182,6 +182,20 @@ TEST_F(DiffTest, ThePictureShowsTheChangedCellsOutlinedAndTheRestDimmed) {
     WriteTrio(folder, "new", big, bigWords);
     ASSERT_EQ(Diff({"--picture", "big.png"}).nExit, 0);
     EXPECT_EQ(QImage(folder.file("big.png")).size(), QSize(2048, 2048));
+
+    // Larger than 2048 pixels even at 12.5 % (2400): every second pixel of that, and a
+    // changed cell still shows, if only as one pixel, undimmed inside its outline.
+    big.nMapCols = big.nMapRows = 1200;
+    bigWords.cells = QVector<quint32>(1200 * 1200, 0x01000000);
+    WriteTrio(folder, "old", big, bigWords);
+    bigWords.Cell(600, 300, 1200) = 0x02000000;
+    WriteTrio(folder, "new", big, bigWords);
+    ASSERT_EQ(Diff({"--picture", "huge.png"}).nExit, 1);
+    const QImage huge(folder.file("huge.png"));
+    ASSERT_EQ(huge.size(), QSize(1200, 1200));
+    EXPECT_EQ(huge.pixel(600, 300), qRgb(0, 0, 255));
+    EXPECT_EQ(huge.pixel(599, 300), qRgb(255, 0, 0));
+    EXPECT_LT(qBlue(huge.pixel(100, 100)), 128);
 }
 
 // git's external diff: PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE.
