@@ -201,12 +201,13 @@ Findings DiffGitFile(const QString& strPath, const QString& strOld, const QStrin
                               .arg(nOldBytes)
                               .arg(nNewBytes)
                               .arg(std::min(nOldBytes, nNewBytes));
-    const auto words = [](qint64 nBytes) { return int((nBytes + 3) / 4); };
     const CChangeReport::Grid nGrid = shape  ? CChangeReport::cells
                                       : bMap ? CChangeReport::words
                                              : CChangeReport::tiles;
-    GitSide oldSide(strOld, shape ? shape->first : 1, shape ? shape->second : words(nOldBytes));
-    GitSide newSide(strNew, shape ? shape->first : 1, shape ? shape->second : words(nNewBytes));
+    GitSide oldSide(strOld, shape ? shape->first : 1,
+                    shape ? shape->second : FileWordCount(nOldBytes));
+    GitSide newSide(strNew, shape ? shape->first : 1,
+                    shape ? shape->second : FileWordCount(nNewBytes));
     findings.parts.push_back(
         MakePart(nGrid, bMap ? "cells" : "tiles",
                  CMapDiff::CompareCells(oldSide.Columns(), newSide.Columns())));

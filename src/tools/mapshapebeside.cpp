@@ -1,6 +1,7 @@
 #include "mapshapebeside.h"
 
 #include "exception.h"
+#include "memoryexception.h"
 #include "workfilereader.h"
 
 #include <QDir>
@@ -20,4 +21,11 @@ std::optional<std::pair<int, int>> MapShapeBeside(const QString& strMapPath, lon
         // A work file that cannot be read gives no shape; the words are listed by index.
     }
     return std::nullopt;
+}
+
+int FileWordCount(long long nBytes) {
+    const long long nWords = (nBytes + 3) / 4;
+    if (nWords > (1 << 30))
+        throw CMemoryException();
+    return int(nWords);
 }

@@ -161,7 +161,7 @@ void MergeWordFiles(const QStringList& sides, const QString& strPath, bool bMap,
     const std::optional<std::pair<int, int>> shape =
         bMap ? MapShapeBeside(strPath, nOurs) : std::nullopt;
     const int nCols = shape ? shape->first : 1;
-    const int nRows = shape ? shape->second : int((nOurs + 3) / 4);
+    const int nRows = shape ? shape->second : FileWordCount(nOurs);
     std::optional<CCellColumns> base;
     if (nBase != 0)
         base.emplace(files[0], nCols, nRows);
