@@ -12,6 +12,7 @@
 #include "mapdiff.h"
 #include "mapshapebeside.h"
 #include "rawmapwriter.h"
+#include "textlisting.h"
 #include "workfilereader.h"
 
 #include <QFileInfo>
@@ -247,6 +248,15 @@ int DiffCommand(const QStringList& args) {
         if (gitArgs.size() != 1 && gitArgs.size() != 7 && gitArgs.size() != 9)
             return -1;
         return GitDiff(gitArgs);
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("--text")) {
+        try {
+            PrintTextListing(args[1]);
+            return 0;
+        } catch (const CException& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
+            return 2;
+        }
     }
     QStringList positional;
     bool bJson = false;

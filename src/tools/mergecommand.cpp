@@ -9,6 +9,7 @@
 #include "exception.h"
 #include "file.h"
 #include "fileexception.h"
+#include "invalidworkfileexception.h"
 #include "mapdata.h"
 #include "mapmerge.h"
 #include "mapshapebeside.h"
@@ -216,7 +217,8 @@ int MergeOneFile(const QStringList& sides, const QString& strPath) {
     else if (strSuffix == QLatin1String("map") || strSuffix == QLatin1String("tile"))
         MergeWordFiles(sides, strPath, strSuffix == QLatin1String("map"), conflicts);
     else
-        throw CFileException(CFileException::invalidFile, strPath);
+        throw CInvalidWorkFileException(
+            QStringLiteral("%1 is no .wok, .map or .tile file.").arg(ReadableFileName(strPath)));
     return conflicts.Print();
 }
 

@@ -251,6 +251,15 @@ TEST_F(DiffTest, TheGitDriverComparesOneFileByWhatItsPathSays) {
     const ToolRun unmerged = Tool({"diff", "--git", "level.map"}, folder.path());
     EXPECT_EQ(unmerged.out, "* Unmerged path level.map\n");
     EXPECT_EQ(Tool({"diff", "--git", "level.map", "a.bin"}, folder.path()).nExit, 2);
+
+    // git's textconv: a line for each word that is not empty.
+    folder.write("level.map", Words({0, 0x01020304, 0}));
+    const ToolRun text = Tool({"diff", "--text", "level.map"}, folder.path());
+    EXPECT_EQ(text.nExit, 0);
+    EXPECT_EQ(text.out, "word 1: Tile1 1, Tile2 2, attribute 3, object 4\n");
+    const ToolRun unknown = Tool({"diff", "--text", "notes.txt"}, folder.path());
+    EXPECT_EQ(unknown.nExit, 2);
+    EXPECT_EQ(unknown.err, "notes.txt is no .wok, .map or .tile file.\n");
 }
 
 TEST_F(DiffTest, BadInputIsSaidWithExitTwoAndWritesNothing) {

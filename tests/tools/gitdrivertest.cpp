@@ -56,7 +56,7 @@ protected:
         }
         EXPECT_EQ(attributes, "*.wok diff=tarvel merge=tarvel\n*.map diff=tarvel merge=tarvel\n"
                               "*.tile diff=tarvel merge=tarvel\n");
-        EXPECT_EQ(nConfigs, 2);
+        EXPECT_EQ(nConfigs, 3);
         repo.write(".gitattributes", attributes);
     }
 
@@ -80,7 +80,7 @@ protected:
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 };
 
-TEST_F(GitDriverTest, GitDiffAndLogPrintTheCellsThatChanged) {
+TEST_F(GitDriverTest, GitDiffLogAndShowPrintTheCellsThatChanged) {
     TrioWords words;
     words.Cell(2, 3) = 0x01050100;
     repo.write("level.map", Words(words.cells));
@@ -103,6 +103,13 @@ TEST_F(GitDriverTest, GitDiffAndLogPrintTheCellsThatChanged) {
                                       "wallpaper_alpha: 128 -> 77\n"
                                       "Changed: 1 header field.\n")
                                          .toStdString());
+    // Without --ext-diff, git compares the text listings line by line.
+    const ToolRun show = Git({"show", "--format=%s"});
+    EXPECT_EQ(show.nExit, 0) << show.err.toStdString();
+    for (const char* pszLine : {"-word 63: Tile1 1, Tile2 0, attribute 1, object 0\n",
+                                "+word 63: Tile1 1, Tile2 5, attribute 1, object 0\n",
+                                "-wallpaper_alpha: 128\n", "+wallpaper_alpha: 77\n"})
+        EXPECT_TRUE(show.out.contains(pszLine)) << pszLine << show.out.toStdString();
 }
 
 TEST_F(GitDriverTest, BranchesEditingDifferentCornersMergeWithBothEdits) {
