@@ -12,7 +12,7 @@
 CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
     CWorkFileContents contents;
     CFile mapFile;
-    contents.header = OpenHeaderAndMap(strWokPath, mapFile, contents.notices);
+    contents.header = OpenMapFile(strWokPath, mapFile, contents.notices);
     const CWorkFileHeader& header = contents.header;
     contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
     contents.pMapCells =
@@ -20,12 +20,12 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
     return contents;
 }
 
-CWorkFileHeader CWorkFileReader::OpenHeaderAndMap(const CString& strWokPath, CFile& mapFile,
-                                                  QStringList& notices) {
+CWorkFileHeader CWorkFileReader::OpenMapFile(const CString& strWokPath, CFile& mapFile,
+                                             QStringList& notices) {
     const QFileInfo wok(strWokPath);
     const CString strFolder = wok.absolutePath();
 
-    const CWorkFileHeader header = ReadHeader(strWokPath);
+    CWorkFileHeader header = ReadHeader(strWokPath);
     for (const CString* pName :
          {&header.strTilesetPath, &header.strMapFile, &header.strWallpaperPath}) {
         if (HasControlCharacter(*pName))

@@ -25,10 +25,10 @@ public:
     // that is empty, absolute, climbs out of the folder or holds a control character is
     // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
-    // The same checks, but the .map file is only opened into mapFile, for a caller that reads
-    // its words as they come; notices gets what ReadHeaderAndMap's would.
-    static CWorkFileHeader OpenHeaderAndMap(const CString& strWokPath, CFile& mapFile,
-                                            QStringList& notices);
+    // The same checks, with the .map file opened into mapFile but not read, for readers
+    // that take its words a part at a time; notices as CWorkFileContents::notices.
+    static CWorkFileHeader OpenMapFile(const CString& strWokPath, CFile& mapFile,
+                                       QStringList& notices);
 
     // Reads the .wok header alone, unchecked; a file that ends early or holds an impossible
     // string is no work file and is said to be none. A save of the trio that a kill cut
