@@ -25,6 +25,8 @@ namespace {
 // The largest cells a drawn tileset holds, as the export allows.
 constexpr int nMaxCellPixels = 1024;
 constexpr int nMaxTiles = 255;
+// The most boundaries between runs of layers that are tried.
+constexpr int nMaxBoundaries = 32;
 
 bool IsAttributeLayer(const CTiledLayer& layer) {
     return layer.strName == QLatin1String(szAttributeLayer) ||
@@ -150,6 +152,15 @@ QSize TileGrid(int n) {
     return QSize(nCols, nRows);
 }
 
+std::vector<quint32> Distinct(const std::vector<quint32>& ids) {
+    std::vector<quint32> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (!distinct.empty() && distinct.front() == 0)
+        distinct.erase(distinct.begin());
+    return distinct;
+}
+
 // The pictures of runs of layers, as tile ids of one atlas.
 class CRunPictures {
 public:
@@ -172,6 +183,22 @@ public:
             ids[i] = Id(m_cells[i], nFirst == 0);
     }
     void SetCellCount(std::size_t nCells) { m_cells.resize(nCells); }
+    // The different tile ids (but 0) of the runs from layer nFirst to each of ends, the
+    // layers after them, ascending: the run grows one layer at a time.
+    std::vector<std::vector<quint32>> DistinctRuns(int nFirst, const std::vector<int>& ends) {
+        std::vector<std::vector<quint32>> distinct;
+        std::fill(m_cells.begin(), m_cells.end(), quint32(nFirst));
+        std::vector<quint32> ids(m_cells.size());
+        int n = nFirst;
+        for (const int nEnd : ends) {
+            for (; n < nEnd; ++n)
+                m_compositor.Extend(nFirst, n, m_cells);
+            for (std::size_t i = 0; i < m_cells.size(); ++i)
+                ids[i] = Id(m_cells[i], nFirst == 0);
+            distinct.push_back(Distinct(ids));
+        }
+        return distinct;
+    }
 
 private:
     quint32 Id(quint32 nNode, bool bBase) {
@@ -198,21 +225,69 @@ private:
     std::vector<quint32> m_ids; // by node
 };
 
-std::vector<quint32> Distinct(const std::vector<quint32>& ids) {
-    std::vector<quint32> distinct = ids;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (!distinct.empty() && distinct.front() == 0)
-        distinct.erase(distinct.begin());
-    return distinct;
-}
-
 std::size_t UnionSize(const std::vector<quint32>& a, const std::vector<quint32>& b,
                       const std::vector<quint32>& c) {
     std::vector<quint32> ab, abc;
     std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(ab));
     std::set_union(ab.begin(), ab.end(), c.begin(), c.end(), std::back_inserter(abc));
     return abc.size();
+}
+
+// The boundaries a run may start at: every layer but the first, or as many as
+// nMaxBoundaries of them spread evenly, since every pair of boundaries is tried.
+std::vector<int> CandidateBoundaries(int nLayers, QStringList& warnings) {
+    std::vector<int> bounds;
+    if (nLayers - 1 <= nMaxBoundaries) {
+        for (int n = 1; n < nLayers; ++n)
+            bounds.push_back(n);
+        return bounds;
+    }
+    for (int k = 0; k < nMaxBoundaries; ++k)
+        bounds.push_back(1 + int(qint64(k) * (nLayers - 2) / (nMaxBoundaries - 1)));
+    warnings << QStringLiteral("The map draws %1 tile layers; the boundaries of its Tile1, Tile2 "
+                               "and Object runs are sought among %2 of them, evenly spread.")
+                    .arg(nLayers)
+                    .arg(nMaxBoundaries);
+    return bounds;
+}
+
+// The three runs of layers (first, last): with more layers than three, the boundaries that
+// need the fewest different tiles.
+std::array<std::pair<int, int>, 3> ChooseRuns(CRunPictures& pictures, int nLayers,
+                                              QStringList& warnings) {
+    std::array<std::pair<int, int>, 3> runs{{{0, 0}, {1, 1}, {2, 2}}};
+    if (nLayers <= 3)
+        return runs;
+    const std::vector<int> bounds = CandidateBoundaries(nLayers, warnings);
+    // By first layer and the layer after the run.
+    std::map<std::pair<int, int>, std::vector<quint32>> distinct;
+    std::vector<int> starts = bounds;
+    starts.insert(starts.begin(), 0);
+    for (const int nFirst : starts) {
+        // The base run leaves two layers at least for the others.
+        std::vector<int> ends;
+        for (const int nEnd : bounds)
+            if (nEnd > nFirst && (nFirst > 0 || nEnd <= nLayers - 2))
+                ends.push_back(nEnd);
+        if (nFirst > 0)
+            ends.push_back(nLayers);
+        std::vector<std::vector<quint32>> runDistinct = pictures.DistinctRuns(nFirst, ends);
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            distinct[{nFirst, ends[i]}] = std::move(runDistinct[i]);
+    }
+    std::size_t nBest = std::numeric_limits<std::size_t>::max();
+    for (const int a : bounds)
+        for (const int b : bounds) {
+            if (b <= a)
+                continue;
+            const std::size_t n =
+                UnionSize(distinct[{0, a}], distinct[{a, b}], distinct[{b, nLayers}]);
+            if (n < nBest) {
+                nBest = n;
+                runs = {{{0, a - 1}, {a, b - 1}, {b, nLayers - 1}}};
+            }
+        }
+    return runs;
 }
 
 } // namespace
@@ -267,32 +342,8 @@ CTiledImport CDrawnConverter::Convert() {
     const std::size_t nCells = std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight);
     pictures.SetCellCount(nCells);
 
-    // The three runs: with more layers than three, the boundaries that need the fewest
-    // different tiles.
     const int nLayers = int(drawn.size());
-    std::array<std::pair<int, int>, 3> runs{{{0, 0}, {1, 1}, {2, 2}}};
-    std::vector<quint32> ids;
-    if (nLayers > 3) {
-        std::map<std::pair<int, int>, std::vector<quint32>> distinct;
-        for (int nFirst = 0; nFirst < nLayers; ++nFirst)
-            for (int nLast = nFirst; nLast < nLayers; ++nLast) {
-                // The base run leaves two layers at least for the others.
-                if (nFirst == 0 && nLast > nLayers - 3)
-                    break;
-                pictures.Cells(nFirst, nLast, ids);
-                distinct[{nFirst, nLast}] = Distinct(ids);
-            }
-        std::size_t nBest = std::numeric_limits<std::size_t>::max();
-        for (int a = 1; a < nLayers - 1; ++a)
-            for (int b = a + 1; b < nLayers; ++b) {
-                const std::size_t n = UnionSize(distinct[{0, a - 1}], distinct[{a, b - 1}],
-                                                distinct[{b, nLayers - 1}]);
-                if (n < nBest) {
-                    nBest = n;
-                    runs = {{{0, a - 1}, {a, b - 1}, {b, nLayers - 1}}};
-                }
-            }
-    }
+    const std::array<std::pair<int, int>, 3> runs = ChooseRuns(pictures, nLayers, result.warnings);
 
     // The tiles in the order they first appear, Tile1's first.
     std::array<std::vector<quint32>, 3> runIds;

@@ -134,38 +134,41 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
 }
 
 void CLayerCompositor::Group(int nFirst, int nLast, std::vector<quint32>& cells) {
-    const std::size_t nCells = std::size_t(m_map.nWidth) * std::size_t(m_map.nHeight);
-    cells.assign(nCells, quint32(nFirst));
-    for (int n = nFirst; n <= nLast; ++n) {
-        const CLayerCells& layer = m_layers[std::size_t(n)];
-        const std::vector<quint32>& lids = layer.lids;
-        // An opaque tile that fills its cell hides whatever lies beneath: cells showing it
-        // share one node of the run, whatever their layers below.
-        const bool bMayCover = layer.bAligned && layer.drawn.fOpacity >= 1;
-        const quint64 nCoverKey = quint64(~quint32(nFirst)) << 32;
-        // Runs of equal cells are common: look each up once.
-        quint64 nLastKey = ~quint64(0);
-        quint32 nLastNode = 0;
-        quint32 nLastLid = 0;
-        bool bLastCovers = false;
-        for (std::size_t i = 0; i < nCells; ++i) {
-            const quint32 nLid = lids[i];
-            if (nLid != nLastLid) {
-                nLastLid = nLid;
-                bLastCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
-            }
-            const bool bCovers = nLid != 0 && bLastCovers;
-            const quint32 nParent = bCovers ? quint32(nFirst) : cells[i];
-            const quint64 nKey = bCovers ? (nCoverKey | nLid) : (quint64(nParent) << 32 | nLid);
-            if (nKey != nLastKey) {
-                const auto [it, bNew] = m_nodeIndex.emplace(nKey, quint32(m_nodes.size()));
-                if (bNew)
-                    m_nodes.push_back({nParent, nLid, n, m_nodes[nParent].bEmpty && nLid == 0});
-                nLastKey = nKey;
-                nLastNode = it->second;
-            }
-            cells[i] = nLastNode;
+    cells.assign(std::size_t(m_map.nWidth) * std::size_t(m_map.nHeight), quint32(nFirst));
+    for (int n = nFirst; n <= nLast; ++n)
+        Extend(nFirst, n, cells);
+}
+
+void CLayerCompositor::Extend(int nFirst, int n, std::vector<quint32>& cells) {
+    const std::size_t nCells = cells.size();
+    const CLayerCells& layer = m_layers[std::size_t(n)];
+    const std::vector<quint32>& lids = layer.lids;
+    // An opaque tile that fills its cell hides whatever lies beneath: cells showing it
+    // share one node of the run, whatever their layers below.
+    const bool bMayCover = layer.bAligned && layer.drawn.fOpacity >= 1;
+    const quint64 nCoverKey = quint64(~quint32(nFirst)) << 32;
+    // Runs of equal cells are common: look each up once.
+    quint64 nLastKey = ~quint64(0);
+    quint32 nLastNode = 0;
+    quint32 nLastLid = 0;
+    bool bLastCovers = false;
+    for (std::size_t i = 0; i < nCells; ++i) {
+        const quint32 nLid = lids[i];
+        if (nLid != nLastLid) {
+            nLastLid = nLid;
+            bLastCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
         }
+        const bool bCovers = nLid != 0 && bLastCovers;
+        const quint32 nParent = bCovers ? quint32(nFirst) : cells[i];
+        const quint64 nKey = bCovers ? (nCoverKey | nLid) : (quint64(nParent) << 32 | nLid);
+        if (nKey != nLastKey) {
+            const auto [it, bNew] = m_nodeIndex.emplace(nKey, quint32(m_nodes.size()));
+            if (bNew)
+                m_nodes.push_back({nParent, nLid, n, m_nodes[nParent].bEmpty && nLid == 0});
+            nLastKey = nKey;
+            nLastNode = it->second;
+        }
+        cells[i] = nLastNode;
     }
 }
 

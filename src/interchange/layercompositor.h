@@ -29,6 +29,9 @@ public:
     int LayerCount() const { return int(m_layers.size()); }
     // The node of every cell (row by row) for the layers nFirst to nLast.
     void Group(int nFirst, int nLast, std::vector<quint32>& cells);
+    // Lays layer n over cells, the nodes of the run from layer nFirst to layer n - 1 (all
+    // nFirst for an empty run).
+    void Extend(int nFirst, int n, std::vector<quint32>& cells);
     // Whether a node draws nothing at all, without drawing it.
     bool IsEmpty(quint32 nNode) const { return m_nodes[nNode].bEmpty; }
     // A node's picture: the cell, premultiplied, transparent where nothing is drawn.

@@ -105,6 +105,12 @@ void CheckMapSize(const CTiledMap& map) {
 
 } // namespace
 
+void CheckGroupDepth(const CTiledLayer& group, int nDepth) {
+    if (nDepth > nMaxGroupDepth)
+        Refuse(group.strWhere,
+               QStringLiteral("its groups are nested more than %1 deep.").arg(nMaxGroupDepth));
+}
+
 bool IsTint(const QString& strTint) {
     const QString str = strTint.toLower();
     return !str.isEmpty() && str != QLatin1String("#ffffff") && str != QLatin1String("#ffffffff");

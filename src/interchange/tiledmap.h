@@ -114,6 +114,10 @@ void CheckMapShape(const QString& strOrientation, const CTiledMap& map);
 void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTiledMap& map);
 // Checks a chunk's size and counts its cells (CountLayerCells).
 void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nLayerCells);
+// Refuses a group nested deeper than nMaxGroupDepth groups (nDepth: 1 for a group at the top
+// level), far beyond any real map, so that a small file cannot exhaust the stack.
+inline constexpr int nMaxGroupDepth = 64;
+void CheckGroupDepth(const CTiledLayer& group, int nDepth);
 // Adds a layer's (or chunk's) cells to nLayerCells, refusing a map whose tile layers hold
 // more than eight times the most cells a map may have.
 void CountLayerCells(const CTiledLayer& layer, qint64 nCells, qint64& nLayerCells);

@@ -60,6 +60,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_strFolder;
     const CLayerPayloads& m_payloads;
+    int m_nGroupDepth = 0; // of the group being read
 };
 
 void CTmxReader::RefuseSyntax() const {
@@ -192,12 +193,14 @@ void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& laye
             ReadObjectLayer(layer);
             break;
         case CTiledLayer::groupLayer:
+            CheckGroupDepth(layer, ++m_nGroupDepth);
             ReadLayers(map, layer.children, nLayerCells, [&] {
                 if (m_xml.name() != QLatin1String("properties"))
                     return false;
                 layer.properties = ReadProperties();
                 return true;
             });
+            --m_nGroupDepth;
             break;
         }
         layers.push_back(std::move(layer));

@@ -420,6 +420,11 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
                               "encoding=\"csv\">%2</data></layer>\n")
             .arg(strMore, strCsv);
     };
+    // One layer in nDepth groups, each the only layer of the one around it.
+    const auto nested = [&](int nDepth) {
+        return QStringLiteral("<group name=\"g\">").repeated(nDepth) +
+               layer(QStringLiteral("3,4")) + QStringLiteral("</group>").repeated(nDepth);
+    };
     struct Case {
         const char* pszWhat;
         QByteArray map;
@@ -461,6 +466,26 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
              .chopped(9),
          QStringLiteral("IN: it is gzipped, but its compressed data ends early."),
          {}},
+        {"junk after a gzipped file",
+         LayerEncoding::Deflate(SimpleMap(2, 1, layer(QStringLiteral("1,2"))).toUtf8(), true) +
+             "junk",
+         QStringLiteral("IN: it is gzipped, but its compressed data is followed by 4 bytes that "
+                        "are not part of it."),
+         {}},
+        {"a layer in groups 64 deep", SimpleMap(2, 1, nested(64)).toUtf8(), {}, {}},
+        {"a layer in groups 65 deep",
+         SimpleMap(2, 1, nested(65)).toUtf8(),
+         QStringLiteral("layer 'g' (line 4): its groups are nested more than 64 deep."),
+         {}},
+        {"a layer in groups 15,000 deep",
+         SimpleMap(2, 1, nested(15000)).toUtf8(),
+         QStringLiteral("layer 'g' (line 4): its groups are nested more than 64 deep."),
+         {}},
+        {"10,000 layers",
+         SimpleMap(2, 1, layer(QStringLiteral("1,2")).repeated(10000)).toUtf8(),
+         {},
+         QStringLiteral("The map draws 10000 tile layers; the boundaries of its Tile1, Tile2 and "
+                        "Object runs are sought among 32 of them, evenly spread.")},
         {"a tinted layer",
          SimpleMap(2, 1, layer(QStringLiteral("1,2"), QStringLiteral(" tintcolor=\"#ff0000\"")))
              .toUtf8(),

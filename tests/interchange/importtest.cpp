@@ -211,6 +211,13 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"a cut zlib stream",
          Tile1Data(Base64Data(Deflate(zeros, false).left(8), "zlib")),
          {"its compressed data ends early."}},
+        {"junk after a complete zlib stream",
+         Tile1Data(Base64Data(Deflate(zeros, false) + "junk", "zlib")),
+         {"layer 'Tile1' (line ", "its compressed data is followed by 4 bytes that are not part "
+                                  "of it."}},
+        {"junk after a complete gzip stream",
+         Tile1Data(Base64Data(Deflate(zeros, true) + QByteArray(3, '\0'), "gzip")),
+         {"its compressed data is followed by 3 bytes that are not part of it."}},
         {"not zlib",
          Tile1Data(Base64Data("not zlib data at all", "zlib")),
          {"its compressed data is corrupt (incorrect header check)."}},
@@ -360,6 +367,12 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
          data("\"" + QString::fromLatin1(Deflate(QByteArray(3600 * 100, '\0'), false).toBase64()) +
               "\",\"encoding\":\"base64\",\"compression\":\"zlib\""),
          {"layer 'Tile1': its data inflates to more than the layer's 900 tile ids."}},
+        {"groups nested too deeply",
+         Replace("\"layers\":[\n",
+                 "\"layers\":[\n" +
+                     QString("{\"type\":\"group\",\"name\":\"g\",\"layers\":[").repeated(65) +
+                     QString("]}").repeated(65) + ",\n"),
+         {"layer 'g': its groups are nested more than 64 deep."}},
         {"properties that are neither",
          Replace("\"properties\":[\n {\"name\":\"key_color\"",
                  "\"properties\":3,\"x\":[\n {\"name\":\"key_color\""),
