@@ -23,7 +23,7 @@ const CImage& CImportImages::Load(const QString& strPath, const QString& strSour
         Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
     auto pImage = std::make_unique<CImage>();
     if (!pImage->Load(strPath))
-        Refuse(strWhere, QStringLiteral("its image %1 cannot be read as an image.").arg(strSource));
+        Refuse(strWhere, UnreadableImage(strPath, strSource));
     return *(m_images[strPath] = std::move(pImage));
 }
 

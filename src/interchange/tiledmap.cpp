@@ -6,8 +6,10 @@
 #include "tiledmapping.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 const CTiledProperty* FindProperty(const CTiledProperties& properties, const char* pszName) {
@@ -53,6 +55,24 @@ QByteArray ReadTiledFile(const QString& strName, const QString& strFolder) {
     } catch (const CInterchangeException& e) {
         Refuse(strName, e.GetErrorMessage());
     }
+}
+
+QString UnreadableImage(const QString& strPath, const QString& strSource) {
+    QFile file(strPath);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
+    if (head.startsWith("version https://git-lfs.github.com/spec/"))
+        return QStringLiteral("its image %1 is a Git LFS pointer, not the image; run git lfs pull.")
+            .arg(strSource);
+    const QByteArray start = head.trimmed().left(16).toLower();
+    if (start.startsWith("<!doctype html") || start.startsWith("<html"))
+        return QStringLiteral("its image %1 is an HTML page, not an image.").arg(strSource);
+    // Text: no byte below a space but tabs and line ends (UTF-8's are all above).
+    const bool bText = !head.isEmpty() && std::all_of(head.begin(), head.end(), [](char c) {
+        return uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    });
+    if (bText)
+        return QStringLiteral("its image %1 is text, not an image.").arg(strSource);
+    return QStringLiteral("its image %1 cannot be read as an image.").arg(strSource);
 }
 
 QString ResolveReference(const QString& strSource, const QString& strFolder) {

@@ -136,6 +136,11 @@ QByteArray ReadInputFile(const QString& strName, const QString& strFolder);
 // Tiled reads them.
 QByteArray ReadTiledFile(const QString& strName, const QString& strFolder);
 
+// Why the image file at strPath (named strSource in the map) does not decode, as a
+// refusal's what: a Git LFS pointer in the image's place, an HTML page or other text say
+// so, anything else "cannot be read as an image".
+QString UnreadableImage(const QString& strPath, const QString& strSource);
+
 // A name from a map file resolved as Tiled does: relative to the folder of that file.
 QString ResolveReference(const QString& strSource, const QString& strFolder);
 

@@ -72,7 +72,7 @@ const QImage& CTileSource::Image(const QString& strPath, const QString& strSourc
         Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
     QImage image = QImage::fromData(ReadInputFile(strPath, {}));
     if (image.isNull())
-        Refuse(strWhere, QStringLiteral("its image %1 cannot be read as an image.").arg(strSource));
+        Refuse(strWhere, UnreadableImage(strPath, strSource));
     image.convertTo(QImage::Format_ARGB32);
     if (trans) {
         // Tiled makes the pixels of the transparent colour fully transparent.

@@ -415,6 +415,8 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
     const QString strIn = folder.file(QStringLiteral("in"));
     QDir().mkpath(strIn);
     PatternImage(4, 3, QSize(16, 16), 0, 0, rng).save(strIn + QStringLiteral("/a.png"));
+    MapFixture::WriteFile(strIn + QStringLiteral("/lfs.png"),
+                          "version https://git-lfs.github.com/spec/v1\noid sha256:0\nsize 1\n");
     const auto layer = [](const QString& strCsv, const QString& strMore = {}) {
         return QStringLiteral(" <layer name=\"L\" width=\"2\" height=\"1\"%1><data "
                               "encoding=\"csv\">%2</data></layer>\n")
@@ -460,6 +462,14 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
              .toUtf8(),
          QStringLiteral("layer 'L' (line 5), cell (1, 0): tile 0 of tileset 'c' (line 4): its "
                         "image gone.png is missing."),
+         {}},
+        {"a collection tile whose image is a Git LFS pointer",
+         SimpleMap(2, 1, layer(QStringLiteral("1,100")))
+             .replace("</tileset>\n",
+                      "</tileset>\n " + QString(strCollection).replace("gone.png", "lfs.png"))
+             .toUtf8(),
+         QStringLiteral("layer 'L' (line 5), cell (1, 0): tile 0 of tileset 'c' (line 4): its "
+                        "image lfs.png is a Git LFS pointer, not the image; run git lfs pull."),
          {}},
         {"a damaged gzip file",
          LayerEncoding::Deflate(SimpleMap(2, 1, layer(QStringLiteral("1,2"))).toUtf8(), true)

@@ -123,6 +123,12 @@ protected:
 
 TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
     const QByteArray zeros(900 * 4, '\0');
+    // Files in an image's place that are not images, as a clone or a download leaves them.
+    folder.write("lfs.png", "version https://git-lfs.github.com/spec/v1\noid sha256:"
+                            "4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\n"
+                            "size 12345\n");
+    folder.write("page.png", "\n<!DOCTYPE html>\n<html><body>Not found</body></html>\n");
+    folder.write("notes.png", "tiles drawn by hand, 16 x 16\n");
     const Case cases[] = {
         {"not XML", [](QString) { return QStringLiteral("hello"); }, {"line 1, column 1: "}},
         {"cut short",
@@ -255,6 +261,16 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"a tileset image that is none",
          ReplaceAll("source=\"../tiles.png\"", "source=\"../level.wok\""),
          {"tileset 'tiles' (line 7): its image ../level.wok cannot be read as an image."}},
+        {"a tileset image that is a Git LFS pointer",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../lfs.png\""),
+         {"tileset 'tiles' (line 7): its image ../lfs.png is a Git LFS pointer, not the image; "
+          "run git lfs pull."}},
+        {"a tileset image that is an HTML page",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../page.png\""),
+         {"tileset 'tiles' (line 7): its image ../page.png is an HTML page, not an image."}},
+        {"a tileset image that is text",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../notes.png\""),
+         {"tileset 'tiles' (line 7): its image ../notes.png is text, not an image."}},
         {"a tileset image that is a folder",
          ReplaceAll("source=\"../tiles.png\"", "source=\"../out\""),
          {"tileset 'tiles' (line 7): its image ../out cannot be read as an image."}},
