@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiledimporter.h"
+#include "tiledimport.h"
 
 struct CTiledMap;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "image.h"
-#include "tiledimporter.h"
+#include "tiledimport.h"
 
 #include <map>
 #include <memory>
