@@ -315,7 +315,7 @@ CTiledImport CDrawnConverter::Convert() {
     PlanLayers(m_tiled.layers, true, 1, {}, true, plan);
     if (m_tiled.bInfinite)
         result.warnings << QStringLiteral("The map is infinite; it is cropped to the %1 x %2 "
-                                          "cells its chunks cover, from cell (%3, %4).")
+                                          "cells Tiled draws of it, from cell (%3, %4).")
                                .arg(m_tiled.nWidth)
                                .arg(m_tiled.nHeight)
                                .arg(m_tiled.origin.x())

@@ -16,10 +16,6 @@ namespace {
 // reach into many.
 constexpr qint64 nMaxDrawings = qint64(1) << 26;
 
-qint64 FloorDiv(qint64 a, qint64 b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 } // namespace
 
 CLayerCompositor::CLayerCompositor(const CTiledMap& map, std::vector<CDrawnLayer> layers,

@@ -181,6 +181,10 @@ void ForEachLayer(const std::vector<CTiledLayer>& layers,
     }
 }
 
+qint64 FloorDiv(qint64 a, qint64 b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 namespace {
 
 void ForEachLayerToChange(std::vector<CTiledLayer>& layers,
@@ -194,19 +198,26 @@ void ForEachLayerToChange(std::vector<CTiledLayer>& layers,
 } // namespace
 
 void FinishInfiniteMap(CTiledMap& map) {
-    qint64 nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+    // Tiled keeps an infinite layer in blocks of 16 x 16 cells, made where a tile is set,
+    // and draws the box around the blocks of every tile layer; a map of no tiles is one cell.
+    constexpr qint64 nBlock = 16;
+    qint64 nLeft = 0, nTop = 0, nRight = 1, nBottom = 1;
     bool bAny = false;
     ForEachLayer(map.layers, [&](const CTiledLayer& layer) {
         for (const CTiledChunk& chunk : layer.chunks) {
-            if (chunk.nWidth == 0 || chunk.nHeight == 0)
-                continue;
-            const qint64 nChunkRight = qint64(chunk.nX) + chunk.nWidth;
-            const qint64 nChunkBottom = qint64(chunk.nY) + chunk.nHeight;
-            nLeft = bAny ? std::min<qint64>(nLeft, chunk.nX) : chunk.nX;
-            nTop = bAny ? std::min<qint64>(nTop, chunk.nY) : chunk.nY;
-            nRight = bAny ? std::max(nRight, nChunkRight) : nChunkRight;
-            nBottom = bAny ? std::max(nBottom, nChunkBottom) : nChunkBottom;
-            bAny = true;
+            const DWORD* pGid = chunk.gids.data();
+            for (int y = 0; y < chunk.nHeight; ++y)
+                for (int x = 0; x < chunk.nWidth; ++x, ++pGid) {
+                    if (*pGid == 0)
+                        continue;
+                    const qint64 nX = FloorDiv(qint64(chunk.nX) + x, nBlock) * nBlock;
+                    const qint64 nY = FloorDiv(qint64(chunk.nY) + y, nBlock) * nBlock;
+                    nLeft = bAny ? std::min(nLeft, nX) : nX;
+                    nTop = bAny ? std::min(nTop, nY) : nY;
+                    nRight = bAny ? std::max(nRight, nX + nBlock) : nX + nBlock;
+                    nBottom = bAny ? std::max(nBottom, nY + nBlock) : nY + nBlock;
+                    bAny = true;
+                }
         }
     });
     const qint64 nMax = std::numeric_limits<int>::max();
@@ -220,12 +231,15 @@ void FinishInfiniteMap(CTiledMap& map) {
         layer.gids.assign(std::size_t(map.nWidth) * std::size_t(map.nHeight), 0);
         for (const CTiledChunk& chunk : layer.chunks) {
             const DWORD* pGid = chunk.gids.data();
+            // As Tiled reads them, a later chunk's cells replace an earlier one's, empty
+            // ones too; cells outside the box are empty.
             for (int y = 0; y < chunk.nHeight; ++y) {
                 const qint64 nRow = qint64(chunk.nY) + y - nTop;
-                for (int x = 0; x < chunk.nWidth; ++x, ++pGid)
-                    if (*pGid != 0)
-                        layer.gids[std::size_t(nRow * map.nWidth + qint64(chunk.nX) + x - nLeft)] =
-                            *pGid;
+                for (int x = 0; x < chunk.nWidth; ++x, ++pGid) {
+                    const qint64 nCol = qint64(chunk.nX) + x - nLeft;
+                    if (nRow >= 0 && nRow < map.nHeight && nCol >= 0 && nCol < map.nWidth)
+                        layer.gids[std::size_t(nRow * map.nWidth + nCol)] = *pGid;
+                }
             }
         }
         layer.chunks.clear();

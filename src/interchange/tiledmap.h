@@ -85,7 +85,7 @@ struct CTiledMap {
     int nTileWidth = 0;
     int nTileHeight = 0;
     bool bInfinite = false;
-    QPoint origin; // an infinite map's top-left cell, once cropped to its chunks
+    QPoint origin; // an infinite map's top-left cell, once cropped to what Tiled draws
     QString strRenderOrder = QStringLiteral("right-down");
     std::optional<COLORREF> backgroundColor;
     CTiledProperties properties;
@@ -96,7 +96,7 @@ struct CTiledMap {
 // Reads a map file, resolving the names in it against strFolder. The map's own attributes
 // are checked before any layer data is decoded: orthogonal, cells of at least one pixel,
 // at most TiledMapping::nMaxCells cells; every tile layer of a finite map is the map's size,
-// and an infinite map is cropped to the box of its chunks.
+// and an infinite map is cropped to the box Tiled draws of it.
 void ReadTmx(const QByteArray& bytes, const QString& strFolder, CTiledMap& map);
 void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map);
 
@@ -121,8 +121,10 @@ void CheckGroupDepth(const CTiledLayer& group, int nDepth);
 // Adds a layer's (or chunk's) cells to nLayerCells, refusing a map whose tile layers hold
 // more than eight times the most cells a map may have.
 void CountLayerCells(const CTiledLayer& layer, qint64 nCells, qint64& nLayerCells);
-// Gives an infinite map the size of the box around its chunks, and its tile layers their
-// ids over that box.
+// a / b (b > 0) rounded down, for cells and pixels left of or above the origin.
+qint64 FloorDiv(qint64 a, qint64 b);
+// Gives an infinite map the size of the box Tiled draws (around the blocks of 16 x 16 cells
+// that hold its tiles), and its tile layers their ids over that box.
 void FinishInfiniteMap(CTiledMap& map);
 // Calls visit for every layer, groups before their layers, bottom to top.
 void ForEachLayer(const std::vector<CTiledLayer>& layers,

@@ -301,7 +301,7 @@ QString SimpleMap(int nWidth, int nHeight, const QString& strLayers,
 
 } // namespace
 
-TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
+TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToWhatTiledDraws) {
     const QString strIn = folder.file(QStringLiteral("in"));
     QDir().mkpath(strIn);
     PatternImage(4, 3, QSize(16, 16), 0, 0, rng).save(strIn + QStringLiteral("/a.png"));
@@ -314,12 +314,21 @@ TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
             .arg(y)
             .arg(Csv(gids));
     };
+    // Tiled keeps blocks of 16 x 16 cells where tiles are set: an empty chunk draws nothing,
+    // a chunk off that grid the blocks its tiles fall in.
+    std::vector<quint32> offGrid(256);
+    offGrid[2] = 3;
     const QString strMap = SimpleMap(
         0, 0,
         QStringLiteral(" <layer name=\"Ground\" width=\"32\" height=\"32\"><data encoding=\"csv\">"
-                       "%1%2</data></layer>\n <layer name=\"Over\" width=\"16\" height=\"16\">"
-                       "<data encoding=\"csv\">%3</data></layer>\n")
-            .arg(chunk(-16, 0, 0), chunk(0, 16, 5), chunk(0, 0, 7)),
+                       "%1%2%3</data></layer>\n <layer name=\"Over\" width=\"16\" height=\"16\">"
+                       "<data encoding=\"csv\">%4%5</data></layer>\n")
+            .arg(chunk(-16, 0, 0), chunk(0, 16, 5),
+                 QStringLiteral("<chunk x=\"16\" y=\"-16\" width=\"16\" height=\"16\">%1</chunk>")
+                     .arg(Csv(std::vector<quint32>(256))),
+                 chunk(0, 0, 7),
+                 QStringLiteral("<chunk x=\"8\" y=\"8\" width=\"16\" height=\"16\">%1</chunk>")
+                     .arg(Csv(offGrid))),
         QStringLiteral(" infinite=\"1\""));
     MapFixture::WriteFile(strIn + QStringLiteral("/endless.tmx"), strMap.toUtf8());
     MapFixture::WriteFile(strIn + QStringLiteral("/endless.tmx.gz"),
@@ -327,8 +336,8 @@ TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
 
     const QStringList warnings = Import(strIn + QStringLiteral("/endless.tmx.gz"));
     EXPECT_EQ(warnings, QStringList{QStringLiteral(
-                            "The map is infinite; it is cropped to the 32 x 32 cells its chunks "
-                            "cover, from cell (-16, 0).")});
+                            "The map is infinite; it is cropped to the 32 x 32 cells Tiled draws "
+                            "of it, from cell (-16, 0).")});
     CMapData map;
     map.OpenWorkFile(Wok());
     EXPECT_EQ(map.m_nMapCols, 32);
