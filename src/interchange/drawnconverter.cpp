@@ -290,6 +290,105 @@ std::array<std::pair<int, int>, 3> ChooseRuns(CRunPictures& pictures, int nLayer
     return runs;
 }
 
+// The layers drawn: the visible ones, or every one when all are hidden.
+std::vector<CDrawnLayer> DrawnLayers(const CLayerPlan& plan, QStringList& warnings) {
+    if (plan.visible.empty())
+        return plan.hidden;
+    for (const CDrawnLayer& layer : plan.hidden)
+        warnings << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
+    return plan.visible;
+}
+
+// The three runs' cells as tile numbers: each different picture numbered in the order it
+// first appears, Tile1's first, row by row.
+struct CNumberedTiles {
+    std::array<std::vector<quint32>, 3> runIds; // the atlas id of every cell, by run
+    std::vector<int> numbers;                   // the tile number of an atlas id, 0 for none
+    std::vector<quint32> order;                 // the atlas id of tile number n at n - 1
+    std::vector<int> firstRun;                  // the run tile number n first shows in
+};
+
+CNumberedTiles NumberTiles(CRunPictures& pictures, const std::array<std::pair<int, int>, 3>& runs,
+                           int nLayers) {
+    CNumberedTiles tiles;
+    for (std::size_t r = 0; r < 3; ++r) {
+        pictures.Cells(runs[r].first, std::min(runs[r].second, nLayers - 1), tiles.runIds[r]);
+        for (const quint32 nId : tiles.runIds[r]) {
+            if (nId == 0)
+                continue;
+            if (nId >= tiles.numbers.size())
+                tiles.numbers.resize(std::max<std::size_t>(nId + 1, tiles.numbers.size() * 2), 0);
+            if (tiles.numbers[nId] == 0) {
+                tiles.order.push_back(nId);
+                tiles.firstRun.push_back(int(r));
+                tiles.numbers[nId] = int(tiles.order.size());
+            }
+        }
+    }
+    if (tiles.order.size() > std::size_t(nMaxTiles))
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("it needs %1 different tiles; a work file holds at most %2.")
+                   .arg(tiles.order.size())
+                   .arg(nMaxTiles));
+    return tiles;
+}
+
+// The attribute byte of every cell (row by row), from the layers that give them.
+std::vector<BYTE> ReadAttributes(const CTiledMap& tiled,
+                                 const std::vector<const CTiledLayer*>& layers,
+                                 const CTileSource& tiles) {
+    const std::size_t nCells = std::size_t(tiled.nWidth) * std::size_t(tiled.nHeight);
+    std::vector<BYTE> attributes(nCells, 0);
+    for (const CTiledLayer* pLayer : layers)
+        for (std::size_t i = 0; i < nCells; ++i)
+            if (pLayer->gids[i] != 0)
+                attributes[i] =
+                    BYTE(AttributeOf(tiles, pLayer->gids[i],
+                                     QStringLiteral("%1, cell (%2, %3)")
+                                         .arg(pLayer->strWhere)
+                                         .arg(qint64(i) % tiled.nWidth + tiled.origin.x())
+                                         .arg(qint64(i) / tiled.nWidth + tiled.origin.y())));
+    return attributes;
+}
+
+// The work file's cells and its tile table: each tile's entry paints it in its own layer
+// with the attribute most cells showing it have.
+void FillCells(const CNumberedTiles& tiles, const std::vector<BYTE>& attributes, CMapData& map) {
+    std::vector<std::array<qint64, 256>> attributeCounts(tiles.order.size() + 1);
+    constexpr int shifts[] = {TILE1_SHIFT, TILE2_SHIFT, OBJECT_SHIFT};
+    for (int y = 0; y < map.m_nMapRows; ++y)
+        for (int x = 0; x < map.m_nMapCols; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(map.m_nMapCols) + std::size_t(x);
+            DWORD dwCell = WithCellByte(0, ATTR_SHIFT, attributes[i]);
+            for (std::size_t r = 0; r < 3; ++r) {
+                const quint32 nId = tiles.runIds[r][i];
+                const int n = nId ? tiles.numbers[nId] : 0;
+                dwCell = WithCellByte(dwCell, shifts[r], BYTE(n));
+                if (n)
+                    ++attributeCounts[std::size_t(n)][attributes[i]];
+            }
+            map.MapCell(x, y) = dwCell;
+        }
+    for (std::size_t n = 1; n <= tiles.order.size(); ++n) {
+        const auto& counts = attributeCounts[n];
+        const int nAttr = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        map.m_pTileCells[n - 1] = WithCellByte(WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)),
+                                               shifts[tiles.firstRun[n - 1]], BYTE(n));
+    }
+}
+
+// The tileset image of the numbered tiles, as PNG; sets the map's key colour.
+QByteArray EncodeTileset(const CTileAtlas& atlas, const CNumberedTiles& tiles, CMapData& map) {
+    const QImage image =
+        atlas.Tileset(tiles.order, map.m_nTileCols, map.m_nTileRows, map.m_clrTileKey);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        Refuse(QStringLiteral("the map"), QStringLiteral("its tileset cannot be encoded."));
+    return png;
+}
+
 } // namespace
 
 CDrawnConverter::CDrawnConverter(const CTiledMap& tiled, QString strOutFolder,
@@ -301,7 +400,7 @@ QString CDrawnConverter::TilesetName(const QString& strSaveName) {
     return strSaveName + QStringLiteral("-tiles.png");
 }
 
-CTiledImport CDrawnConverter::Convert() {
+void CDrawnConverter::CheckCellSize() const {
     const int tw = m_tiled.nTileWidth, th = m_tiled.nTileHeight;
     if (tw > nMaxCellPixels || th > nMaxCellPixels)
         Refuse(QStringLiteral("the map"),
@@ -310,6 +409,15 @@ CTiledImport CDrawnConverter::Convert() {
                    .arg(tw)
                    .arg(th)
                    .arg(nMaxCellPixels));
+}
+
+QRgb CDrawnConverter::Background() const {
+    const std::optional<COLORREF>& clr = m_tiled.backgroundColor;
+    return clr ? qRgb(GetRValue(*clr), GetGValue(*clr), GetBValue(*clr)) : qRgb(255, 255, 255);
+}
+
+CTiledImport CDrawnConverter::Convert() {
+    CheckCellSize();
     CTiledImport result;
     CLayerPlan plan;
     PlanLayers(m_tiled.layers, true, 1, {}, true, plan);
@@ -320,107 +428,33 @@ CTiledImport CDrawnConverter::Convert() {
                                .arg(m_tiled.nHeight)
                                .arg(m_tiled.origin.x())
                                .arg(m_tiled.origin.y());
-    std::vector<CDrawnLayer> drawn = plan.visible;
-    if (drawn.empty())
-        drawn = plan.hidden; // a map whose tile layers are all hidden shows them all
-    else
-        for (const CDrawnLayer& layer : plan.hidden)
-            result.warnings
-                << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
+    const std::vector<CDrawnLayer> drawn = DrawnLayers(plan, result.warnings);
     result.warnings << plan.warnings;
 
     CTileSource tiles(m_tiled);
     CLayerCompositor compositor(m_tiled, drawn, tiles);
-    CTileAtlas atlas(QSize(tw, th));
-    const QRgb rgbBackground = m_tiled.backgroundColor ? qRgb(GetRValue(*m_tiled.backgroundColor),
-                                                              GetGValue(*m_tiled.backgroundColor),
-                                                              GetBValue(*m_tiled.backgroundColor))
-                                                       : qRgb(255, 255, 255);
+    CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
     // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
-    CRunPictures pictures(compositor, atlas, rgbBackground,
+    CRunPictures pictures(compositor, atlas, Background(),
                           m_tiled.backgroundColor.has_value() && !plan.pWallpaper);
-    const std::size_t nCells = std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight);
-    pictures.SetCellCount(nCells);
-
+    pictures.SetCellCount(std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight));
     const int nLayers = int(drawn.size());
-    const std::array<std::pair<int, int>, 3> runs = ChooseRuns(pictures, nLayers, result.warnings);
-
-    // The tiles in the order they first appear, Tile1's first.
-    std::array<std::vector<quint32>, 3> runIds;
-    std::vector<int> numbers; // by atlas id
-    std::vector<quint32> order;
-    std::vector<int> firstRun;
-    for (std::size_t r = 0; r < 3; ++r) {
-        pictures.Cells(runs[r].first, std::min(runs[r].second, nLayers - 1), runIds[r]);
-        for (const quint32 nId : runIds[r]) {
-            if (nId == 0)
-                continue;
-            if (nId >= numbers.size())
-                numbers.resize(std::max<std::size_t>(nId + 1, numbers.size() * 2), 0);
-            if (numbers[nId] == 0) {
-                order.push_back(nId);
-                firstRun.push_back(int(r));
-                numbers[nId] = int(order.size());
-            }
-        }
-    }
-    if (order.size() > std::size_t(nMaxTiles))
-        Refuse(QStringLiteral("the map"),
-               QStringLiteral("it needs %1 different tiles; a work file holds at most %2.")
-                   .arg(order.size())
-                   .arg(nMaxTiles));
+    const CNumberedTiles numbered =
+        NumberTiles(pictures, ChooseRuns(pictures, nLayers, result.warnings), nLayers);
 
     result.pMap = std::make_unique<CMapData>();
     CMapData& map = *result.pMap;
-    const QSize grid = TileGrid(int(order.size()));
-    map.m_nCellWidth = tw;
-    map.m_nCellHeight = th;
+    const QSize grid = TileGrid(int(numbered.order.size()));
+    map.m_nCellWidth = m_tiled.nTileWidth;
+    map.m_nCellHeight = m_tiled.nTileHeight;
     map.m_nMapCols = m_tiled.nWidth;
     map.m_nMapRows = m_tiled.nHeight;
     map.m_nTileCols = grid.width();
     map.m_nTileRows = grid.height();
     map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
     map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
-
-    std::vector<BYTE> attributes(nCells, 0);
-    for (const CTiledLayer* pLayer : plan.attributes)
-        for (std::size_t i = 0; i < nCells; ++i)
-            if (pLayer->gids[i] != 0)
-                attributes[i] =
-                    BYTE(AttributeOf(tiles, pLayer->gids[i],
-                                     QStringLiteral("%1, cell (%2, %3)")
-                                         .arg(pLayer->strWhere)
-                                         .arg(qint64(i) % m_tiled.nWidth + m_tiled.origin.x())
-                                         .arg(qint64(i) / m_tiled.nWidth + m_tiled.origin.y())));
-
-    // Each tile's entry paints it in its own layer with the attribute most cells showing it
-    // have.
-    std::vector<std::array<qint64, 256>> attributeCounts(order.size() + 1);
-    constexpr int shifts[] = {TILE1_SHIFT, TILE2_SHIFT, OBJECT_SHIFT};
-    for (int y = 0; y < m_tiled.nHeight; ++y)
-        for (int x = 0; x < m_tiled.nWidth; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(m_tiled.nWidth) + std::size_t(x);
-            DWORD dwCell = WithCellByte(0, ATTR_SHIFT, attributes[i]);
-            for (std::size_t r = 0; r < 3; ++r) {
-                const int n = runIds[r][i] ? numbers[runIds[r][i]] : 0;
-                dwCell = WithCellByte(dwCell, shifts[r], BYTE(n));
-                if (n)
-                    ++attributeCounts[std::size_t(n)][attributes[i]];
-            }
-            map.MapCell(x, y) = dwCell;
-        }
-    for (std::size_t n = 1; n <= order.size(); ++n) {
-        const auto& counts = attributeCounts[n];
-        const int nAttr = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        map.m_pTileCells[n - 1] = WithCellByte(WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)),
-                                               shifts[firstRun[n - 1]], BYTE(n));
-    }
-
-    const QImage image = atlas.Tileset(order, grid.width(), grid.height(), map.m_clrTileKey);
-    QBuffer buffer(&result.drawnTileset);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        Refuse(QStringLiteral("the map"), QStringLiteral("its tileset cannot be encoded."));
+    FillCells(numbered, ReadAttributes(m_tiled, plan.attributes, tiles), map);
+    result.drawnTileset = EncodeTileset(atlas, numbered, map);
     map.m_strTilesetPath = m_strTilesetName;
 
     CImportImages images(m_strOutFolder);

@@ -2,6 +2,8 @@
 
 #include "tiledimport.h"
 
+#include <QColor>
+
 struct CTiledMap;
 
 // Brings in a map that is not in the work file's own layout by drawing it as Tiled draws
@@ -22,6 +24,10 @@ public:
     static QString TilesetName(const QString& strSaveName);
 
 private:
+    void CheckCellSize() const;
+    // The map's background colour, white when it has none.
+    QRgb Background() const;
+
     const CTiledMap& m_tiled;
     QString m_strOutFolder;
     QString m_strTilesetName;

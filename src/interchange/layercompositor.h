@@ -1,13 +1,12 @@
 #pragma once
 
 #include "tiledmap.h"
+#include "tilesource.h"
 
 #include <QImage>
 
 #include <unordered_map>
 #include <vector>
-
-class CTileSource;
 
 // A tile layer as it is drawn: its opacity and offset, with those of its groups applied.
 struct CDrawnLayer {
@@ -59,6 +58,16 @@ private:
     };
 
     void ReadLayer(CLayerCells& layer);
+    // The picture cell i of a layer draws, or nullptr for none; bCount counts a tile its
+    // tileset does not have.
+    const CTileSource::CPicture* PictureAt(const CTiledLayer& tiled, std::size_t i, bool bCount);
+    // Whether every tile of the layer exactly covers its own cell.
+    bool IsAligned(const CLayerCells& layer);
+    // Every drawing of the layer with the cell it reaches, by cell and in the render order.
+    std::vector<std::pair<std::size_t, CDrawing>> ReachedCells(const CLayerCells& layer);
+    // Gives the cells their lists of drawings, each different list kept once.
+    void ListDrawings(CLayerCells& layer,
+                      const std::vector<std::pair<std::size_t, CDrawing>>& reached);
     void Draw(QPainter& painter, const CLayerCells& layer, quint32 nLid) const;
 
     const CTiledMap& m_map;
