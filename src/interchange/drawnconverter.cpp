@@ -49,33 +49,51 @@ struct CLayerPlan {
     QStringList warnings;
 };
 
-void PlanLayers(const std::vector<CTiledLayer>& layers, bool bVisible, double fOpacity,
-                QPointF offset, bool bTop, CLayerPlan& plan) {
+// What a layer takes from the groups it lies in.
+struct CInherited {
+    bool bVisible = true;
+    double fOpacity = 1;
+    QPointF offset;
+    std::optional<QRgb> tint;
+    bool bTop = true; // in no group
+};
+
+// Tiled multiplies a layer's tint by those of its groups, channel by channel.
+std::optional<QRgb> CombinedTint(std::optional<QRgb> a, std::optional<QRgb> b) {
+    if (!a || !b)
+        return a ? a : b;
+    const auto times = [](int x, int y) { return (x * y + 127) / 255; };
+    return qRgba(times(qRed(*a), qRed(*b)), times(qGreen(*a), qGreen(*b)),
+                 times(qBlue(*a), qBlue(*b)), times(qAlpha(*a), qAlpha(*b)));
+}
+
+void PlanLayers(const std::vector<CTiledLayer>& layers, const CInherited& from, CLayerPlan& plan) {
     for (const CTiledLayer& layer : layers) {
-        const bool bShown = bVisible && layer.bVisible;
-        const double fLayerOpacity = fOpacity * layer.fOpacity;
-        const QPointF layerOffset = offset + QPointF(layer.fOffsetX, layer.fOffsetY);
-        if (layer.bTinted &&
-            (layer.nKind == CTiledLayer::tileLayer || layer.nKind == CTiledLayer::groupLayer))
-            plan.warnings
-                << QStringLiteral("%1: its tint colour is not drawn.").arg(layer.strWhere);
+        const CInherited own{from.bVisible && layer.bVisible, from.fOpacity * layer.fOpacity,
+                             from.offset + QPointF(layer.fOffsetX, layer.fOffsetY),
+                             CombinedTint(from.tint, layer.tint), false};
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             if (IsAttributeLayer(layer)) {
                 plan.attributes.push_back(&layer);
             } else {
                 const CDrawnLayer drawn{
-                    &layer, std::clamp(fLayerOpacity, 0.0, 1.0),
-                    QPoint(ClampedOffset(layerOffset.x()), ClampedOffset(layerOffset.y()))};
-                (bShown ? plan.visible : plan.hidden).push_back(drawn);
+                    &layer, std::clamp(own.fOpacity, 0.0, 1.0),
+                    QPoint(ClampedOffset(own.offset.x()), ClampedOffset(own.offset.y())), own.tint};
+                (own.bVisible ? plan.visible : plan.hidden).push_back(drawn);
             }
             break;
         case CTiledLayer::imageLayer:
-            if (bTop && !plan.pWallpaper && layer.strName == QLatin1String(szWallpaperLayer))
+            if (from.bTop && !plan.pWallpaper && layer.strName == QLatin1String(szWallpaperLayer)) {
                 plan.pWallpaper = &layer;
-            else
+                if (layer.tint)
+                    plan.warnings << QStringLiteral("%1: its tint colour is not kept; the "
+                                                    "wallpaper is its image as it is.")
+                                         .arg(layer.strWhere);
+            } else {
                 plan.warnings
                     << QStringLiteral("%1: image layers are not kept.").arg(layer.strWhere);
+            }
             break;
         case CTiledLayer::objectLayer:
             plan.warnings << QStringLiteral("%1: its %2 objects are not kept.")
@@ -87,7 +105,7 @@ void PlanLayers(const std::vector<CTiledLayer>& layers, bool bVisible, double fO
                                      .arg(layer.nTileObjects);
             break;
         case CTiledLayer::groupLayer:
-            PlanLayers(layer.children, bShown, fLayerOpacity, layerOffset, false, plan);
+            PlanLayers(layer.children, own, plan);
             break;
         }
     }
@@ -420,7 +438,7 @@ CTiledImport CDrawnConverter::Convert() {
     CheckCellSize();
     CTiledImport result;
     CLayerPlan plan;
-    PlanLayers(m_tiled.layers, true, 1, {}, true, plan);
+    PlanLayers(m_tiled.layers, {}, plan);
     if (m_tiled.bInfinite)
         result.warnings << QStringLiteral("The map is infinite; it is cropped to the %1 x %2 "
                                           "cells Tiled draws of it, from cell (%3, %4).")

@@ -157,7 +157,8 @@ void CLayerCompositor::Extend(int nFirst, int n, std::vector<quint32>& cells) {
     const std::vector<quint32>& lids = layer.lids;
     // An opaque tile that fills its cell hides whatever lies beneath: cells showing it
     // share one node of the run, whatever their layers below.
-    const bool bMayCover = layer.bAligned && layer.drawn.fOpacity >= 1;
+    // (A tinted layer's tiles draw other pictures than the same tiles elsewhere.)
+    const bool bMayCover = layer.bAligned && layer.drawn.fOpacity >= 1 && !layer.drawn.tint;
     const quint64 nCoverKey = quint64(~quint32(nFirst)) << 32;
     // Runs of equal cells are common: look each up once.
     quint64 nLastKey = ~quint64(0);
@@ -187,11 +188,11 @@ void CLayerCompositor::Extend(int nFirst, int n, std::vector<quint32>& cells) {
 void CLayerCompositor::Draw(QPainter& painter, const CLayerCells& layer, quint32 nLid) const {
     painter.setOpacity(layer.drawn.fOpacity);
     if (layer.bAligned) {
-        painter.drawImage(0, 0, m_tiles.Picture(nLid).image);
+        painter.drawImage(0, 0, m_tiles.Tinted(nLid, layer.drawn.tint));
         return;
     }
     for (const CDrawing& d : layer.lists[nLid - 1])
-        painter.drawImage(d.dx, d.dy, m_tiles.Picture(d.dwGid).image);
+        painter.drawImage(d.dx, d.dy, m_tiles.Tinted(d.dwGid, layer.drawn.tint));
 }
 
 QImage CLayerCompositor::Render(quint32 nNode) const {

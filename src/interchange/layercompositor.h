@@ -8,17 +8,19 @@
 #include <unordered_map>
 #include <vector>
 
-// A tile layer as it is drawn: its opacity and offset, with those of its groups applied.
+// A tile layer as it is drawn: its opacity, offset and tint, with those of its groups
+// applied.
 struct CDrawnLayer {
     const CTiledLayer* pLayer = nullptr;
     double fOpacity = 1;
     QPoint offset; // in pixels
+    std::optional<QRgb> tint;
 };
 
 // Draws runs of consecutive tile layers cell by cell, as Tiled draws them: each tile at
 // its cell's bottom-left corner plus the tileset's and the layer's offsets, so that a tile
 // larger than the cell or moved reaches into other cells, in the map's render order, with
-// the layer's opacity. Cells that the same tiles reach in the same way share a node, and
+// the layer's opacity and tint. Cells that the same tiles reach in the same way share a node, and
 // each node is drawn once, so a map of a few tiles repeated is quick to draw whatever its
 // size.
 class CLayerCompositor {

@@ -131,9 +131,15 @@ void CheckGroupDepth(const CTiledLayer& group, int nDepth) {
                QStringLiteral("its groups are nested more than %1 deep.").arg(nMaxGroupDepth));
 }
 
-bool IsTint(const QString& strTint) {
-    const QString str = strTint.toLower();
-    return !str.isEmpty() && str != QLatin1String("#ffffff") && str != QLatin1String("#ffffffff");
+std::optional<QRgb> ParseTint(QString strTint) {
+    if (strTint.startsWith(QLatin1Char('#')))
+        strTint.remove(0, 1);
+    bool bOk = false;
+    const uint nValue = strTint.toUInt(&bOk, 16);
+    if (!bOk || (strTint.size() != 6 && strTint.size() != 8))
+        return std::nullopt;
+    const QRgb rgb = strTint.size() == 6 ? (nValue | 0xFF000000u) : nValue;
+    return rgb == 0xFFFFFFFFu ? std::nullopt : std::optional<QRgb>(rgb);
 }
 
 void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {

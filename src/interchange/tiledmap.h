@@ -3,6 +3,7 @@
 #include "wintypes.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QPoint>
 #include <QStringList>
 
@@ -72,8 +73,8 @@ struct CTiledLayer {
     bool bVisible = true;
     double fOffsetX = 0; // in pixels
     double fOffsetY = 0;
-    bool bTinted = false; // drawn in a tint colour
-    int nObjects = 0;     // an object layer's objects, and how many of them are tiles
+    std::optional<QRgb> tint; // the colour (with alpha) the layer's pixels are multiplied by
+    int nObjects = 0;         // an object layer's objects, and how many of them are tiles
     int nTileObjects = 0;
     CTiledProperties properties;
     std::vector<CTiledLayer> children; // a group's layers, bottom to top
@@ -148,7 +149,8 @@ QString ResolveReference(const QString& strSource, const QString& strFolder);
 
 // Parses "#rrggbb", "rrggbb" or "#aarrggbb" (the alpha ignored); nullopt when malformed.
 std::optional<COLORREF> ParseColor(QString strColor);
-// Whether a layer's tintcolor changes how it is drawn: given, and not opaque white.
-bool IsTint(const QString& strTint);
+// A layer's tintcolor ("#rrggbb" or "#aarrggbb") as Tiled draws it; nullopt when there is
+// none, it is malformed or it is opaque white, which changes nothing.
+std::optional<QRgb> ParseTint(QString strTint);
 
 [[noreturn]] void Refuse(const QString& strWhere, const QString& strWhat);

@@ -3,6 +3,7 @@
 #include "tiledmapping.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -131,4 +132,24 @@ const CTileSource::CPicture& CTileSource::Picture(DWORD dwGid) {
         picture.bOpaque = IsOpaque(picture.image);
     }
     return m_pictures[dwGid] = std::move(picture);
+}
+
+const QImage& CTileSource::Tinted(DWORD dwGid, std::optional<QRgb> tint) {
+    const QImage& image = Picture(dwGid).image;
+    if (!tint || image.isNull())
+        return image;
+    const auto key = std::pair{dwGid & ~GID_ROTATED_HEXAGONAL_120, *tint};
+    if (const auto it = m_tinted.find(key); it != m_tinted.end())
+        return it->second;
+    // The steps Tiled takes: multiply by the opaque tint, which leaves every pixel opaque,
+    // then the picture's own alpha back, then the tint's alpha.
+    QImage tinted = image;
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(tinted.rect(), QColor::fromRgb(*tint | 0xFF000000u));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, image);
+    painter.fillRect(tinted.rect(), QColor::fromRgba(*tint));
+    painter.end();
+    return m_tinted[key] = std::move(tinted);
 }

@@ -31,6 +31,10 @@ public:
     // The picture a cell's gid draws. Refuses a gid of no tileset and a tile whose image is
     // missing or no image.
     const CPicture& Picture(DWORD dwGid);
+    // The picture of a gid tinted as Tiled 1.9 and later draw a tinted layer: each colour
+    // multiplied by the tint's (a translucent pixel as if over white, in proportion to its
+    // transparency), the alpha by the tint's alpha.
+    const QImage& Tinted(DWORD dwGid, std::optional<QRgb> tint);
     // The tilesets whose cells named tiles they do not have, with how many such cells.
     const std::map<const CTiledTileset*, qint64>& MissingTiles() const { return m_missing; }
     void CountMissing(const CTiledTileset* pTileset) { ++m_missing[pTileset]; }
@@ -43,5 +47,6 @@ private:
     std::vector<const CTiledTileset*> m_byFirstGid;
     std::map<QString, QImage> m_images;
     std::map<DWORD, CPicture> m_pictures;
+    std::map<std::pair<DWORD, QRgb>, QImage> m_tinted;
     std::map<const CTiledTileset*, qint64> m_missing;
 };

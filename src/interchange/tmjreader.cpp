@@ -253,7 +253,7 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
     layer.bVisible = visible.isBool() ? visible.toBool() : visible.toDouble(1) != 0;
     layer.fOffsetX = Number(object, "offsetx", 0, layer.strWhere);
     layer.fOffsetY = Number(object, "offsety", 0, layer.strWhere);
-    layer.bTinted = IsTint(String(object, "tintcolor", layer.strWhere));
+    layer.tint = ParseTint(String(object, "tintcolor", layer.strWhere));
     if (strType == QLatin1String("imagelayer")) {
         layer.nKind = CTiledLayer::imageLayer;
         layer.strImageSource = String(object, "image", layer.strWhere);

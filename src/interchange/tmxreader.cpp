@@ -181,7 +181,7 @@ void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& laye
         layer.bVisible = Int("visible", 1, layer.strWhere) != 0;
         layer.fOffsetX = Double("offsetx", 0, layer.strWhere);
         layer.fOffsetY = Double("offsety", 0, layer.strWhere);
-        layer.bTinted = IsTint(Text("tintcolor"));
+        layer.tint = ParseTint(Text("tintcolor"));
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             ReadTileLayer(map, layer, nLayerCells);

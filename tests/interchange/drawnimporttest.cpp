@@ -505,11 +505,6 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
          {},
          QStringLiteral("The map draws 10000 tile layers; the boundaries of its Tile1, Tile2 and "
                         "Object runs are sought among 32 of them, evenly spread.")},
-        {"a tinted layer",
-         SimpleMap(2, 1, layer(QStringLiteral("1,2"), QStringLiteral(" tintcolor=\"#ff0000\"")))
-             .toUtf8(),
-         {},
-         QStringLiteral("layer 'L' (line 4): its tint colour is not drawn.")},
         {"a layer a million pixels away",
          SimpleMap(2, 1,
                    layer(QStringLiteral("1,2")) +
@@ -538,6 +533,95 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
         CMapData map;
         map.OpenWorkFile(Wok());
         EXPECT_EQ(map.m_nMapCols, 2);
+    }
+}
+
+namespace {
+
+// A picture drawn as Tiled 1.9 and later draw a tinted layer, worked out pixel by pixel: the
+// tint multiplies each colour (a translucent pixel's as if it lay over white in proportion
+// to its transparency) and the alpha, and the layer's opacity the alpha again; over white.
+QImage TintedOnWhite(const QImage& tile, QRgb rgbTint, double fOpacity) {
+    QImage out(tile.size(), QImage::Format_RGB32);
+    const double t[] = {qRed(rgbTint) / 255.0, qGreen(rgbTint) / 255.0, qBlue(rgbTint) / 255.0};
+    const double fTintAlpha = qAlpha(rgbTint) / 255.0;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const QRgb p = tile.pixel(x, y);
+            const double a = qAlpha(p) / 255.0;
+            const double u[] = {qRed(p) / 255.0, qGreen(p) / 255.0, qBlue(p) / 255.0};
+            const double fAlpha = a * fTintAlpha * fOpacity;
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = int(std::lround(255 * (t[k] * (a * u[k] + 1 - a) * fAlpha + 1 - fAlpha)));
+            out.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    return out;
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 256;
+    int nLargest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            nLargest = std::max({nLargest, std::abs(qRed(p) - qRed(q)),
+                                 std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return nLargest;
+}
+
+} // namespace
+
+TEST_F(DrawnImportTest, TintsAreDrawnAsTiledDrawsThemSinceVersion19) {
+    // One cell of one tile, opaque or translucent, in a tinted layer that may lie in a
+    // tinted group: the work file's picture against the rule's.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    QImage tiles = PatternImage(2, 1, QSize(16, 16), 0, 0, rng);
+    tiles.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x)
+            tiles.setPixel(x, y, qRgba(220 - 6 * y, 40 + 9 * x % 200, 120, 20 + 14 * y));
+    tiles.save(strIn + QStringLiteral("/a.png"));
+    struct Case {
+        const char* pszWhat;
+        int nGid;
+        const char* pszTint;      // of the layer
+        const char* pszGroupTint; // nullptr: the layer in no group
+        double fOpacity;
+        QRgb rgbExpectedTint; // the two multiplied
+    };
+    const Case cases[] = {
+        {"red on an opaque tile", 1, "#ff0000", nullptr, 1, qRgb(255, 0, 0)},
+        {"a colour on a translucent tile", 2, "#80c0ff", nullptr, 1, qRgb(0x80, 0xc0, 0xff)},
+        {"a translucent tint", 1, "#8040a0ff", nullptr, 1, qRgba(0x40, 0xa0, 0xff, 0x80)},
+        {"a tint and an opacity", 2, "#ffcc88", nullptr, 0.6, qRgb(0xff, 0xcc, 0x88)},
+        {"a group's tint times the layer's", 1, "#ff8080", "#80ffff", 1, qRgb(0x80, 0x80, 0x80)},
+        {"a group's tint alone", 2, nullptr, "#c0ff40", 1, qRgb(0xc0, 0xff, 0x40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        QString strLayer =
+            QStringLiteral(" <layer name=\"L\" width=\"1\" height=\"1\" "
+                           "opacity=\"%1\"%2><data encoding=\"csv\">%3</data>"
+                           "</layer>\n")
+                .arg(c.fOpacity)
+                .arg(c.pszTint ? QStringLiteral(" tintcolor=\"%1\"").arg(QLatin1String(c.pszTint))
+                               : QString())
+                .arg(c.nGid);
+        if (c.pszGroupTint)
+            strLayer = QStringLiteral(" <group name=\"G\" tintcolor=\"%1\">\n%2 </group>\n")
+                           .arg(QLatin1String(c.pszGroupTint), strLayer);
+        const QString strPath = strIn + QStringLiteral("/tinted.tmx");
+        MapFixture::WriteFile(strPath, SimpleMap(1, 1, strLayer).toUtf8());
+        QDir(folder.file(QStringLiteral("out"))).removeRecursively();
+        const QStringList warnings = Import(strPath);
+        EXPECT_EQ(warnings, QStringList());
+        const QImage expected =
+            TintedOnWhite(tiles.copy((c.nGid - 1) * 16, 0, 16, 16), c.rgbExpectedTint, c.fOpacity);
+        EXPECT_LE(LargestChannelDifference(MapFixture::DrawOnWhite(Wok()), expected), 3);
     }
 }
 
