@@ -4,6 +4,8 @@
 #include "interchangeexception.h"
 #include "layercompositor.h"
 #include "mapdata.h"
+#include "runchoice.h"
+#include "runpictures.h"
 #include "tileatlas.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
@@ -25,8 +27,6 @@ namespace {
 // The largest cells a drawn tileset holds, as the export allows.
 constexpr int nMaxCellPixels = 1024;
 constexpr int nMaxTiles = 255;
-// The most boundaries between runs of layers that are tried.
-constexpr int nMaxBoundaries = 32;
 
 bool IsAttributeLayer(const CTiledLayer& layer) {
     return layer.strName == QLatin1String(szAttributeLayer) ||
@@ -170,144 +170,6 @@ QSize TileGrid(int n) {
     return QSize(nCols, nRows);
 }
 
-std::vector<quint32> Distinct(const std::vector<quint32>& ids) {
-    std::vector<quint32> distinct = ids;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (!distinct.empty() && distinct.front() == 0)
-        distinct.erase(distinct.begin());
-    return distinct;
-}
-
-// The pictures of runs of layers, as tile ids of one atlas.
-class CRunPictures {
-public:
-    CRunPictures(CLayerCompositor& compositor, CTileAtlas& atlas, QRgb rgbBackground,
-                 bool bBackground)
-        : m_compositor(compositor), m_atlas(atlas), m_rgbBackground(rgbBackground),
-          m_bBackground(bBackground) {}
-
-    // The tile id of every cell for the layers nFirst to nLast (none when nFirst > nLast);
-    // the run from layer 0 is the base layer.
-    void Cells(int nFirst, int nLast, std::vector<quint32>& ids) {
-        const std::size_t nCells = m_cells.size();
-        if (nFirst > nLast) {
-            ids.assign(nCells, 0);
-            return;
-        }
-        m_compositor.Group(nFirst, nLast, m_cells);
-        ids.resize(m_cells.size());
-        for (std::size_t i = 0; i < m_cells.size(); ++i)
-            ids[i] = Id(m_cells[i], nFirst == 0);
-    }
-    void SetCellCount(std::size_t nCells) { m_cells.resize(nCells); }
-    // The different tile ids (but 0) of the runs from layer nFirst to each of ends, the
-    // layers after them, ascending: the run grows one layer at a time.
-    std::vector<std::vector<quint32>> DistinctRuns(int nFirst, const std::vector<int>& ends) {
-        std::vector<std::vector<quint32>> distinct;
-        std::fill(m_cells.begin(), m_cells.end(), quint32(nFirst));
-        std::vector<quint32> ids(m_cells.size());
-        int n = nFirst;
-        for (const int nEnd : ends) {
-            for (; n < nEnd; ++n)
-                m_compositor.Extend(nFirst, n, m_cells);
-            for (std::size_t i = 0; i < m_cells.size(); ++i)
-                ids[i] = Id(m_cells[i], nFirst == 0);
-            distinct.push_back(Distinct(ids));
-        }
-        return distinct;
-    }
-
-private:
-    quint32 Id(quint32 nNode, bool bBase) {
-        if (nNode >= m_ids.size())
-            m_ids.resize(std::max<std::size_t>(nNode + 1, m_ids.size() * 2), nUnknown);
-        quint32& nId = m_ids[nNode];
-        if (nId == nUnknown) {
-            if (m_compositor.IsEmpty(nNode) && (!bBase || !m_bBackground))
-                nId = 0;
-            else if (bBase)
-                nId = m_atlas.AddOpaque(m_compositor.Render(nNode), m_rgbBackground);
-            else
-                nId = m_atlas.AddKeyed(m_compositor.Render(nNode));
-        }
-        return nId;
-    }
-
-    static constexpr quint32 nUnknown = std::numeric_limits<quint32>::max();
-    CLayerCompositor& m_compositor;
-    CTileAtlas& m_atlas;
-    QRgb m_rgbBackground;
-    bool m_bBackground;
-    std::vector<quint32> m_cells;
-    std::vector<quint32> m_ids; // by node
-};
-
-std::size_t UnionSize(const std::vector<quint32>& a, const std::vector<quint32>& b,
-                      const std::vector<quint32>& c) {
-    std::vector<quint32> ab, abc;
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(ab));
-    std::set_union(ab.begin(), ab.end(), c.begin(), c.end(), std::back_inserter(abc));
-    return abc.size();
-}
-
-// The boundaries a run may start at: every layer but the first, or as many as
-// nMaxBoundaries of them spread evenly, since every pair of boundaries is tried.
-std::vector<int> CandidateBoundaries(int nLayers, QStringList& warnings) {
-    std::vector<int> bounds;
-    if (nLayers - 1 <= nMaxBoundaries) {
-        for (int n = 1; n < nLayers; ++n)
-            bounds.push_back(n);
-        return bounds;
-    }
-    for (int k = 0; k < nMaxBoundaries; ++k)
-        bounds.push_back(1 + int(qint64(k) * (nLayers - 2) / (nMaxBoundaries - 1)));
-    warnings << QStringLiteral("The map draws %1 tile layers; the boundaries of its Tile1, Tile2 "
-                               "and Object runs are sought among %2 of them, evenly spread.")
-                    .arg(nLayers)
-                    .arg(nMaxBoundaries);
-    return bounds;
-}
-
-// The three runs of layers (first, last): with more layers than three, the boundaries that
-// need the fewest different tiles.
-std::array<std::pair<int, int>, 3> ChooseRuns(CRunPictures& pictures, int nLayers,
-                                              QStringList& warnings) {
-    std::array<std::pair<int, int>, 3> runs{{{0, 0}, {1, 1}, {2, 2}}};
-    if (nLayers <= 3)
-        return runs;
-    const std::vector<int> bounds = CandidateBoundaries(nLayers, warnings);
-    // By first layer and the layer after the run.
-    std::map<std::pair<int, int>, std::vector<quint32>> distinct;
-    std::vector<int> starts = bounds;
-    starts.insert(starts.begin(), 0);
-    for (const int nFirst : starts) {
-        // The base run leaves two layers at least for the others.
-        std::vector<int> ends;
-        for (const int nEnd : bounds)
-            if (nEnd > nFirst && (nFirst > 0 || nEnd <= nLayers - 2))
-                ends.push_back(nEnd);
-        if (nFirst > 0)
-            ends.push_back(nLayers);
-        std::vector<std::vector<quint32>> runDistinct = pictures.DistinctRuns(nFirst, ends);
-        for (std::size_t i = 0; i < ends.size(); ++i)
-            distinct[{nFirst, ends[i]}] = std::move(runDistinct[i]);
-    }
-    std::size_t nBest = std::numeric_limits<std::size_t>::max();
-    for (const int a : bounds)
-        for (const int b : bounds) {
-            if (b <= a)
-                continue;
-            const std::size_t n =
-                UnionSize(distinct[{0, a}], distinct[{a, b}], distinct[{b, nLayers}]);
-            if (n < nBest) {
-                nBest = n;
-                runs = {{{0, a - 1}, {a, b - 1}, {b, nLayers - 1}}};
-            }
-        }
-    return runs;
-}
-
 // The layers drawn: the visible ones, or every one when all are hidden.
 std::vector<CDrawnLayer> DrawnLayers(const CLayerPlan& plan, QStringList& warnings) {
     if (plan.visible.empty())
@@ -315,6 +177,33 @@ std::vector<CDrawnLayer> DrawnLayers(const CLayerPlan& plan, QStringList& warnin
     for (const CDrawnLayer& layer : plan.hidden)
         warnings << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
     return plan.visible;
+}
+
+// Names the keyed runs whose cells lose translucent pixels, with the layers they come from.
+void WarnAboutTranslucency(const CLayerCompositor& compositor, const CRunChoice& choice,
+                           QStringList& warnings) {
+    constexpr const char* runNames[] = {szTile1Layer, szTile2Layer, szObjectLayer};
+    constexpr int nMaxNamed = 5;
+    for (std::size_t r = 1; r < 3; ++r) {
+        if (choice.translucentCells[r] == 0)
+            continue;
+        QStringList layers;
+        int nMore = 0;
+        for (int n = choice.runs[r].first; n <= choice.runs[r].second; ++n)
+            if (compositor.IsTranslucent(n)) {
+                if (layers.size() < nMaxNamed)
+                    layers << QStringLiteral("'%1'").arg(compositor.Layer(n).pLayer->strName);
+                else
+                    ++nMore;
+            }
+        QString strLayers = layers.join(QStringLiteral(", "));
+        if (nMore > 0)
+            strLayers += QStringLiteral(" and %1 more").arg(nMore);
+        warnings << QStringLiteral("%1 (from %2): %3 cells lose their translucent pixels, which "
+                                   "a keyed layer draws opaque or not at all.")
+                        .arg(QLatin1String(runNames[r]), strLayers)
+                        .arg(choice.translucentCells[r]);
+    }
 }
 
 // The three runs' cells as tile numbers: each different picture numbered in the order it
@@ -454,11 +343,12 @@ CTiledImport CDrawnConverter::Convert() {
     CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
     // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
     CRunPictures pictures(compositor, atlas, Background(),
-                          m_tiled.backgroundColor.has_value() && !plan.pWallpaper);
-    pictures.SetCellCount(std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight));
+                          m_tiled.backgroundColor.has_value() && !plan.pWallpaper,
+                          std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight));
     const int nLayers = int(drawn.size());
-    const CNumberedTiles numbered =
-        NumberTiles(pictures, ChooseRuns(pictures, nLayers, result.warnings), nLayers);
+    const CRunChoice choice = ChooseRuns(pictures, nLayers, nMaxTiles, result.warnings);
+    WarnAboutTranslucency(compositor, choice, result.warnings);
+    const CNumberedTiles numbered = NumberTiles(pictures, choice.runs, nLayers);
 
     result.pMap = std::make_unique<CMapData>();
     CMapData& map = *result.pMap;

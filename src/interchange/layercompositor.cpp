@@ -185,6 +185,21 @@ void CLayerCompositor::Extend(int nFirst, int n, std::vector<quint32>& cells) {
     }
 }
 
+bool CLayerCompositor::IsTranslucent(int n) const {
+    const CLayerCells& layer = m_layers[std::size_t(n)];
+    if (layer.drawn.fOpacity < 1 || (layer.drawn.tint && qAlpha(*layer.drawn.tint) < 255))
+        return true;
+    if (layer.bAligned)
+        return std::any_of(layer.lids.begin(), layer.lids.end(), [&](quint32 nLid) {
+            return nLid != 0 && m_tiles.Picture(nLid).bTranslucent;
+        });
+    for (const std::vector<CDrawing>& list : layer.lists)
+        for (const CDrawing& d : list)
+            if (m_tiles.Picture(d.dwGid).bTranslucent)
+                return true;
+    return false;
+}
+
 void CLayerCompositor::Draw(QPainter& painter, const CLayerCells& layer, quint32 nLid) const {
     painter.setOpacity(layer.drawn.fOpacity);
     if (layer.bAligned) {

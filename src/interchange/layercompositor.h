@@ -28,6 +28,9 @@ public:
     CLayerCompositor(const CTiledMap& map, std::vector<CDrawnLayer> layers, CTileSource& tiles);
 
     int LayerCount() const { return int(m_layers.size()); }
+    const CDrawnLayer& Layer(int n) const { return m_layers[std::size_t(n)].drawn; }
+    // Whether layer n draws translucent pixels: its opacity, its tint or its tiles'.
+    bool IsTranslucent(int n) const;
     // The node of every cell (row by row) for the layers nFirst to nLast.
     void Group(int nFirst, int nLast, std::vector<quint32>& cells);
     // Lays layer n over cells, the nodes of the run from layer nFirst to layer n - 1 (all

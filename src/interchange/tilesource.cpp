@@ -31,14 +31,15 @@ QImage Flipped(const QImage& image, DWORD dwGid) {
     return out;
 }
 
-bool IsOpaque(const QImage& image) {
+// Whether any pixel's alpha is such.
+template <typename Test> bool AnyAlpha(const QImage& image, Test test) {
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(p[x]) != 255)
-                return false;
+            if (test(qAlpha(p[x])))
+                return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -129,7 +130,8 @@ const CTileSource::CPicture& CTileSource::Picture(DWORD dwGid) {
     picture.bDiagonal = dwGid & GID_FLIPPED_DIAGONALLY;
     if (!image.isNull()) {
         picture.image = Flipped(image, dwGid);
-        picture.bOpaque = IsOpaque(picture.image);
+        picture.bOpaque = !AnyAlpha(picture.image, [](int a) { return a != 255; });
+        picture.bTranslucent = AnyAlpha(picture.image, [](int a) { return a != 0 && a != 255; });
     }
     return m_pictures[dwGid] = std::move(picture);
 }

@@ -26,7 +26,8 @@ public:
         QSize sizeTile; // the tile's size before a diagonal flip
         QPoint offset;  // the tileset's tile offset
         bool bDiagonal = false;
-        bool bOpaque = false; // every pixel of the image opaque
+        bool bOpaque = false;      // every pixel of the image opaque
+        bool bTranslucent = false; // some pixel neither opaque nor wholly transparent
     };
     // The picture a cell's gid draws. Refuses a gid of no tileset and a tile whose image is
     // missing or no image.

@@ -420,6 +420,63 @@ TEST_F(DrawnImportTest, MoreThanThreeLayersSplitWhereTheFewestTilesAreNeeded) {
     EXPECT_EQ(map.m_nTileCols * map.m_nTileRows, 2);
 }
 
+TEST_F(DrawnImportTest, TranslucentLayersStayInTile1WhereASplitThereFits) {
+    // A varied ground under a soft shadow at 40 % alpha: keyed, the shadow would vanish.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    PatternImage(16, 13, QSize(16, 16), 0, 0, rng).save(strIn + QStringLiteral("/a.png"));
+    QImage shadow(16, 16, QImage::Format_ARGB32);
+    shadow.fill(qRgba(0, 0, 40, 100));
+    shadow.save(strIn + QStringLiteral("/shadow.png"));
+    const auto map = [&](int nWidth, int nHeight, int nGroundTiles) {
+        std::vector<quint32> ground, shade;
+        for (int i = 0; i < nWidth * nHeight; ++i) {
+            ground.push_back(1 + quint32(i % nGroundTiles));
+            shade.push_back(i < nGroundTiles && i % 2 == 0 ? 209 : 0);
+        }
+        return SimpleMap(nWidth, nHeight,
+                         QStringLiteral(" <layer name=\"Ground\" width=\"%1\" height=\"%2\"><data "
+                                        "encoding=\"csv\">%3</data></layer>\n <layer "
+                                        "name=\"Shadow\" width=\"%1\" height=\"%2\"><data "
+                                        "encoding=\"csv\">%4</data></layer>\n")
+                             .arg(nWidth)
+                             .arg(nHeight)
+                             .arg(Csv(ground), Csv(shade)))
+            .replace(QStringLiteral("</tileset>\n"),
+                     QStringLiteral("</tileset>\n <tileset firstgid=\"209\" name=\"s\" "
+                                    "tilewidth=\"16\" tileheight=\"16\"><image "
+                                    "source=\"shadow.png\"/></tileset>\n"))
+            .toUtf8();
+    };
+    // 6 x 4 cells of 12 ground tiles, 6 of them shadowed: the two fit in Tile1 together, as
+    // 18 tiles.
+    MapFixture::WriteFile(strIn + QStringLiteral("/soft.tmx"), map(6, 4, 12));
+    EXPECT_EQ(Import(strIn + QStringLiteral("/soft.tmx")), QStringList());
+    CMapData soft;
+    soft.OpenWorkFile(Wok());
+    std::set<int> tile1;
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(soft.MapCell(i % 6, i / 6) & 0x00FF00FFu, 0u) << "cell " << i;
+        tile1.insert(Tile1Of(soft.MapCell(i % 6, i / 6)));
+    }
+    EXPECT_EQ(tile1.size(), 18u);
+    ExpectLooksAsTiledDrawsIt(strIn + QStringLiteral("/soft.tmx"), QStringLiteral("soft"));
+
+    // 20 x 16 cells of 208 ground tiles, 104 of the first 208 cells shadowed: together they
+    // would need 264 tiles, so the shadow is keyed in Tile2 and the import says what is lost.
+    MapFixture::WriteFile(strIn + QStringLiteral("/varied.tmx"), map(20, 16, 208));
+    const QStringList warnings = Import(strIn + QStringLiteral("/varied.tmx"), "varied");
+    EXPECT_EQ(warnings, QStringList{QStringLiteral(
+                            "Tile2 (from 'Shadow'): 104 cells lose their translucent pixels, "
+                            "which a keyed layer draws opaque or not at all.")});
+    CMapData varied;
+    varied.OpenWorkFile(Wok("varied"));
+    std::set<int> ground;
+    for (int i = 0; i < 320; ++i)
+        ground.insert(Tile1Of(varied.MapCell(i % 20, i / 20)));
+    EXPECT_EQ(ground.size(), 208u);
+}
+
 TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
     const QString strIn = folder.file(QStringLiteral("in"));
     QDir().mkpath(strIn);
