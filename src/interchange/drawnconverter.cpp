@@ -12,6 +12,7 @@
 #include "tilesource.h"
 
 #include <QBuffer>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -40,14 +41,7 @@ int ClampedOffset(double f) {
     return int(std::floor(std::clamp(f, -fLimit, fLimit) + 0.5));
 }
 
-// What the converter finds in the layer tree.
-struct CLayerPlan {
-    std::vector<CDrawnLayer> visible;
-    std::vector<CDrawnLayer> hidden;
-    std::vector<const CTiledLayer*> attributes;
-    const CTiledLayer* pWallpaper = nullptr;
-    QStringList warnings;
-};
+using CLayerPlan = CDrawnConverter::CLayerPlan;
 
 // What a layer takes from the groups it lies in.
 struct CInherited {
@@ -232,29 +226,28 @@ CNumberedTiles NumberTiles(CRunPictures& pictures, const std::array<std::pair<in
             }
         }
     }
-    if (tiles.order.size() > std::size_t(nMaxTiles))
-        Refuse(QStringLiteral("the map"),
-               QStringLiteral("it needs %1 different tiles; a work file holds at most %2.")
-                   .arg(tiles.order.size())
-                   .arg(nMaxTiles));
     return tiles;
 }
 
-// The attribute byte of every cell (row by row), from the layers that give them.
+// The attribute byte of every cell of part (row by row), from the layers that give them.
 std::vector<BYTE> ReadAttributes(const CTiledMap& tiled,
                                  const std::vector<const CTiledLayer*>& layers,
-                                 const CTileSource& tiles) {
-    const std::size_t nCells = std::size_t(tiled.nWidth) * std::size_t(tiled.nHeight);
-    std::vector<BYTE> attributes(nCells, 0);
+                                 const CTileSource& tiles, const QRect& part) {
+    std::vector<BYTE> attributes(std::size_t(part.width()) * std::size_t(part.height()), 0);
     for (const CTiledLayer* pLayer : layers)
-        for (std::size_t i = 0; i < nCells; ++i)
-            if (pLayer->gids[i] != 0)
-                attributes[i] =
-                    BYTE(AttributeOf(tiles, pLayer->gids[i],
-                                     QStringLiteral("%1, cell (%2, %3)")
-                                         .arg(pLayer->strWhere)
-                                         .arg(qint64(i) % tiled.nWidth + tiled.origin.x())
-                                         .arg(qint64(i) / tiled.nWidth + tiled.origin.y())));
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const DWORD dwGid =
+                    pLayer->gids[std::size_t(y) * std::size_t(tiled.nWidth) + std::size_t(x)];
+                if (dwGid != 0)
+                    attributes[std::size_t(y - part.top()) * std::size_t(part.width()) +
+                               std::size_t(x - part.left())] =
+                        BYTE(AttributeOf(tiles, dwGid,
+                                         QStringLiteral("%1, cell (%2, %3)")
+                                             .arg(pLayer->strWhere)
+                                             .arg(x + tiled.origin.x())
+                                             .arg(y + tiled.origin.y())));
+            }
     return attributes;
 }
 
@@ -284,31 +277,38 @@ void FillCells(const CNumberedTiles& tiles, const std::vector<BYTE>& attributes,
     }
 }
 
-// The tileset image of the numbered tiles, as PNG; sets the map's key colour.
-QByteArray EncodeTileset(const CTileAtlas& atlas, const CNumberedTiles& tiles, CMapData& map) {
-    const QImage image =
-        atlas.Tileset(tiles.order, map.m_nTileCols, map.m_nTileRows, map.m_clrTileKey);
+QByteArray EncodePng(const QImage& image, const char* pszWhat) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        Refuse(QStringLiteral("the map"), QStringLiteral("its tileset cannot be encoded."));
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its %1 cannot be encoded.").arg(QLatin1String(pszWhat)));
     return png;
 }
 
 } // namespace
 
-CDrawnConverter::CDrawnConverter(const CTiledMap& tiled, QString strOutFolder,
-                                 const QString& strSaveName)
-    : m_tiled(tiled), m_strOutFolder(std::move(strOutFolder)),
-      m_strTilesetName(TilesetName(strSaveName)) {}
+CDrawnConverter::CDrawnConverter(const CTiledMap& tiled, QString strOutFolder)
+    : m_tiled(tiled), m_strOutFolder(std::move(strOutFolder)), m_plan(PlanLayers(tiled)),
+      m_tiles(tiled), m_compositor(tiled, DrawnLayers(m_plan, m_warnings), m_tiles) {
+    m_warnings << m_plan.warnings;
+}
 
 QString CDrawnConverter::TilesetName(const QString& strSaveName) {
     return strSaveName + QStringLiteral("-tiles.png");
 }
 
-void CDrawnConverter::CheckCellSize() const {
-    const int tw = m_tiled.nTileWidth, th = m_tiled.nTileHeight;
+QString CDrawnConverter::WallpaperName(const QString& strSaveName) {
+    return strSaveName + QStringLiteral("-wallpaper.png");
+}
+
+QRect CDrawnConverter::Cells() const {
+    return QRect(0, 0, m_tiled.nWidth, m_tiled.nHeight);
+}
+
+CDrawnConverter::CLayerPlan CDrawnConverter::PlanLayers(const CTiledMap& tiled) {
+    const int tw = tiled.nTileWidth, th = tiled.nTileHeight;
     if (tw > nMaxCellPixels || th > nMaxCellPixels)
         Refuse(QStringLiteral("the map"),
                QStringLiteral("its cells of %1 x %2 pixels are larger than the %3 x %3 of a "
@@ -316,6 +316,9 @@ void CDrawnConverter::CheckCellSize() const {
                    .arg(tw)
                    .arg(th)
                    .arg(nMaxCellPixels));
+    CLayerPlan plan;
+    ::PlanLayers(tiled.layers, {}, plan);
+    return plan;
 }
 
 QRgb CDrawnConverter::Background() const {
@@ -323,11 +326,65 @@ QRgb CDrawnConverter::Background() const {
     return clr ? qRgb(GetRValue(*clr), GetGValue(*clr), GetBValue(*clr)) : qRgb(255, 255, 255);
 }
 
-CTiledImport CDrawnConverter::Convert() {
-    CheckCellSize();
+std::size_t CDrawnConverter::TilesNeeded(const CPart& part) {
+    CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
+    const bool bBackground = m_tiled.backgroundColor.has_value() && !m_plan.pWallpaper;
+    CRunPictures pictures(m_compositor, atlas, Background(), bBackground, part.cells);
+    QStringList warnings;
+    const CRunChoice choice =
+        ChooseRuns(pictures, LayerCount(), part.nBakedLayers, nMaxTiles, warnings);
+    return NumberTiles(pictures, choice.runs, LayerCount()).order.size();
+}
+
+QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStringList& warnings) {
+    const int tw = m_tiled.nTileWidth, th = m_tiled.nTileHeight;
+    constexpr qint64 nMaxPixels = qint64(1) << 26;
+    if (qint64(part.cells.width()) * tw * part.cells.height() * th > nMaxPixels)
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its %1 x %2 cells of %3 x %4 pixels make a wallpaper of more "
+                              "than %5 pixels to bake layers into.")
+                   .arg(part.cells.width())
+                   .arg(part.cells.height())
+                   .arg(tw)
+                   .arg(th)
+                   .arg(nMaxPixels));
+    QImage picture(part.cells.width() * tw, part.cells.height() * th,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Background());
+    QPainter painter(&picture);
+    if (m_plan.pWallpaper && !m_plan.pWallpaper->strImageSource.isEmpty()) {
+        CImportImages images(m_strOutFolder);
+        images.Load(m_plan.pWallpaper->strImagePath, m_plan.pWallpaper->strImageSource,
+                    m_plan.pWallpaper->strWhere);
+        painter.setOpacity(std::clamp(m_plan.pWallpaper->fOpacity, 0.0, 1.0));
+        painter.drawImage(-part.cells.left() * tw, -part.cells.top() * th,
+                          QImage(m_plan.pWallpaper->strImagePath));
+        painter.setOpacity(1);
+    }
+    std::vector<quint32> cells;
+    m_compositor.Group(0, part.nBakedLayers - 1, part.cells, cells);
+    std::map<quint32, QImage> drawn;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        auto it = drawn.find(cells[i]);
+        if (it == drawn.end())
+            it = drawn.emplace(cells[i], m_compositor.Render(cells[i])).first;
+        painter.drawImage(int(i % std::size_t(part.cells.width())) * tw,
+                          int(i / std::size_t(part.cells.width())) * th, it->second);
+    }
+    painter.end();
+    QStringList baked;
+    for (int n = 0; n < part.nBakedLayers; ++n)
+        baked << QStringLiteral("'%1'").arg(m_compositor.Layer(n).pLayer->strName);
+    warnings << QStringLiteral("The layers %1 are baked into the wallpaper %2; they are no "
+                               "longer tiles to edit.")
+                    .arg(baked.join(QStringLiteral(", ")), WallpaperName(part.strSaveName));
+    map.m_strWallpaperPath = WallpaperName(part.strSaveName);
+    map.m_nWallpaperAlpha = 255;
+    return EncodePng(picture.convertToFormat(QImage::Format_RGB32), "baked wallpaper");
+}
+
+CTiledImport CDrawnConverter::Convert(const CPart& part) {
     CTiledImport result;
-    CLayerPlan plan;
-    PlanLayers(m_tiled.layers, {}, plan);
     if (m_tiled.bInfinite)
         result.warnings << QStringLiteral("The map is infinite; it is cropped to the %1 x %2 "
                                           "cells Tiled draws of it, from cell (%3, %4).")
@@ -335,42 +392,49 @@ CTiledImport CDrawnConverter::Convert() {
                                .arg(m_tiled.nHeight)
                                .arg(m_tiled.origin.x())
                                .arg(m_tiled.origin.y());
-    const std::vector<CDrawnLayer> drawn = DrawnLayers(plan, result.warnings);
-    result.warnings << plan.warnings;
+    result.warnings << m_warnings;
 
-    CTileSource tiles(m_tiled);
-    CLayerCompositor compositor(m_tiled, drawn, tiles);
     CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
     // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
-    CRunPictures pictures(compositor, atlas, Background(),
-                          m_tiled.backgroundColor.has_value() && !plan.pWallpaper,
-                          std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight));
-    const int nLayers = int(drawn.size());
-    const CRunChoice choice = ChooseRuns(pictures, nLayers, nMaxTiles, result.warnings);
-    WarnAboutTranslucency(compositor, choice, result.warnings);
+    const bool bBackground = m_tiled.backgroundColor.has_value() && !m_plan.pWallpaper;
+    CRunPictures pictures(m_compositor, atlas, Background(), bBackground, part.cells);
+    const int nLayers = LayerCount();
+    const CRunChoice choice =
+        ChooseRuns(pictures, nLayers, part.nBakedLayers, nMaxTiles, result.warnings);
+    WarnAboutTranslucency(m_compositor, choice, result.warnings);
     const CNumberedTiles numbered = NumberTiles(pictures, choice.runs, nLayers);
+    if (numbered.order.size() > std::size_t(nMaxTiles))
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("it needs %1 different tiles; a work file holds at most %2.")
+                   .arg(numbered.order.size())
+                   .arg(nMaxTiles));
 
     result.pMap = std::make_unique<CMapData>();
     CMapData& map = *result.pMap;
     const QSize grid = TileGrid(int(numbered.order.size()));
     map.m_nCellWidth = m_tiled.nTileWidth;
     map.m_nCellHeight = m_tiled.nTileHeight;
-    map.m_nMapCols = m_tiled.nWidth;
-    map.m_nMapRows = m_tiled.nHeight;
+    map.m_nMapCols = part.cells.width();
+    map.m_nMapRows = part.cells.height();
     map.m_nTileCols = grid.width();
     map.m_nTileRows = grid.height();
     map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
     map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
-    FillCells(numbered, ReadAttributes(m_tiled, plan.attributes, tiles), map);
-    result.drawnTileset = EncodeTileset(atlas, numbered, map);
-    map.m_strTilesetPath = m_strTilesetName;
+    FillCells(numbered, ReadAttributes(m_tiled, m_plan.attributes, m_tiles, part.cells), map);
+    result.drawnTileset =
+        EncodePng(atlas.Tileset(numbered.order, map.m_nTileCols, map.m_nTileRows, map.m_clrTileKey),
+                  "tileset");
+    map.m_strTilesetPath = TilesetName(part.strSaveName);
 
-    CImportImages images(m_strOutFolder);
-    if (plan.pWallpaper)
-        images.ReadWallpaper(*plan.pWallpaper, map);
-    result.copies = std::move(images.Copies());
+    if (part.nBakedLayers > 0) {
+        result.drawnWallpaper = BakeWallpaper(part, map, result.warnings);
+    } else if (m_plan.pWallpaper) {
+        CImportImages images(m_strOutFolder);
+        images.ReadWallpaper(*m_plan.pWallpaper, map);
+        result.copies = std::move(images.Copies());
+    }
 
-    for (const auto& [pTileset, nCount] : tiles.MissingTiles())
+    for (const auto& [pTileset, nCount] : m_tiles.MissingTiles())
         result.warnings << QStringLiteral("%1: %2 cells name tiles it does not have; they are "
                                           "drawn empty.")
                                .arg(pTileset->strWhere)

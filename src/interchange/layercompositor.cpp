@@ -145,14 +145,14 @@ void CLayerCompositor::ListDrawings(CLayerCells& layer,
     }
 }
 
-void CLayerCompositor::Group(int nFirst, int nLast, std::vector<quint32>& cells) {
-    cells.assign(std::size_t(m_map.nWidth) * std::size_t(m_map.nHeight), quint32(nFirst));
+void CLayerCompositor::Group(int nFirst, int nLast, const QRect& part,
+                             std::vector<quint32>& cells) {
+    cells.assign(std::size_t(part.width()) * std::size_t(part.height()), quint32(nFirst));
     for (int n = nFirst; n <= nLast; ++n)
-        Extend(nFirst, n, cells);
+        Extend(nFirst, n, part, cells);
 }
 
-void CLayerCompositor::Extend(int nFirst, int n, std::vector<quint32>& cells) {
-    const std::size_t nCells = cells.size();
+void CLayerCompositor::Extend(int nFirst, int n, const QRect& part, std::vector<quint32>& cells) {
     const CLayerCells& layer = m_layers[std::size_t(n)];
     const std::vector<quint32>& lids = layer.lids;
     // An opaque tile that fills its cell hides whatever lies beneath: cells showing it
@@ -165,23 +165,28 @@ void CLayerCompositor::Extend(int nFirst, int n, std::vector<quint32>& cells) {
     quint32 nLastNode = 0;
     quint32 nLastLid = 0;
     bool bLastCovers = false;
-    for (std::size_t i = 0; i < nCells; ++i) {
-        const quint32 nLid = lids[i];
-        if (nLid != nLastLid) {
-            nLastLid = nLid;
-            bLastCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
+    std::size_t i = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const quint32* pLids =
+            lids.data() + std::size_t(y) * std::size_t(m_map.nWidth) + std::size_t(part.left());
+        for (int x = 0; x < part.width(); ++x, ++i) {
+            const quint32 nLid = pLids[x];
+            if (nLid != nLastLid) {
+                nLastLid = nLid;
+                bLastCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
+            }
+            const bool bCovers = nLid != 0 && bLastCovers;
+            const quint32 nParent = bCovers ? quint32(nFirst) : cells[i];
+            const quint64 nKey = bCovers ? (nCoverKey | nLid) : (quint64(nParent) << 32 | nLid);
+            if (nKey != nLastKey) {
+                const auto [it, bNew] = m_nodeIndex.emplace(nKey, quint32(m_nodes.size()));
+                if (bNew)
+                    m_nodes.push_back({nParent, nLid, n, m_nodes[nParent].bEmpty && nLid == 0});
+                nLastKey = nKey;
+                nLastNode = it->second;
+            }
+            cells[i] = nLastNode;
         }
-        const bool bCovers = nLid != 0 && bLastCovers;
-        const quint32 nParent = bCovers ? quint32(nFirst) : cells[i];
-        const quint64 nKey = bCovers ? (nCoverKey | nLid) : (quint64(nParent) << 32 | nLid);
-        if (nKey != nLastKey) {
-            const auto [it, bNew] = m_nodeIndex.emplace(nKey, quint32(m_nodes.size()));
-            if (bNew)
-                m_nodes.push_back({nParent, nLid, n, m_nodes[nParent].bEmpty && nLid == 0});
-            nLastKey = nKey;
-            nLastNode = it->second;
-        }
-        cells[i] = nLastNode;
     }
 }
 

@@ -31,11 +31,11 @@ public:
     const CDrawnLayer& Layer(int n) const { return m_layers[std::size_t(n)].drawn; }
     // Whether layer n draws translucent pixels: its opacity, its tint or its tiles'.
     bool IsTranslucent(int n) const;
-    // The node of every cell (row by row) for the layers nFirst to nLast.
-    void Group(int nFirst, int nLast, std::vector<quint32>& cells);
-    // Lays layer n over cells, the nodes of the run from layer nFirst to layer n - 1 (all
-    // nFirst for an empty run).
-    void Extend(int nFirst, int n, std::vector<quint32>& cells);
+    // The node of every cell of part (row by row) for the layers nFirst to nLast.
+    void Group(int nFirst, int nLast, const QRect& part, std::vector<quint32>& cells);
+    // Lays layer n over cells, the nodes of part's cells for the run from layer nFirst to
+    // layer n - 1 (all nFirst for an empty run).
+    void Extend(int nFirst, int n, const QRect& part, std::vector<quint32>& cells);
     // Whether a node draws nothing at all, without drawing it.
     bool IsEmpty(quint32 nNode) const { return m_nodes[nNode].bEmpty; }
     // A node's picture: the cell, premultiplied, transparent where nothing is drawn.

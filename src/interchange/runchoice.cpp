@@ -61,8 +61,11 @@ public:
         std::size_t nTiles = std::numeric_limits<std::size_t>::max();
         qint64 nTranslucentCells = 0;
     };
-    CSplit Measure(int a, int b) const {
-        return {a, b, UnionSize(Of(0, a).distinct, Of(a, b).distinct, Of(b, m_nLayers).distinct),
+    // bTile1: whether the run up to a is a tile layer (else it is baked).
+    CSplit Measure(int a, int b, bool bTile1 = true) const {
+        return {a, b,
+                UnionSize(bTile1 ? Of(0, a).distinct : Of(0, 0).distinct, Of(a, b).distinct,
+                          Of(b, m_nLayers).distinct),
                 Of(a, b).nTranslucentCells + Of(b, m_nLayers).nTranslucentCells};
     }
     const CRunPictures::CTally& Of(int nFirst, int nEnd) const {
@@ -78,9 +81,25 @@ private:
 
 } // namespace
 
-CRunChoice ChooseRuns(CRunPictures& pictures, int nLayers, int nMaxTiles, QStringList& warnings) {
+CRunChoice ChooseRuns(CRunPictures& pictures, int nLayers, int nBaked, int nMaxTiles,
+                      QStringList& warnings) {
     CTallies tallies(pictures, nLayers);
     CTallies::CSplit best;
+    if (nBaked > 0) {
+        std::vector<int> ends;
+        for (int n = nBaked; n <= nLayers; ++n)
+            ends.push_back(n);
+        for (const int nFirst : ends)
+            tallies.Add(nFirst, ends);
+        for (const int b : ends) {
+            CTallies::CSplit split = tallies.Measure(nBaked, b, false);
+            if (split.nTiles < best.nTiles)
+                best = split;
+        }
+        return {{{{0, -1}, {nBaked, best.b - 1}, {best.b, nLayers - 1}}},
+                {0, tallies.Of(nBaked, best.b).nTranslucentCells,
+                 tallies.Of(best.b, nLayers).nTranslucentCells}};
+    }
     std::vector<int> bounds;
     if (nLayers <= 3) {
         const int a = std::min(1, nLayers), b = std::min(2, nLayers);

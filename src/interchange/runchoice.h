@@ -20,4 +20,7 @@ struct CRunChoice {
 // some of them, which a warning says). When that split fits in nMaxTiles but puts
 // translucent pixels in a keyed run, the split that fits and loses the fewest of them (any
 // run but Tile1 may be empty then) is taken, the one of the fewest tiles among equals.
-CRunChoice ChooseRuns(CRunPictures& pictures, int nLayers, int nMaxTiles, QStringList& warnings);
+// With nBaked bottom layers baked into the wallpaper, Tile1 stays empty and the other
+// layers are split into Tile2 and Object where the fewest tiles are needed.
+CRunChoice ChooseRuns(CRunPictures& pictures, int nLayers, int nBaked, int nMaxTiles,
+                      QStringList& warnings);

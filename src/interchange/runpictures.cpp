@@ -27,10 +27,10 @@ std::vector<quint32> Distinct(const std::vector<quint32>& ids) {
 
 void CRunPictures::Cells(int nFirst, int nLast, std::vector<quint32>& ids) {
     if (nFirst > nLast) {
-        ids.assign(m_cells.size(), 0);
+        ids.assign(std::size_t(m_part.width()) * std::size_t(m_part.height()), 0);
         return;
     }
-    m_compositor.Group(nFirst, nLast, m_cells);
+    m_compositor.Group(nFirst, nLast, m_part, m_cells);
     ids.resize(m_cells.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i)
         ids[i] = Id(m_cells[i], nFirst == 0);
@@ -38,12 +38,12 @@ void CRunPictures::Cells(int nFirst, int nLast, std::vector<quint32>& ids) {
 
 std::vector<CRunPictures::CTally> CRunPictures::Tally(int nFirst, const std::vector<int>& ends) {
     std::vector<CTally> tallies;
-    std::fill(m_cells.begin(), m_cells.end(), quint32(nFirst));
+    m_cells.assign(std::size_t(m_part.width()) * std::size_t(m_part.height()), quint32(nFirst));
     std::vector<quint32> ids(m_cells.size());
     int n = nFirst;
     for (const int nEnd : ends) {
         for (; n < nEnd; ++n)
-            m_compositor.Extend(nFirst, n, m_cells);
+            m_compositor.Extend(nFirst, n, m_part, m_cells);
         CTally tally;
         for (std::size_t i = 0; i < m_cells.size(); ++i) {
             ids[i] = Id(m_cells[i], nFirst == 0);

@@ -12,10 +12,11 @@ class CRunPictures {
 public:
     // bBackground: whether a base cell where nothing is drawn shows the background (else it
     // stays empty).
+    // The pictures of the cells of part (in the map's cells), row by row.
     CRunPictures(CLayerCompositor& compositor, CTileAtlas& atlas, QRgb rgbBackground,
-                 bool bBackground, std::size_t nCells)
+                 bool bBackground, const QRect& part)
         : m_compositor(compositor), m_atlas(atlas), m_rgbBackground(rgbBackground),
-          m_bBackground(bBackground), m_cells(nCells) {}
+          m_bBackground(bBackground), m_part(part) {}
 
     // The tile id of every cell for the layers nFirst to nLast (none when nFirst > nLast).
     void Cells(int nFirst, int nLast, std::vector<quint32>& ids);
@@ -38,6 +39,7 @@ private:
     CTileAtlas& m_atlas;
     QRgb m_rgbBackground;
     bool m_bBackground;
+    QRect m_part;
     std::vector<quint32> m_cells;
     std::vector<quint32> m_ids;      // by node
     std::vector<bool> m_translucent; // by node: a keyed picture with translucent pixels

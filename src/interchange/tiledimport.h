@@ -20,5 +20,7 @@ struct CTiledImport {
     // A map drawn into a tileset of its own: the PNG to write as the map's tileset image,
     // replacing any file of that name; empty when the work file uses the map's own image.
     QByteArray drawnTileset;
+    // Layers baked into a wallpaper: the PNG to write as the map's wallpaper, likewise.
+    QByteArray drawnWallpaper;
     QStringList warnings; // what the work file does not keep
 };

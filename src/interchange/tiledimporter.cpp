@@ -2,10 +2,12 @@
 
 #include "currentfolder.h"
 #include "drawnconverter.h"
+#include "file.h"
 #include "fileexception.h"
 #include "interchangeexception.h"
 #include "layoutconverter.h"
 #include "mapdata.h"
+#include "partindex.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
 #include "workfilewriter.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -36,58 +39,58 @@ void RefuseReplacingInputs(const QStringList& inputs, const QFileInfo& wok,
                                .arg(strWokPath, QFileInfo(strInput).fileName()));
 }
 
-} // namespace
-
-CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWokPath) {
-    const QFileInfo in(CCurrentFolder::Resolve(strInPath));
-    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
-    try {
-        // Tiled reads maps gzipped whole; so do we, whatever they are called.
-        QString strSuffix = in.suffix().toLower();
-        if (strSuffix == QLatin1String("gz"))
-            strSuffix = QFileInfo(in.completeBaseName()).suffix().toLower();
-        const bool bTmx = strSuffix == QLatin1String("tmx");
-        if (!bTmx && strSuffix != QLatin1String("tmj") && strSuffix != QLatin1String("json"))
-            Refuse({}, QStringLiteral("it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map."));
-        RefuseReplacingInputs({in.absoluteFilePath()}, wok, strWokPath);
-
-        const QByteArray bytes = ReadTiledFile(strInPath, CCurrentFolder::Get());
-        if (!QFileInfo(wok.absolutePath()).isDir())
-            throw CFileException::OnOpen(CFileException::badPath, strWokPath);
-        CTiledMap tiled;
-        if (bTmx)
-            ReadTmx(bytes, in.absolutePath(), tiled);
-        else
-            ReadTmj(bytes, in.absolutePath(), tiled);
-        QStringList inputs;
-        for (const CTiledTileset& tileset : tiled.tilesets)
-            inputs << tileset.strFilePath << tileset.strImagePath;
-        ForEachLayer(tiled.layers, [&](const CTiledLayer& layer) { inputs << layer.strImagePath; });
-        for (const CTiledTileset& tileset : tiled.tilesets)
-            for (const auto& [nId, tile] : tileset.tiles)
-                inputs << tile.strImagePath;
-        RefuseReplacingInputs(inputs, wok, strWokPath);
-        if (std::optional<CTiledImport> result =
-                CLayoutConverter(tiled, wok.absolutePath()).Convert())
-            return std::move(*result);
-        const QString strTileset =
-            QDir(wok.absolutePath()).filePath(CDrawnConverter::TilesetName(wok.completeBaseName()));
-        for (const QString& strInput : inputs)
-            if (!strInput.isEmpty() && SameFile(strTileset, strInput))
-                Refuse({},
-                       QStringLiteral("its drawn tileset %1 would replace %2.")
-                           .arg(QFileInfo(strTileset).fileName(), QFileInfo(strInput).fileName()));
-        return CDrawnConverter(tiled, wok.absolutePath(), wok.completeBaseName()).Convert();
-    } catch (const CInterchangeException& e) {
-        throw CInterchangeException(
-            QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
-    }
+// The type of map the file holds, by its name: TMX or else TMJ.
+bool IsTmx(const QFileInfo& in) {
+    // Tiled reads maps gzipped whole; so do we, whatever they are called.
+    QString strSuffix = in.suffix().toLower();
+    if (strSuffix == QLatin1String("gz"))
+        strSuffix = QFileInfo(in.completeBaseName()).suffix().toLower();
+    const bool bTmx = strSuffix == QLatin1String("tmx");
+    if (!bTmx && strSuffix != QLatin1String("tmj") && strSuffix != QLatin1String("json"))
+        Refuse({}, QStringLiteral("it is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map."));
+    return bTmx;
 }
 
-QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath) {
-    CTiledImport plan = Plan(strInPath, strWokPath);
-    // The images to copy are loaded into the map, so that the work file's writer takes them
-    // along as every save does: new files only, committed with the trio or not at all.
+// Reads the map for the work file wok, with the files it reads in inputs; refuses a work
+// file that would replace one of them.
+CTiledMap ReadMap(const CString& strInPath, const CString& strWokPath, QStringList& inputs) {
+    const QFileInfo in(CCurrentFolder::Resolve(strInPath));
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    const bool bTmx = IsTmx(in);
+    RefuseReplacingInputs({in.absoluteFilePath()}, wok, strWokPath);
+    const QByteArray bytes = ReadTiledFile(strInPath, CCurrentFolder::Get());
+    if (!QFileInfo(wok.absolutePath()).isDir())
+        throw CFileException::OnOpen(CFileException::badPath, strWokPath);
+    CTiledMap tiled;
+    if (bTmx)
+        ReadTmx(bytes, in.absolutePath(), tiled);
+    else
+        ReadTmj(bytes, in.absolutePath(), tiled);
+    inputs << in.absoluteFilePath();
+    for (const CTiledTileset& tileset : tiled.tilesets)
+        inputs << tileset.strFilePath << tileset.strImagePath;
+    ForEachLayer(tiled.layers, [&](const CTiledLayer& layer) { inputs << layer.strImagePath; });
+    for (const CTiledTileset& tileset : tiled.tilesets)
+        for (const auto& [nId, tile] : tileset.tiles)
+            inputs << tile.strImagePath;
+    RefuseReplacingInputs(inputs, wok, strWokPath);
+    return tiled;
+}
+
+// Refuses an image drawn for the map that would replace one it reads.
+void RefuseReplacingWithDrawn(const QString& strPath, const QStringList& inputs,
+                              const char* pszWhat) {
+    for (const QString& strInput : inputs)
+        if (!strInput.isEmpty() && SameFile(strPath, strInput))
+            Refuse({}, QStringLiteral("its drawn %1 %2 would replace %3.")
+                           .arg(QLatin1String(pszWhat), QFileInfo(strPath).fileName(),
+                                QFileInfo(strInput).fileName()));
+}
+
+// The map part's trio, with the images to copy loaded into the map, so that the work
+// file's writer takes them along as every save does: new files only, committed with the
+// trio or not at all.
+QStringList WritePart(CTiledImport& plan, const QString& strWokPath, const QString& strInPath) {
     CMapData& map = *plan.pMap;
     for (const CTiledImport::CImageCopy& copy : plan.copies) {
         const QString strName = QFileInfo(copy.strTo).fileName();
@@ -99,7 +102,98 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
                     QStringLiteral("%1 cannot be imported: %2 cannot be read as an image.")
                         .arg(strInPath, copy.strFrom));
     }
-    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    const QFileInfo wok(strWokPath);
     return plan.warnings + CWorkFileWriter::Write(map, wok.absolutePath(), wok.fileName(),
-                                                  wok.completeBaseName(), plan.drawnTileset);
+                                                  wok.completeBaseName(), plan.drawnTileset,
+                                                  plan.drawnWallpaper);
+}
+
+} // namespace
+
+CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWokPath) {
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    try {
+        QStringList inputs;
+        const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs);
+        if (std::optional<CTiledImport> result =
+                CLayoutConverter(tiled, wok.absolutePath()).Convert())
+            return std::move(*result);
+        RefuseReplacingWithDrawn(
+            QDir(wok.absolutePath()).filePath(CDrawnConverter::TilesetName(wok.completeBaseName())),
+            inputs, "tileset");
+        CDrawnConverter converter(tiled, wok.absolutePath());
+        return converter.Convert({converter.Cells(), wok.completeBaseName(), 0});
+    } catch (const CInterchangeException& e) {
+        throw CInterchangeException(
+            QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
+    }
+}
+
+QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath,
+                                   const CImportOptions& options) {
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    if (options.IsPlain()) {
+        CTiledImport plan = Plan(strInPath, strWokPath);
+        return WritePart(plan, wok.absoluteFilePath(), strInPath);
+    }
+    // Every part is drawn before anything is written, so that a part that cannot be drawn
+    // leaves nothing behind.
+    std::vector<CTiledImport> plans;
+    std::vector<QString> wokPaths;
+    CPartIndex index;
+    QStringList warnings;
+    bool bSplit = false;
+    try {
+        QStringList inputs;
+        const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs);
+        CDrawnConverter converter(tiled, wok.absolutePath());
+        CImportParts parts(converter, options, tiled.origin, wok.completeBaseName());
+        warnings = parts.Warnings();
+        const QDir folder(wok.absolutePath());
+        const QPoint areaOrigin = parts.Parts().front().cells.topLeft();
+        for (const CImportParts::CPart& part : parts.Parts()) {
+            const QString strPartWok = folder.filePath(part.strSaveName + QStringLiteral(".wok"));
+            RefuseReplacingInputs(inputs, QFileInfo(strPartWok), strPartWok);
+            RefuseReplacingWithDrawn(
+                folder.filePath(CDrawnConverter::TilesetName(part.strSaveName)), inputs, "tileset");
+            if (part.nBakedLayers > 0)
+                RefuseReplacingWithDrawn(
+                    folder.filePath(CDrawnConverter::WallpaperName(part.strSaveName)), inputs,
+                    "wallpaper");
+            plans.push_back(converter.Convert(part));
+            wokPaths.push_back(strPartWok);
+            index.parts.push_back(
+                {part.cells.translated(-areaOrigin), part.strSaveName + QStringLiteral(".wok")});
+            index.size = index.size.expandedTo(
+                QSize(index.parts.back().cells.right() + 1, index.parts.back().cells.bottom() + 1));
+        }
+        bSplit = parts.IsSplit();
+        if (bSplit)
+            RefuseReplacingInputs(inputs, QFileInfo(CPartIndex::PathFor(wok.absoluteFilePath())),
+                                  CPartIndex::PathFor(strWokPath));
+    } catch (const CInterchangeException& e) {
+        throw CInterchangeException(
+            QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
+    }
+    std::vector<QStringList> partWarnings;
+    for (std::size_t i = 0; i < plans.size(); ++i)
+        partWarnings.push_back(WritePart(plans[i], wokPaths[i], strInPath));
+    // What every part says is the whole map's, said once; the rest with the part's name.
+    for (const QString& strWarning : partWarnings.front())
+        if (std::all_of(partWarnings.begin(), partWarnings.end(),
+                        [&](const QStringList& list) { return list.contains(strWarning); }))
+            warnings << strWarning;
+    for (std::size_t i = 0; i < plans.size() && plans.size() > 1; ++i)
+        for (const QString& strWarning : partWarnings[i])
+            if (!warnings.contains(strWarning))
+                warnings << QFileInfo(wokPaths[i]).fileName() + QStringLiteral(": ") + strWarning;
+    if (bSplit) {
+        const QString strIndex = CPartIndex::PathFor(wok.absoluteFilePath());
+        CFile file;
+        file.Open(QFileInfo(strIndex).fileName(), CFile::modeWrite, wok.absolutePath());
+        const QByteArray text = index.Text();
+        file.Write(text.constData(), std::size_t(text.size()));
+        CFile::CommitTogether({&file});
+    }
+    return warnings;
 }

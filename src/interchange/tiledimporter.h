@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importparts.h"
 #include "tiledimport.h"
 
 // Reads a Tiled map (TMX for .tmx, TMJ for .tmj or .json, either of them gzipped) into a
@@ -13,6 +14,10 @@ public:
     // Reads and checks strInPath for the work file strWokPath, writing nothing.
     static CTiledImport Plan(const CString& strInPath, const CString& strWokPath);
     // Plan, then saves the trio with the images to copy, all committed together. Returns
-    // the warnings and what the save has to say about the images.
-    static QStringList Import(const CString& strInPath, const CString& strWokPath);
+    // the warnings and what the save has to say about the images. With options, the map is
+    // drawn (whatever its layout) as they ask: a region, bottom layers baked into the
+    // wallpaper, parts that are each their own trio (NAME-r1c2.wok...) with the index
+    // NAME.parts written last, once every part is.
+    static QStringList Import(const CString& strInPath, const CString& strWokPath,
+                              const CImportOptions& options = {});
 };

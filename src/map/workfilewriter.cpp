@@ -57,7 +57,8 @@ QStringList CWorkFileWriter::TrioPaths(const CString& strWokPath) {
 
 QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
                                    const CString& strWokName, const CString& strSaveName,
-                                   const QByteArray& tilesetBytes) {
+                                   const QByteArray& tilesetBytes,
+                                   const QByteArray& wallpaperBytes) {
     const CString strMapName = strSaveName + QStringLiteral(".map");
     const CString strTileName = strSaveName + QStringLiteral(".tile");
 
@@ -81,10 +82,16 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     mapFile.Open(strMapName, CFile::modeWrite, strFolder);
     CFile tileFile;
     tileFile.Open(strTileName, CFile::modeWrite, strFolder);
-    CFile tilesetFile;
-    if (!tilesetBytes.isEmpty()) {
-        tilesetFile.Open(map.m_strTilesetPath, CFile::modeWrite, strFolder);
-        tilesetFile.Write(tilesetBytes.constData(), std::size_t(tilesetBytes.size()));
+    // Images made for this map, each replacing the file of its name.
+    const std::pair<const QByteArray*, const CString*> made[] = {
+        {&tilesetBytes, &map.m_strTilesetPath}, {&wallpaperBytes, &map.m_strWallpaperPath}};
+    std::vector<std::unique_ptr<CFile>> madeFiles;
+    for (const auto& [pBytes, pstrName] : made) {
+        if (pBytes->isEmpty())
+            continue;
+        madeFiles.push_back(std::make_unique<CFile>());
+        madeFiles.back()->Open(*pstrName, CFile::modeWrite, strFolder);
+        madeFiles.back()->Write(pBytes->constData(), std::size_t(pBytes->size()));
     }
 
     const CWorkFileHeader header{.strTilesetPath = map.m_strTilesetPath,
@@ -112,8 +119,8 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
                        .arg(strWok, ReadableFileName(image.strName), QLatin1String(image.pszWhat));
     };
     QStringList targets{wokFile.GetFilePath(), mapFile.GetFilePath(), tileFile.GetFilePath()};
-    if (!tilesetBytes.isEmpty())
-        targets << tilesetFile.GetFilePath();
+    for (const auto& pFile : madeFiles)
+        targets << pFile->GetFilePath();
     std::vector<std::unique_ptr<ImageCopy>> images;
     const struct {
         const char* pszWhat;
@@ -153,8 +160,8 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     std::vector<CFile*> files;
     for (const auto& image : images)
         files.push_back(&image->file);
-    if (!tilesetBytes.isEmpty())
-        files.push_back(&tilesetFile);
+    for (const auto& pFile : madeFiles)
+        files.push_back(pFile.get());
     files.insert(files.end(), {&mapFile, &tileFile, &wokFile});
     CFile::CommitTogether(files);
 

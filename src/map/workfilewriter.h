@@ -20,10 +20,11 @@ public:
     // open other than the map's own (a different file of that name is in the folder).
     // tilesetBytes, when given, is a tileset image made for this map (an import draws
     // one): it is written under the map's tileset name with the trio, replacing the file
-    // there.
+    // there; wallpaperBytes likewise under the wallpaper's name.
     static QStringList Write(const CMapData& map, const CString& strFolder,
                              const CString& strWokName, const CString& strSaveName,
-                             const QByteArray& tilesetBytes = {});
+                             const QByteArray& tilesetBytes = {},
+                             const QByteArray& wallpaperBytes = {});
 
     // The files a save as strWokPath writes, as absolute paths: the work file, then its
     // title + ".map" and + ".tile" beside it.

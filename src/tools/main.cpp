@@ -46,13 +46,19 @@ const char* const pszUsage =
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
     "      show as the editor does is left out and printed as a warning.\n"
-    "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
+    "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok [--split COLSxROWS|auto]\n"
+    "                    [--bake-bottom N|auto] [--region X,Y,W,H]\n"
     "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
     "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
     "      OUT; any other orthogonal map is drawn as Tiled draws it into the three tile\n"
     "      layers over a new tileset, OUT-tiles.png. What cannot come along is printed as\n"
     "      a warning; a map the work file cannot hold is refused and nothing is written.\n"
-    "      An OUT without extension gets \".wok\".\n"
+    "      An OUT without extension gets \".wok\". A map of more than 255 different\n"
+    "      tiles fits when asked: --split cuts it into COLS x ROWS parts (auto: the\n"
+    "      fewest that each fit), each its own work file OUT-r1c2.wok and so on, listed\n"
+    "      with their cells in OUT.parts; --bake-bottom draws its N bottom layers (auto:\n"
+    "      the fewest that let the rest fit) into the wallpaper OUT-wallpaper.png, where\n"
+    "      they are no longer tiles; --region imports only those cells.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
@@ -158,10 +164,9 @@ int main(int argc, char** argv) {
             ExportCommand(args[1], args[2]);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "import") {
-            ImportCommand(args[1], WithWokExtension(args[2]));
+        if (args.size() >= 3 && args[0] == "import" &&
+            ImportCommand(args[1], WithWokExtension(args[2]), args.mid(3)))
             return 0;
-        }
     } catch (const CException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
         return 1;
