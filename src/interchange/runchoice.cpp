@@ -91,8 +91,9 @@ CRunChoice ChooseRuns(CRunPictures& pictures, int nLayers, int nBaked, int nMaxT
             ends.push_back(n);
         for (const int nFirst : ends)
             tallies.Add(nFirst, ends);
-        for (const int b : ends) {
-            CTallies::CSplit split = tallies.Measure(nBaked, b, false);
+        // Among equals, Tile2 takes the most layers.
+        for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+            const CTallies::CSplit split = tallies.Measure(nBaked, *it, false);
             if (split.nTiles < best.nTiles)
                 best = split;
         }
