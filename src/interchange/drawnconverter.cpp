@@ -4,6 +4,7 @@
 #include "interchangeexception.h"
 #include "layercompositor.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "runchoice.h"
 #include "runpictures.h"
 #include "tileatlas.h"
@@ -256,9 +257,10 @@ std::vector<BYTE> ReadAttributes(const CTiledMap& tiled,
 void FillCells(const CNumberedTiles& tiles, const std::vector<BYTE>& attributes, CMapData& map) {
     std::vector<std::array<qint64, 256>> attributeCounts(tiles.order.size() + 1);
     constexpr int shifts[] = {TILE1_SHIFT, TILE2_SHIFT, OBJECT_SHIFT};
-    for (int y = 0; y < map.m_nMapRows; ++y)
-        for (int x = 0; x < map.m_nMapCols; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(map.m_nMapCols) + std::size_t(x);
+    for (int y = 0; y < map.Shape().nMapRows; ++y)
+        for (int x = 0; x < map.Shape().nMapCols; ++x) {
+            const std::size_t i =
+                std::size_t(y) * std::size_t(map.Shape().nMapCols) + std::size_t(x);
             DWORD dwCell = WithCellByte(0, ATTR_SHIFT, attributes[i]);
             for (std::size_t r = 0; r < 3; ++r) {
                 const quint32 nId = tiles.runIds[r][i];
@@ -267,13 +269,13 @@ void FillCells(const CNumberedTiles& tiles, const std::vector<BYTE>& attributes,
                 if (n)
                     ++attributeCounts[std::size_t(n)][attributes[i]];
             }
-            map.MapCell(x, y) = dwCell;
+            CRawMapWriter(map).MapCell(x, y) = dwCell;
         }
     for (std::size_t n = 1; n <= tiles.order.size(); ++n) {
         const auto& counts = attributeCounts[n];
         const int nAttr = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        map.m_pTileCells[n - 1] = WithCellByte(WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)),
-                                               shifts[tiles.firstRun[n - 1]], BYTE(n));
+        CRawMapWriter(map).TileEntry(int(n - 1)) = WithCellByte(
+            WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)), shifts[tiles.firstRun[n - 1]], BYTE(n));
     }
 }
 
@@ -412,18 +414,16 @@ CTiledImport CDrawnConverter::Convert(const CPart& part) {
     result.pMap = std::make_unique<CMapData>();
     CMapData& map = *result.pMap;
     const QSize grid = TileGrid(int(numbered.order.size()));
-    map.m_nCellWidth = m_tiled.nTileWidth;
-    map.m_nCellHeight = m_tiled.nTileHeight;
-    map.m_nMapCols = part.cells.width();
-    map.m_nMapRows = part.cells.height();
-    map.m_nTileCols = grid.width();
-    map.m_nTileRows = grid.height();
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
-    map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
+    CRawMapWriter(map).Reset({.nMapCols = part.cells.width(),
+                              .nMapRows = part.cells.height(),
+                              .nTileCols = grid.width(),
+                              .nTileRows = grid.height(),
+                              .nCellWidth = m_tiled.nTileWidth,
+                              .nCellHeight = m_tiled.nTileHeight});
     FillCells(numbered, ReadAttributes(m_tiled, m_plan.attributes, m_tiles, part.cells), map);
-    result.drawnTileset =
-        EncodePng(atlas.Tileset(numbered.order, map.m_nTileCols, map.m_nTileRows, map.m_clrTileKey),
-                  "tileset");
+    result.drawnTileset = EncodePng(atlas.Tileset(numbered.order, map.Shape().nTileCols,
+                                                  map.Shape().nTileRows, map.m_clrTileKey),
+                                    "tileset");
     map.m_strTilesetPath = TilesetName(part.strSaveName);
 
     if (part.nBakedLayers > 0) {

@@ -6,6 +6,7 @@
 #include "mapfixture.h"
 #include "partindex.h"
 #include "peer.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "tiledimporter.h"
 
@@ -88,9 +89,9 @@ TEST_F(BigMapTest, AMapOf640TilesComesInAsPartsThatLaidSideBySideAreTiledsPictur
     QPainter painter(&joined);
     for (const CPartIndex::CEntry& part : index.parts) {
         CMapData map;
-        map.OpenWorkFile(Out(part.strWokName));
-        EXPECT_EQ(QSize(map.m_nMapCols, map.m_nMapRows), part.cells.size());
-        EXPECT_LE(map.m_nTileCols * map.m_nTileRows, 255);
+        CRawMapWriter(map).OpenWorkFile(Out(part.strWokName));
+        EXPECT_EQ(QSize(map.Shape().nMapCols, map.Shape().nMapRows), part.cells.size());
+        EXPECT_LE(map.Shape().nTileCols * map.Shape().nTileRows, 255);
         painter.drawImage(part.cells.topLeft() * 16, MapFixture::DrawOnWhite(Out(part.strWokName)));
     }
     painter.end();
@@ -148,8 +149,8 @@ TEST_F(BigMapTest, ASplitOfOneRowOrOfOneCellImportsEveryPart) {
     CTiledImporter::Import(strMap_, Out("cell.wok"), cell);
     EXPECT_EQ(CPartIndex::Read(Out("cell.parts")).parts.size(), 1u);
     CMapData map;
-    map.OpenWorkFile(Out("cell-r1c1.wok"));
-    EXPECT_EQ(QSize(map.m_nMapCols, map.m_nMapRows), QSize(1, 1));
+    CRawMapWriter(map).OpenWorkFile(Out("cell-r1c1.wok"));
+    EXPECT_EQ(QSize(map.Shape().nMapCols, map.Shape().nMapRows), QSize(1, 1));
 }
 
 TEST_F(BigMapTest, APartThatCannotBeWrittenLeavesTheWholePartsBeforeItAndNoIndex) {
@@ -162,8 +163,8 @@ TEST_F(BigMapTest, APartThatCannotBeWrittenLeavesTheWholePartsBeforeItAndNoIndex
     EXPECT_FALSE(files.contains("level.parts"));
     for (const char* pszPart : {"level-r1c1", "level-r1c2"}) {
         CMapData map;
-        map.OpenWorkFile(Out(QLatin1String(pszPart) + QStringLiteral(".wok")));
-        EXPECT_EQ(map.m_nMapRows, 16) << pszPart;
+        CRawMapWriter(map).OpenWorkFile(Out(QLatin1String(pszPart) + QStringLiteral(".wok")));
+        EXPECT_EQ(map.Shape().nMapRows, 16) << pszPart;
     }
 }
 
@@ -176,7 +177,7 @@ TEST_F(BigMapTest, BakingTheGroundIntoTheWallpaperLeavesTheRestAsTilesAndTiledsP
         "longer tiles to edit.")))
         << warnings.join('\n').toStdString();
     CMapData map;
-    map.OpenWorkFile(Out("level.wok"));
+    CRawMapWriter(map).OpenWorkFile(Out("level.wok"));
     EXPECT_EQ(map.m_strWallpaperPath, QStringLiteral("level-wallpaper.png"));
     EXPECT_EQ(map.m_nWallpaperAlpha, 255);
     std::set<int> tile1, stones;
