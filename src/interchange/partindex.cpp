@@ -29,9 +29,9 @@ QByteArray CPartIndex::Text() const {
     return text;
 }
 
-CPartIndex CPartIndex::Read(const QString& strPath) {
+CPartIndex CPartIndex::Read(const QString& strPath, const QString& strFolder) {
     const QString strName = QFileInfo(strPath).fileName();
-    const QList<QByteArray> lines = ReadInputFile(strPath, {}).split('\n');
+    const QList<QByteArray> lines = ReadInputFile(strPath, strFolder).split('\n');
     CPartIndex index;
     bool bMagic = false, bSize = false;
     int nLine = 0;

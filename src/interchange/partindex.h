@@ -22,8 +22,9 @@ public:
     std::vector<CEntry> parts;
 
     QByteArray Text() const;
-    // Reads the index at strPath; throws CException for a file that is not one.
-    static CPartIndex Read(const QString& strPath);
+    // Reads the index strPath, resolved in strFolder (and named as given in messages);
+    // throws CException for a file that is not one.
+    static CPartIndex Read(const QString& strPath, const QString& strFolder = {});
     // The index of parts imported as strWokPath (NAME.wok): NAME.parts beside it.
     static QString PathFor(const QString& strWokPath);
 };

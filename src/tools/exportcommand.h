@@ -5,3 +5,7 @@
 // tarvel-tool export FILE.wok OUT.tmx|OUT.tmj: writes the work file as a Tiled map and
 // prints each warning on stderr. Throws CException.
 void ExportCommand(const CString& strWokPath, const CString& strOutPath);
+
+// tarvel-tool export --join INDEX OUT.tmx: joins the parts an import wrote, as their index
+// lists them, into one Tiled map and prints each warning on stderr. Throws CException.
+void JoinCommand(const CString& strIndexPath, const CString& strOutPath);

@@ -47,6 +47,10 @@ const char* const pszUsage =
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
     "      show as the editor does is left out and printed as a warning.\n"
+    "  tarvel-tool export --join INDEX OUT.tmx\n"
+    "      Joins the parts an import wrote (the work files INDEX, NAME.parts, lists)\n"
+    "      into one Tiled map, each part's tileset and wallpaper at its place, the\n"
+    "      attribute tileset's image beside it.\n"
     "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok [--split COLSxROWS|auto]\n"
     "                    [--bake-bottom N|auto] [--region X,Y,W,H]\n"
     "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
@@ -159,6 +163,10 @@ int main(int argc, char** argv) {
         }
         if ((args.size() == 3 || (args.size() == 4 && args[3] == "--force")) && args[0] == "copy") {
             Copy(args[1], args[2], args.size() == 4);
+            return 0;
+        }
+        if (args.size() == 4 && args[0] == "export" && args[1] == "--join") {
+            JoinCommand(args[2], args[3]);
             return 0;
         }
         if (args.size() == 3 && args[0] == "export") {

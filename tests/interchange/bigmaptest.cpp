@@ -9,8 +9,10 @@
 #include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "tiledimporter.h"
+#include "tiledjoiner.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -95,8 +97,21 @@ TEST_F(BigMapTest, AMapOf640TilesComesInAsPartsThatLaidSideBySideAreTiledsPictur
         painter.drawImage(part.cells.topLeft() * 16, MapFixture::DrawOnWhite(Out(part.strWokName)));
     }
     painter.end();
-    if (const QImage tiled = TiledPicture(); !tiled.isNull())
+    const QImage tiled = TiledPicture();
+    if (!tiled.isNull()) {
         EXPECT_LE(DifferingShare(joined, tiled), 0.015);
+    }
+
+    // Joined back into one Tiled map, the parts draw the same picture in Tiled.
+    EXPECT_EQ(CTiledJoiner::Join(Out("level.parts"), Out("joined.tmx")), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(Out("joined-attributes.png")));
+    if (tiled.isNull())
+        return;
+    QString strError;
+    const QImage rejoined = Peer::Rasterize(
+        Out("joined.tmx"), folder.file(QStringLiteral("joined.png")), {}, &strError);
+    ASSERT_FALSE(rejoined.isNull()) << strError.toStdString();
+    EXPECT_LE(DifferingShare(Peer::OverWhite(rejoined), tiled), 0.015);
 }
 
 TEST_F(BigMapTest, SplitsRegionsAndBakesThatDoNotFitAreRefusedWritingNothing) {
@@ -188,8 +203,9 @@ TEST_F(BigMapTest, BakingTheGroundIntoTheWallpaperLeavesTheRestAsTilesAndTiledsP
         }
     EXPECT_EQ(tile1, std::set<int>{0});
     EXPECT_EQ(stones.size(), 3u); // none and the two stones
-    if (const QImage tiled = TiledPicture(); !tiled.isNull())
+    if (const QImage tiled = TiledPicture(); !tiled.isNull()) {
         EXPECT_LE(DifferingShare(MapFixture::DrawOnWhite(Out("level.wok")), tiled), 0.015);
+    }
 }
 
 TEST_F(BigMapTest, ARegionIsTiledsPictureOfItsCells) {
@@ -198,10 +214,11 @@ TEST_F(BigMapTest, ARegionIsTiledsPictureOfItsCells) {
     EXPECT_EQ(CTiledImporter::Import(strMap_, Out("level.wok"), options),
               QStringList{QStringLiteral("Only the region of 12 x 10 cells from cell (5, 2) is "
                                          "imported.")});
-    if (const QImage tiled = TiledPicture(); !tiled.isNull())
+    if (const QImage tiled = TiledPicture(); !tiled.isNull()) {
         EXPECT_LE(DifferingShare(MapFixture::DrawOnWhite(Out("level.wok")),
                                  tiled.copy(5 * 16, 2 * 16, 12 * 16, 10 * 16)),
                   0.015);
+    }
 }
 
 } // namespace
