@@ -376,7 +376,7 @@ QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStr
     painter.end();
     QStringList baked;
     for (int n = 0; n < part.nBakedLayers; ++n)
-        baked << QStringLiteral("'%1'").arg(m_compositor.Layer(n).pLayer->strName);
+        baked << QStringLiteral("'%1'").arg(LayerName(n));
     warnings << QStringLiteral("The layers %1 are baked into the wallpaper %2; they are no "
                                "longer tiles to edit.")
                     .arg(baked.join(QStringLiteral(", ")), WallpaperName(part.strSaveName));

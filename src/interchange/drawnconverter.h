@@ -24,6 +24,7 @@ public:
     // The map's cells, from its top-left one.
     QRect Cells() const;
     int LayerCount() const { return m_compositor.LayerCount(); }
+    const QString& LayerName(int n) const { return m_compositor.Layer(n).pLayer->strName; }
 
     // A part of the map to draw: its cells, the work file's title (after which its tileset
     // is named) and how many of the bottom layers are baked into the wallpaper picture

@@ -29,7 +29,14 @@ CImportParts::CImportParts(CDrawnConverter& converter, const CImportOptions& opt
             << QStringLiteral("Only the region of %1 is imported.").arg(CellsText(*options.region));
     const int nBaked = BakedLayers(options, area);
     if (options.bSplitAuto) {
-        m_parts = AutoSplit(area, nBaked);
+        const std::optional<QSize> grid = FewestParts(converter, area, nBaked);
+        if (!grid)
+            Refuse(QStringLiteral("the map"),
+                   QStringLiteral("split into %1 parts, a part still needs more than %2 "
+                                  "different tiles.")
+                       .arg(nMaxParts)
+                       .arg(nMaxTiles));
+        m_parts = Grid(area, *grid, nBaked, strSaveName);
     } else if (options.split.isValid()) {
         if (options.split.width() < 1 || options.split.height() < 1 ||
             options.split.width() > area.width() || options.split.height() > area.height())
@@ -39,9 +46,9 @@ CImportParts::CImportParts(CDrawnConverter& converter, const CImportOptions& opt
                        .arg(options.split.height())
                        .arg(area.width())
                        .arg(area.height()));
-        m_parts = Grid(area, options.split.width(), options.split.height(), nBaked);
+        m_parts = Grid(area, options.split, nBaked, strSaveName);
         std::size_t nTiles = 0;
-        if (const CPart* pPart = FirstTooLarge(m_parts, &nTiles))
+        if (const CPart* pPart = FirstTooLarge(converter, m_parts, &nTiles))
             Refuse(QStringLiteral("part r%1c%2 (%3)")
                        .arg(pPart->nRow)
                        .arg(pPart->nCol)
@@ -50,7 +57,7 @@ CImportParts::CImportParts(CDrawnConverter& converter, const CImportOptions& opt
                        .arg(nTiles)
                        .arg(nMaxTiles));
     } else {
-        m_parts = Grid(area, 1, 1, nBaked);
+        m_parts = Grid(area, QSize(1, 1), nBaked, strSaveName);
     }
     m_bSplit = m_parts.size() > 1 || options.split.isValid();
     if (!m_bSplit) {
@@ -73,24 +80,28 @@ QRect CImportParts::Area(const CImportOptions& options, const QPoint& origin) co
 }
 
 int CImportParts::BakedLayers(const CImportOptions& options, const QRect& area) {
-    const int nLayers = m_converter.LayerCount();
-    if (!options.bBakeAuto) {
-        if (options.nBakeBottom > nLayers)
-            Refuse(QStringLiteral("the map"),
-                   QStringLiteral("it draws %1 tile layers; %2 cannot be baked.")
-                       .arg(nLayers)
-                       .arg(options.nBakeBottom));
-        return options.nBakeBottom;
-    }
+    if (options.bBakeAuto)
+        return FewestBaked(m_converter, area);
+    if (options.nBakeBottom > m_converter.LayerCount())
+        Refuse(QStringLiteral("the map"), QStringLiteral("it draws %1 tile layers; %2 cannot be "
+                                                         "baked.")
+                                              .arg(m_converter.LayerCount())
+                                              .arg(options.nBakeBottom));
+    return options.nBakeBottom;
+}
+
+int CImportParts::FewestBaked(CDrawnConverter& converter, const QRect& area) {
     // Baking every layer always fits: no tiles are left.
+    const int nLayers = converter.LayerCount();
     for (int n = 0; n < nLayers; ++n)
-        if (m_converter.TilesNeeded({area, m_strSaveName, n}) <= nMaxTiles)
+        if (converter.TilesNeeded({area, {}, n}) <= nMaxTiles)
             return n;
     return nLayers;
 }
 
-std::vector<CImportParts::CPart> CImportParts::Grid(const QRect& area, int nCols, int nRows,
-                                                    int nBaked) const {
+std::vector<CImportParts::CPart> CImportParts::Grid(const QRect& area, QSize grid, int nBaked,
+                                                    const QString& strSaveName) {
+    const int nCols = grid.width(), nRows = grid.height();
     std::vector<CPart> parts;
     for (int r = 0; r < nRows; ++r)
         for (int c = 0; c < nCols; ++c) {
@@ -103,16 +114,17 @@ std::vector<CImportParts::CPart> CImportParts::Grid(const QRect& area, int nCols
             part.nBakedLayers = nBaked;
             part.nRow = r + 1;
             part.nCol = c + 1;
-            part.strSaveName = QStringLiteral("%1-r%2c%3").arg(m_strSaveName).arg(r + 1).arg(c + 1);
+            part.strSaveName = QStringLiteral("%1-r%2c%3").arg(strSaveName).arg(r + 1).arg(c + 1);
             parts.push_back(std::move(part));
         }
     return parts;
 }
 
-const CImportParts::CPart* CImportParts::FirstTooLarge(const std::vector<CPart>& parts,
+const CImportParts::CPart* CImportParts::FirstTooLarge(CDrawnConverter& converter,
+                                                       const std::vector<CPart>& parts,
                                                        std::size_t* pnTiles) {
     for (const CPart& part : parts) {
-        const std::size_t nTiles = m_converter.TilesNeeded(part);
+        const std::size_t nTiles = converter.TilesNeeded(part);
         if (nTiles > nMaxTiles) {
             *pnTiles = nTiles;
             return &part;
@@ -121,7 +133,8 @@ const CImportParts::CPart* CImportParts::FirstTooLarge(const std::vector<CPart>&
     return nullptr;
 }
 
-std::vector<CImportParts::CPart> CImportParts::AutoSplit(const QRect& area, int nBaked) {
+std::optional<QSize> CImportParts::FewestParts(CDrawnConverter& converter, const QRect& area,
+                                               int nBaked) {
     std::size_t nTiles = 0;
     for (int nParts = 1; nParts <= nMaxParts; ++nParts) {
         // Every grid of that many parts, those of the squarest parts first: a long map is
@@ -136,16 +149,9 @@ std::vector<CImportParts::CPart> CImportParts::AutoSplit(const QRect& area, int 
         }
         std::stable_sort(grids.begin(), grids.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [fAspect, grid] : grids) {
-            std::vector<CPart> parts = Grid(area, grid.width(), grid.height(), nBaked);
-            if (!FirstTooLarge(parts, &nTiles))
-                return parts;
-        }
+        for (const auto& [fAspect, grid] : grids)
+            if (!FirstTooLarge(converter, Grid(area, grid, nBaked, {}), &nTiles))
+                return grid;
     }
-    Refuse(QStringLiteral("the map"),
-           QStringLiteral("split into %1 parts, a part still needs %2 different tiles; a work "
-                          "file holds at most %3.")
-               .arg(nMaxParts)
-               .arg(nTiles)
-               .arg(nMaxTiles));
+    return std::nullopt;
 }

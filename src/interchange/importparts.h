@@ -34,6 +34,12 @@ public:
     CImportParts(CDrawnConverter& converter, const CImportOptions& options, const QPoint& origin,
                  const QString& strSaveName);
 
+    // The grid of the fewest parts of area that each fit (up to 64), or nullopt for none.
+    static std::optional<QSize> FewestParts(CDrawnConverter& converter, const QRect& area,
+                                            int nBaked);
+    // The fewest bottom layers that, baked, let the rest of area fit.
+    static int FewestBaked(CDrawnConverter& converter, const QRect& area);
+
     const std::vector<CPart>& Parts() const { return m_parts; }
     bool IsSplit() const { return m_bSplit; }
     QStringList& Warnings() { return m_warnings; }
@@ -41,11 +47,12 @@ public:
 private:
     QRect Area(const CImportOptions& options, const QPoint& origin) const;
     int BakedLayers(const CImportOptions& options, const QRect& area);
-    // The parts of a cols x rows grid over area.
-    std::vector<CPart> Grid(const QRect& area, int nCols, int nRows, int nBaked) const;
+    // The parts of a cols x rows grid over area, named after strSaveName.
+    static std::vector<CPart> Grid(const QRect& area, QSize grid, int nBaked,
+                                   const QString& strSaveName);
     // The first part of parts that needs more tiles than a work file holds, or nullptr.
-    const CPart* FirstTooLarge(const std::vector<CPart>& parts, std::size_t* pnTiles);
-    std::vector<CPart> AutoSplit(const QRect& area, int nBaked);
+    static const CPart* FirstTooLarge(CDrawnConverter& converter, const std::vector<CPart>& parts,
+                                      std::size_t* pnTiles);
 
     CDrawnConverter& m_converter;
     QString m_strSaveName;

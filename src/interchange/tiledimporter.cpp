@@ -129,6 +129,31 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
     }
 }
 
+std::optional<CImportChoices> CTiledImporter::ChoicesFor(const CString& strInPath,
+                                                         const CString& strWokPath) {
+    const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
+    try {
+        QStringList inputs;
+        const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs);
+        if (CLayoutConverter(tiled, wok.absolutePath()).Convert())
+            return std::nullopt;
+        CDrawnConverter converter(tiled, wok.absolutePath());
+        const QRect cells = converter.Cells();
+        CImportChoices choices;
+        choices.nTiles = converter.TilesNeeded({cells, {}, 0});
+        if (choices.nTiles <= 255)
+            return std::nullopt;
+        choices.split = CImportParts::FewestParts(converter, cells, 0);
+        const int nBaked = CImportParts::FewestBaked(converter, cells);
+        for (int n = 0; n < nBaked; ++n)
+            choices.bakedLayers << converter.LayerName(n);
+        return choices;
+    } catch (const CInterchangeException& e) {
+        throw CInterchangeException(
+            QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
+    }
+}
+
 QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath,
                                    const CImportOptions& options) {
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));

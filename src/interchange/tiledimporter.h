@@ -9,8 +9,19 @@
 // layers over a tileset of its own. A map the work file cannot hold (another orientation,
 // more than 255 different tiles, missing images, damaged data...) is refused with a
 // CException that says what and where; nothing is written then.
+// What would let a map of more different tiles than a work file holds come in.
+struct CImportChoices {
+    std::size_t nTiles = 0;     // the whole map's
+    std::optional<QSize> split; // the grid of the fewest parts that each fit (up to 64)
+    QStringList bakedLayers;    // the fewest bottom layers whose baking lets the rest fit
+};
+
 class CTiledImporter {
 public:
+    // The choices for a map that needs more than 255 different tiles; nullopt for one that
+    // comes in as it is. Throws, as Plan does, for a map that cannot be read.
+    static std::optional<CImportChoices> ChoicesFor(const CString& strInPath,
+                                                    const CString& strWokPath);
     // Reads and checks strInPath for the work file strWokPath, writing nothing.
     static CTiledImport Plan(const CString& strInPath, const CString& strWokPath);
     // Plan, then saves the trio with the images to copy, all committed together. Returns

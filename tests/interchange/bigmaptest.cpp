@@ -74,6 +74,26 @@ protected:
     const QString strMap_ = folder.file(QStringLiteral("in/big.tmx"));
 };
 
+TEST_F(BigMapTest, TheChoicesForAMapOfTooManyTilesAreItsFewestPartsAndBakedLayers) {
+    const std::optional<CImportChoices> choices =
+        CTiledImporter::ChoicesFor(strMap_, Out("level.wok"));
+    ASSERT_TRUE(choices.has_value());
+    EXPECT_EQ(choices->nTiles, 642u);
+    EXPECT_EQ(choices->split, QSize(3, 1));
+    EXPECT_EQ(choices->bakedLayers, QStringList{QStringLiteral("Ground")});
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("out")), QStringList());
+
+    // A map that fits has none.
+    MapFixture::WriteFile(folder.file("in/small.tmx"),
+                          SimpleMap(2, 1,
+                                    QStringLiteral(" <layer name=\"L\" width=\"2\" "
+                                                   "height=\"1\"><data encoding=\"csv\">1,2"
+                                                   "</data></layer>\n"))
+                              .toUtf8());
+    EXPECT_EQ(CTiledImporter::ChoicesFor(folder.file("in/small.tmx"), Out("small.wok")),
+              std::nullopt);
+}
+
 TEST_F(BigMapTest, AMapOf640TilesComesInAsPartsThatLaidSideBySideAreTiledsPicture) {
     CImportOptions options;
     options.bSplitAuto = true;
