@@ -1,8 +1,11 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
+#include "currentfolder.h"
 #include "filedialog.h"
+#include "importchoicedlg.h"
 #include "messagebox.h"
+#include "partindex.h"
 #include "printdialog.h"
 #include "resource.h"
 #include "tarveldoc.h"
@@ -14,6 +17,7 @@
 #include "winapp.h"
 #include "workfilesavedialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -90,8 +94,26 @@ void CMainFrame::OnFileImportTiled() {
                              QStringLiteral("작업 파일 (*.wok) | *.wok||"));
     if (save.DoModal() != IDOK)
         return;
-    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
-    if (pDoc->OnOpenDocument(save.GetPathName()))
+    // A map of too many tiles comes in as the designer chooses, or not at all.
+    CImportOptions options;
+    if (const std::optional<CImportChoices> choices =
+            CTiledImporter::ChoicesFor(open.GetPathName(), save.GetPathName())) {
+        CImportChoiceDlg choice(*choices, QFileInfo(save.GetPathName()).completeBaseName(), this);
+        const int nChoice = choice.DoModal();
+        if (nChoice == IDCANCEL)
+            return;
+        options = CImportChoiceDlg::OptionsFor(nChoice);
+    }
+    const QStringList warnings =
+        CTiledImporter::Import(open.GetPathName(), save.GetPathName(), options);
+    // Of parts, the first opens.
+    CString strOpen = save.GetPathName();
+    if (options.bSplitAuto) {
+        const QString strIndex = CPartIndex::PathFor(CCurrentFolder::Resolve(strOpen));
+        strOpen =
+            QFileInfo(strIndex).dir().filePath(CPartIndex::Read(strIndex).parts.front().strWokName);
+    }
+    if (pDoc->OnOpenDocument(strOpen))
         ShowWarnings(warnings);
 }
 

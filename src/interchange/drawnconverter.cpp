@@ -377,8 +377,10 @@ QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStr
     QStringList baked;
     for (int n = 0; n < part.nBakedLayers; ++n)
         baked << QStringLiteral("'%1'").arg(LayerName(n));
-    warnings << QStringLiteral("The layers %1 are baked into the wallpaper %2; they are no "
-                               "longer tiles to edit.")
+    warnings << (baked.size() == 1 ? QStringLiteral("The layer %1 is baked into the wallpaper "
+                                                    "%2; it is no longer tiles to edit.")
+                                   : QStringLiteral("The layers %1 are baked into the wallpaper "
+                                                    "%2; they are no longer tiles to edit."))
                     .arg(baked.join(QStringLiteral(", ")), WallpaperName(part.strSaveName));
     map.m_strWallpaperPath = WallpaperName(part.strSaveName);
     map.m_nWallpaperAlpha = 255;

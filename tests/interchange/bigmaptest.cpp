@@ -208,8 +208,8 @@ TEST_F(BigMapTest, BakingTheGroundIntoTheWallpaperLeavesTheRestAsTilesAndTiledsP
     options.bBakeAuto = true;
     const QStringList warnings = CTiledImporter::Import(strMap_, Out("level.wok"), options);
     EXPECT_TRUE(warnings.contains(QStringLiteral(
-        "The layers 'Ground' are baked into the wallpaper level-wallpaper.png; they are no "
-        "longer tiles to edit.")))
+        "The layer 'Ground' is baked into the wallpaper level-wallpaper.png; it is no longer "
+        "tiles to edit.")))
         << warnings.join('\n').toStdString();
     CMapData map;
     CRawMapWriter(map).OpenWorkFile(Out("level.wok"));
