@@ -12,7 +12,6 @@
 #include "tiledmapping.h"
 #include "tilesource.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -165,15 +164,6 @@ QSize TileGrid(int n) {
     return QSize(nCols, nRows);
 }
 
-// The layers drawn: the visible ones, or every one when all are hidden.
-std::vector<CDrawnLayer> DrawnLayers(const CLayerPlan& plan, QStringList& warnings) {
-    if (plan.visible.empty())
-        return plan.hidden;
-    for (const CDrawnLayer& layer : plan.hidden)
-        warnings << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
-    return plan.visible;
-}
-
 // Names the keyed runs whose cells lose translucent pixels, with the layers they come from.
 void WarnAboutTranslucency(const CLayerCompositor& compositor, const CRunChoice& choice,
                            QStringList& warnings) {
@@ -279,16 +269,6 @@ void FillCells(const CNumberedTiles& tiles, const std::vector<BYTE>& attributes,
     }
 }
 
-QByteArray EncodePng(const QImage& image, const char* pszWhat) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        Refuse(QStringLiteral("the map"),
-               QStringLiteral("its %1 cannot be encoded.").arg(QLatin1String(pszWhat)));
-    return png;
-}
-
 } // namespace
 
 CDrawnConverter::CDrawnConverter(const CTiledMap& tiled, QString strOutFolder)
@@ -323,15 +303,24 @@ CDrawnConverter::CLayerPlan CDrawnConverter::PlanLayers(const CTiledMap& tiled) 
     return plan;
 }
 
-QRgb CDrawnConverter::Background() const {
-    const std::optional<COLORREF>& clr = m_tiled.backgroundColor;
+std::vector<CDrawnLayer> CDrawnConverter::DrawnLayers(const CLayerPlan& plan,
+                                                      QStringList& warnings) {
+    if (plan.visible.empty())
+        return plan.hidden;
+    for (const CDrawnLayer& layer : plan.hidden)
+        warnings << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
+    return plan.visible;
+}
+
+QRgb CDrawnConverter::Background(const CTiledMap& tiled) {
+    const std::optional<COLORREF>& clr = tiled.backgroundColor;
     return clr ? qRgb(GetRValue(*clr), GetGValue(*clr), GetBValue(*clr)) : qRgb(255, 255, 255);
 }
 
 std::size_t CDrawnConverter::TilesNeeded(const CPart& part) {
     CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
     const bool bBackground = m_tiled.backgroundColor.has_value() && !m_plan.pWallpaper;
-    CRunPictures pictures(m_compositor, atlas, Background(), bBackground, part.cells);
+    CRunPictures pictures(m_compositor, atlas, Background(m_tiled), bBackground, part.cells);
     QStringList warnings;
     const CRunChoice choice =
         ChooseRuns(pictures, LayerCount(), part.nBakedLayers, nMaxTiles, warnings);
@@ -352,7 +341,7 @@ QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStr
                    .arg(nMaxPixels));
     QImage picture(part.cells.width() * tw, part.cells.height() * th,
                    QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Background());
+    picture.fill(Background(m_tiled));
     QPainter painter(&picture);
     if (m_plan.pWallpaper && !m_plan.pWallpaper->strImageSource.isEmpty()) {
         CImportImages images(m_strOutFolder);
@@ -384,7 +373,7 @@ QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStr
                     .arg(baked.join(QStringLiteral(", ")), WallpaperName(part.strSaveName));
     map.m_strWallpaperPath = WallpaperName(part.strSaveName);
     map.m_nWallpaperAlpha = 255;
-    return EncodePng(picture.convertToFormat(QImage::Format_RGB32), "baked wallpaper");
+    return EncodedPng(picture.convertToFormat(QImage::Format_RGB32), "baked wallpaper");
 }
 
 CTiledImport CDrawnConverter::Convert(const CPart& part) {
@@ -401,7 +390,7 @@ CTiledImport CDrawnConverter::Convert(const CPart& part) {
     CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
     // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
     const bool bBackground = m_tiled.backgroundColor.has_value() && !m_plan.pWallpaper;
-    CRunPictures pictures(m_compositor, atlas, Background(), bBackground, part.cells);
+    CRunPictures pictures(m_compositor, atlas, Background(m_tiled), bBackground, part.cells);
     const int nLayers = LayerCount();
     const CRunChoice choice =
         ChooseRuns(pictures, nLayers, part.nBakedLayers, nMaxTiles, result.warnings);
@@ -423,9 +412,9 @@ CTiledImport CDrawnConverter::Convert(const CPart& part) {
                               .nCellWidth = m_tiled.nTileWidth,
                               .nCellHeight = m_tiled.nTileHeight});
     FillCells(numbered, ReadAttributes(m_tiled, m_plan.attributes, m_tiles, part.cells), map);
-    result.drawnTileset = EncodePng(atlas.Tileset(numbered.order, map.Shape().nTileCols,
-                                                  map.Shape().nTileRows, map.m_clrTileKey),
-                                    "tileset");
+    result.drawnTileset = EncodedPng(atlas.Tileset(numbered.order, map.Shape().nTileCols,
+                                                   map.Shape().nTileRows, map.m_clrTileKey),
+                                     "tileset");
     map.m_strTilesetPath = TilesetName(part.strSaveName);
 
     if (part.nBakedLayers > 0) {
@@ -436,11 +425,7 @@ CTiledImport CDrawnConverter::Convert(const CPart& part) {
         result.copies = std::move(images.Copies());
     }
 
-    for (const auto& [pTileset, nCount] : m_tiles.MissingTiles())
-        result.warnings << QStringLiteral("%1: %2 cells name tiles it does not have; they are "
-                                          "drawn empty.")
-                               .arg(pTileset->strWhere)
-                               .arg(nCount);
+    result.warnings << m_tiles.MissingTileWarnings();
     WarnAboutProperties(m_tiled, result.warnings);
     return result;
 }

@@ -53,10 +53,15 @@ public:
         QStringList warnings;
     };
 
-private:
+    // The layer tree's plan; refuses cells larger than a drawn tileset holds.
     static CLayerPlan PlanLayers(const CTiledMap& tiled);
+    // The layers drawn: the visible ones, or every one when all are hidden; warns of the
+    // hidden ones left out.
+    static std::vector<CDrawnLayer> DrawnLayers(const CLayerPlan& plan, QStringList& warnings);
     // The map's background colour, white when it has none.
-    QRgb Background() const;
+    static QRgb Background(const CTiledMap& tiled);
+
+private:
     // The picture of the baked layers over the background (and a kept wallpaper) for the
     // part's cells, as PNG.
     QByteArray BakeWallpaper(const CPart& part, CMapData& map, QStringList& warnings);

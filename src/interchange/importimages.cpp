@@ -3,6 +3,7 @@
 #include "mapdata.h"
 #include "tiledmap.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,4 +61,14 @@ void CImportImages::ReadWallpaper(const CTiledLayer& layer, CMapData& map) {
         return;
     Load(layer.strImagePath, layer.strImageSource, layer.strWhere);
     map.m_strWallpaperPath = StoredName(layer.strImagePath, layer.strWhere);
+}
+
+QByteArray EncodedPng(const QImage& image, const char* pszWhat) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its %1 cannot be encoded.").arg(QLatin1String(pszWhat)));
+    return png;
 }

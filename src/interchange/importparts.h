@@ -13,8 +13,10 @@ struct CImportOptions {
     bool bSplitAuto = false;     // the fewest parts that each fit
     int nBakeBottom = 0;         // bottom layers baked into the wallpaper
     bool bBakeAuto = false;      // the fewest that let the rest fit
+    bool bAsPicture = false;     // isometric, staggered and hexagonal maps as a picture
 
-    bool IsPlain() const {
+    // Whether only the whole map is asked for (as a picture, when it is no orthogonal map).
+    bool IsWhole() const {
         return !region && !split.isValid() && !bSplitAuto && nBakeBottom == 0 && !bBakeAuto;
     }
 };

@@ -8,6 +8,7 @@
 #include "layoutconverter.h"
 #include "mapdata.h"
 #include "partindex.h"
+#include "pictureconverter.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
 #include "workfilewriter.h"
@@ -53,7 +54,8 @@ bool IsTmx(const QFileInfo& in) {
 
 // Reads the map for the work file wok, with the files it reads in inputs; refuses a work
 // file that would replace one of them.
-CTiledMap ReadMap(const CString& strInPath, const CString& strWokPath, QStringList& inputs) {
+CTiledMap ReadMap(const CString& strInPath, const CString& strWokPath, QStringList& inputs,
+                  bool bOtherOrientations = false) {
     const QFileInfo in(CCurrentFolder::Resolve(strInPath));
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     const bool bTmx = IsTmx(in);
@@ -62,6 +64,7 @@ CTiledMap ReadMap(const CString& strInPath, const CString& strWokPath, QStringLi
     if (!QFileInfo(wok.absolutePath()).isDir())
         throw CFileException::OnOpen(CFileException::badPath, strWokPath);
     CTiledMap tiled;
+    tiled.bOtherOrientations = bOtherOrientations;
     if (bTmx)
         ReadTmx(bytes, in.absolutePath(), tiled);
     else
@@ -157,7 +160,33 @@ std::optional<CImportChoices> CTiledImporter::ChoicesFor(const CString& strInPat
 QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath,
                                    const CImportOptions& options) {
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
-    if (options.IsPlain()) {
+    if (options.bAsPicture) {
+        std::optional<CTiledImport> picture;
+        try {
+            QStringList inputs;
+            const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs, true);
+            if (tiled.nOrientation != CTiledMap::orthogonal) {
+                if (!options.IsWhole())
+                    Refuse(QStringLiteral("the map"),
+                           QStringLiteral("as a picture it comes in whole, in one work file."));
+                const QDir folder(wok.absolutePath());
+                RefuseReplacingWithDrawn(
+                    folder.filePath(CDrawnConverter::TilesetName(wok.completeBaseName())), inputs,
+                    "tileset");
+                RefuseReplacingWithDrawn(
+                    folder.filePath(CDrawnConverter::WallpaperName(wok.completeBaseName())), inputs,
+                    "wallpaper");
+                picture =
+                    CPictureConverter(tiled, wok.absolutePath()).Convert(wok.completeBaseName());
+            }
+        } catch (const CInterchangeException& e) {
+            throw CInterchangeException(
+                QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
+        }
+        if (picture)
+            return WritePart(*picture, wok.absoluteFilePath(), strInPath);
+    }
+    if (options.IsWhole()) {
         CTiledImport plan = Plan(strInPath, strWokPath);
         return WritePart(plan, wok.absoluteFilePath(), strInPath);
     }

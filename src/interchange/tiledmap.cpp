@@ -142,11 +142,24 @@ std::optional<QRgb> ParseTint(QString strTint) {
     return rgb == 0xFFFFFFFFu ? std::nullopt : std::optional<QRgb>(rgb);
 }
 
-void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {
-    if (strOrientation != QLatin1String("orthogonal"))
+void CheckMapShape(const QString& strOrientation, const QString& strStaggerAxis,
+                   const QString& strStaggerIndex, CTiledMap& map) {
+    const std::pair<const char*, CTiledMap::Orientation> orientations[] = {
+        {"orthogonal", CTiledMap::orthogonal},
+        {"isometric", CTiledMap::isometric},
+        {"staggered", CTiledMap::staggered},
+        {"hexagonal", CTiledMap::hexagonal}};
+    const auto it =
+        std::find_if(std::begin(orientations), std::end(orientations),
+                     [&](const auto& o) { return strOrientation == QLatin1String(o.first); });
+    if (it == std::end(orientations) ||
+        (it->second != CTiledMap::orthogonal && !map.bOtherOrientations))
         Refuse(QStringLiteral("the map"),
                QStringLiteral("its orientation is \"%1\"; Tarvel's maps are orthogonal.")
                    .arg(strOrientation));
+    map.nOrientation = it->second;
+    map.bStaggerX = strStaggerAxis == QLatin1String("x");
+    map.bStaggerEven = strStaggerIndex == QLatin1String("even");
     if (!map.bInfinite) {
         CheckMapSize(map);
         return;

@@ -81,6 +81,14 @@ struct CTiledLayer {
 };
 
 struct CTiledMap {
+    // Set before reading: isometric, staggered and hexagonal maps are read too (to be drawn
+    // as a picture), else refused.
+    bool bOtherOrientations = false;
+    enum Orientation { orthogonal, isometric, staggered, hexagonal };
+    Orientation nOrientation = orthogonal;
+    bool bStaggerX = false; // staggered and hexagonal maps: which axis, which index
+    bool bStaggerEven = false;
+    int nHexSideLength = 0;
     int nWidth = 0;
     int nHeight = 0;
     int nTileWidth = 0;
@@ -109,8 +117,10 @@ void ReadTsj(const QByteArray& bytes, const QString& strFolder, CTiledTileset& t
 void ReadExternalTileset(const QString& strSource, const QString& strFolder,
                          CTiledTileset& tileset);
 
-// Checks of the map's attributes, shared by both readers.
-void CheckMapShape(const QString& strOrientation, const CTiledMap& map);
+// Checks of the map's attributes, shared by both readers: sets its orientation, and its
+// stagger from strStaggerAxis ("x" or "y") and strStaggerIndex ("even" or "odd").
+void CheckMapShape(const QString& strOrientation, const QString& strStaggerAxis,
+                   const QString& strStaggerIndex, CTiledMap& map);
 // Checks a tile layer's size against the map's.
 void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTiledMap& map);
 // Checks a chunk's size and counts its cells (CountLayerCells).

@@ -155,3 +155,13 @@ const QImage& CTileSource::Tinted(DWORD dwGid, std::optional<QRgb> tint) {
     painter.end();
     return m_tinted[key] = std::move(tinted);
 }
+
+QStringList CTileSource::MissingTileWarnings() const {
+    QStringList warnings;
+    for (const auto& [pTileset, nCount] : m_missing)
+        warnings << QStringLiteral("%1: %2 cells name tiles it does not have; they are drawn "
+                                   "empty.")
+                        .arg(pTileset->strWhere)
+                        .arg(nCount);
+    return warnings;
+}

@@ -3,6 +3,7 @@
 #include "tiledmap.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -36,9 +37,10 @@ public:
     // multiplied by the tint's (a translucent pixel as if over white, in proportion to its
     // transparency), the alpha by the tint's alpha.
     const QImage& Tinted(DWORD dwGid, std::optional<QRgb> tint);
-    // The tilesets whose cells named tiles they do not have, with how many such cells.
-    const std::map<const CTiledTileset*, qint64>& MissingTiles() const { return m_missing; }
+    // Counts a cell naming a tile its tileset does not have.
     void CountMissing(const CTiledTileset* pTileset) { ++m_missing[pTileset]; }
+    // One warning for each tileset whose cells named tiles it does not have, with how many.
+    QStringList MissingTileWarnings() const;
 
 private:
     const QImage& Image(const QString& strPath, const QString& strSource, const QString& strWhere,

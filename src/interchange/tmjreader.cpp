@@ -313,7 +313,9 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
     if (const QString strOrder = String(root, "renderorder", strWhere); !strOrder.isEmpty())
         map.strRenderOrder = strOrder;
     map.backgroundColor = ParseColor(String(root, "backgroundcolor", strWhere));
-    CheckMapShape(String(root, "orientation", strWhere), map);
+    map.nHexSideLength = Int(root, "hexsidelength", 0, strWhere);
+    CheckMapShape(String(root, "orientation", strWhere), String(root, "staggeraxis", strWhere),
+                  String(root, "staggerindex", strWhere), map);
     map.properties = Properties(root, strWhere);
 
     for (const QJsonValue& item : Array(root, "tilesets", strWhere)) {

@@ -136,7 +136,8 @@ void CTmxReader::ReadMap(CTiledMap& map) {
     if (const QString strOrder = Text("renderorder"); !strOrder.isEmpty())
         map.strRenderOrder = strOrder;
     map.backgroundColor = ParseColor(Text("backgroundcolor"));
-    CheckMapShape(Text("orientation"), map);
+    map.nHexSideLength = Int("hexsidelength", 0, strWhere);
+    CheckMapShape(Text("orientation"), Text("staggeraxis"), Text("staggerindex"), map);
 
     qint64 nLayerCells = 0;
     ReadLayers(map, map.layers, nLayerCells, [&] {

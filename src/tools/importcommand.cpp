@@ -47,11 +47,13 @@ bool ReadOption(const QString& strName, const QString& strValue, CImportOptions&
 
 bool ImportCommand(const CString& strInPath, const CString& strWokPath,
                    const QStringList& optionArgs) {
-    if (optionArgs.size() % 2 != 0)
-        return false;
     CImportOptions options;
-    for (qsizetype i = 0; i < optionArgs.size(); i += 2)
-        if (!ReadOption(optionArgs[i], optionArgs[i + 1], options))
+    QStringList valued = optionArgs;
+    options.bAsPicture = valued.removeAll(QStringLiteral("--as-picture")) == 1;
+    if (valued.size() % 2 != 0 || valued.size() + (options.bAsPicture ? 1 : 0) != optionArgs.size())
+        return false;
+    for (qsizetype i = 0; i < valued.size(); i += 2)
+        if (!ReadOption(valued[i], valued[i + 1], options))
             return false;
     for (const QString& strWarning : CTiledImporter::Import(strInPath, strWokPath, options))
         std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));

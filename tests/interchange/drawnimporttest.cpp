@@ -13,6 +13,7 @@
 #include "tiledmap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QXmlStreamReader>
@@ -109,6 +110,68 @@ namespace {
 constexpr quint32 H = 0x80000000, V = 0x40000000, D = 0x20000000;
 
 } // namespace
+
+TEST_F(DrawnImportTest, NonOrthogonalMapsAreRefusedOrComeInAsTiledsPicture) {
+    if (!QFileInfo(strExamples).isDir())
+        GTEST_SKIP() << "Debian's tiled and its examples are not installed";
+    // Tiled's isometric, staggered and hexagonal examples, staggered along either axis at
+    // odd indices, and copies of two at even ones.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    for (const char* pszFile :
+         {"hexmini.png", "isometric_grass_and_water.png", "test_hexagonal_tile_60x60x30.png"})
+        QFile::copy(QDir(strExamples).filePath(QLatin1String(pszFile)),
+                    QDir(strIn).filePath(QLatin1String(pszFile)));
+    const auto copy = [&](const char* pszFrom, const QString& strTo, bool bEven) {
+        QByteArray map = ReadTiledFile(QDir(strExamples).filePath(QLatin1String(pszFrom)), {});
+        if (bEven)
+            map.replace("staggerindex=\"odd\"", "staggerindex=\"even\"");
+        MapFixture::WriteFile(QDir(strIn).filePath(strTo), map);
+        return QDir(strIn).filePath(strTo);
+    };
+    const struct {
+        QString strMap;
+        const char* pszOrientation;
+    } maps[] = {
+        {copy("isometric_grass_and_water.tmx", "iso.tmx", false), "isometric"},
+        {copy("isometric_staggered_grass_and_water.tmx.gz", "staggered.tmx", false), "staggered"},
+        {copy("isometric_staggered_grass_and_water.tmx.gz", "staggered-even.tmx", true),
+         "staggered"},
+        {copy("hexagonal-mini.tmx", "hex-y.tmx", false), "hexagonal"},
+        {copy("test_hexagonal_tile_60x60x30.tmx", "hex-x.tmx", false), "hexagonal"},
+        {copy("test_hexagonal_tile_60x60x30.tmx", "hex-x-even.tmx", true), "hexagonal"},
+    };
+    for (const auto& [strMap, pszOrientation] : maps) {
+        SCOPED_TRACE(strMap.toStdString());
+        const QString strName = QFileInfo(strMap).completeBaseName();
+        EXPECT_EQ(MapFixture::ErrorOf([&] { Import(strMap, strName); }),
+                  strMap + QStringLiteral(" cannot be imported: the map: its orientation is "
+                                          "\"%1\"; Tarvel's maps are orthogonal.")
+                               .arg(QLatin1String(pszOrientation)));
+        CImportOptions options;
+        options.bAsPicture = true;
+        const QStringList warnings = CTiledImporter::Import(strMap, Wok(strName), options);
+        EXPECT_TRUE(warnings.join('\n').contains(
+            QStringLiteral("The map is %1: it is drawn as a picture into the wallpaper %2-"
+                           "wallpaper.png of ")
+                .arg(QLatin1String(pszOrientation), strName)))
+            << warnings.join('\n').toStdString();
+        CMapData map;
+        CRawMapWriter(map).OpenWorkFile(Wok(strName));
+        const DWORD* pCells = map.MapCells();
+        EXPECT_TRUE(
+            std::all_of(pCells, pCells + map.MapCellCount(), [](DWORD w) { return w == 0; }));
+        if (!Peer::IsInstalled())
+            continue;
+        QString strError;
+        const QImage tiled =
+            Peer::Rasterize(strMap, folder.file(strName + QStringLiteral(".png")), {}, &strError);
+        ASSERT_FALSE(tiled.isNull()) << strError.toStdString();
+        const QImage ours = MapFixture::DrawOnWhite(Wok(strName));
+        EXPECT_LE(DifferingShare(ours.copy(QRect(QPoint(), tiled.size())), Peer::OverWhite(tiled)),
+                  0.015);
+    }
+}
 
 TEST_F(DrawnImportTest, FlipsMarginsSpacingAndSeveralTilesetsLookAsTiledDrawsThem) {
     // 8 x 4 cells of 16 pixels: every flip of tiles cut from an external tileset with a

@@ -118,6 +118,10 @@ TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
         {{"import", "a.tmx", "b.wok", "--bake-bottom", "-1"}, ""},
         {{"import", "a.tmx", "b.wok", "--region", "1,2,0,4"}, ""},
         {{"import", "a.tmx", "b.wok", "--parts", "2"}, ""},
+        {{"import", "a.tmx", "b.wok", "--as-picture", "--as-picture"}, ""},
+        {{"import", "tiled/bad.tmj", "back/x.wok", "--as-picture", "--split", "auto"},
+         "tiled/bad.tmj cannot be imported: the map: its tiles of 0 x 0 pixels are smaller than "
+         "a pixel.\n"},
         {{"export", "--join", "back/missing.parts", "tiled/x.tmx"},
          "back/missing.parts was not found.\n"},
         {{"export", "--join", "level.wok", "tiled/x.tmj"},
