@@ -35,6 +35,11 @@ constexpr int nMaxAttributeCell = 1024;
 // Tarvel draws every map on white; saying so lets Tiled and engines draw it alike.
 constexpr char szBackgroundColor[] = "#ffffff";
 
+// The Tiled release whose format the export follows, and that format's version; strict
+// loaders want both.
+constexpr char szTiledVersion[] = "1.8.2";
+constexpr char szFormatVersion[] = "1.8";
+
 constexpr int nWallpaperLayerId = 1;
 constexpr int nFirstTileLayerId = 2;
 constexpr int nNextLayerId = 6;
@@ -148,12 +153,17 @@ CImageRef PlanTilesetImage(const CMapData& map, const QString& strTilesetPath,
     return tileset;
 }
 
-// Refuses an output (the map or its attribute image) that would replace one of the work
+// An image the export writes beside the map, and what it is.
+struct CWrittenImage {
+    QString strPath;
+    const char* pszWhat;
+};
+
+// Refuses an output (the map or an image it writes) that would replace one of the work
 // file's own files.
 void CheckNothingReplaced(const QFileInfo& wok, const QFileInfo& out,
-                          const QString& strAttributeImage, const QString& strTilesetPath,
+                          const std::vector<CWrittenImage>& written, const QString& strTilesetPath,
                           const QString& strWallpaperPath) {
-    const QString strAttrPath = QFileInfo(strAttributeImage).absoluteFilePath();
     const QString strWokFolder = wok.absolutePath();
     const QString strMapPath = CWorkFileReader::ResolveStoredName(
         strWokFolder, CWorkFileReader::ReadHeader(wok.absoluteFilePath()).strMapFile);
@@ -166,10 +176,12 @@ void CheckNothingReplaced(const QFileInfo& wok, const QFileInfo& out,
     for (const auto& [strPath, pszWhat] : ours) {
         const QString strAbsolute =
             strPath.isEmpty() ? QString() : QFileInfo(strPath).absoluteFilePath();
-        if (strAbsolute == strAttrPath)
-            throw CInterchangeException(
-                QStringLiteral("the attribute tileset's image %1 would replace its %2.")
-                    .arg(QFileInfo(strAttrPath).fileName(), QLatin1String(pszWhat)));
+        for (const CWrittenImage& image : written)
+            if (strAbsolute == QFileInfo(image.strPath).absoluteFilePath())
+                throw CInterchangeException(QStringLiteral("%1 %2 would replace its %3.")
+                                                .arg(QLatin1String(image.pszWhat),
+                                                     QFileInfo(image.strPath).fileName(),
+                                                     QLatin1String(pszWhat)));
         if (strAbsolute == out.absoluteFilePath())
             throw CInterchangeException(QStringLiteral("%1 would replace its %2.")
                                             .arg(out.fileName(), QLatin1String(pszWhat)));
@@ -209,15 +221,18 @@ CTilesetOut OpaqueTileset(const CMapData& map, const CImageRef& image, CExportPl
     return opaque;
 }
 
-// The same image after the opaque tileset, with the key colour transparent.
-CTilesetOut KeyedTileset(const CTilesetOut& opaque) {
+// The tiles after the opaque tileset, with the key colour transparent: the same image with
+// the key as its transparent colour, or, given one, the image with the key as alpha 0.
+CTilesetOut KeyedTileset(const CTilesetOut& opaque, const QString& strAlphaSource) {
     CTilesetOut keyed;
     keyed.nFirstGid = opaque.nFirstGid + unsigned(std::max(opaque.nTileCount, 1));
     keyed.strName = opaque.strName + QStringLiteral(" keyed");
     keyed.image = opaque.image;
     keyed.nColumns = opaque.nColumns;
     keyed.nTileCount = opaque.nTileCount;
-    keyed.bKeyed = true;
+    keyed.bKeyed = strAlphaSource.isEmpty();
+    if (!keyed.bKeyed)
+        keyed.image.strSource = strAlphaSource;
     return keyed;
 }
 
@@ -311,8 +326,9 @@ void PlanWallpaper(const CMapData& map, const QString& strWallpaperPath,
     plan.fWallpaperOpacity = nAlpha / 255.0;
 }
 
+// strAlphaImage: where the keyed tiles' image goes, empty for the transparent colour.
 CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out,
-                 const QString& strAttributeImage) {
+                 const QString& strAttributeImage, const QString& strAlphaImage) {
     CheckExportable(map);
     CExportPlan plan;
     plan.pMap = &map;
@@ -323,11 +339,23 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     QString strWallpaperPath;
     if (!map.m_strWallpaperPath.isEmpty())
         strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
-    CheckNothingReplaced(wok, out, strAttributeImage, strTilesetPath, strWallpaperPath);
+    std::vector<CWrittenImage> written{{strAttributeImage, "the attribute tileset's image"}};
+    if (!strAlphaImage.isEmpty()) {
+        if (map.m_imgTileset.IsNull())
+            throw CInterchangeException(
+                QStringLiteral("its tileset image %1 is missing or not an image, so its tiles "
+                               "cannot be written with alpha.")
+                    .arg(map.m_strTilesetPath));
+        written.push_back({strAlphaImage, "the keyed tileset's image"});
+    }
+    CheckNothingReplaced(wok, out, written, strTilesetPath, strWallpaperPath);
 
-    // Tile ids: the opaque tileset, the keyed one over the same image, the attributes.
+    // Tile ids: the opaque tileset, the keyed one with the same grid, the attributes.
     CTilesetOut opaque = OpaqueTileset(map, tilesetImage, plan);
-    CTilesetOut keyed = KeyedTileset(opaque);
+    CTilesetOut keyed = KeyedTileset(
+        opaque, strAlphaImage.isEmpty()
+                    ? QString()
+                    : RelativeSource(strOutFolder, QFileInfo(strAlphaImage).absoluteFilePath()));
     CTilesetOut attributes = AttributeTiles(
         map, keyed, RelativeSource(strOutFolder, QFileInfo(strAttributeImage).absoluteFilePath()));
     plan.layers = TileLayers(plan.grid, opaque, keyed, attributes);
@@ -392,7 +420,8 @@ void WriteTmxProperty(CTextSink& out, const char* pszIndent, const QString& strN
 void WriteTmx(CTextSink& out, const CExportPlan& plan) {
     const CMapData& map = *plan.pMap;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
+        << "<map version=\"" << szFormatVersion << "\" tiledversion=\"" << szTiledVersion
+        << "\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
         << map.Shape().nMapCols << "\" height=\"" << map.Shape().nMapRows << "\" tilewidth=\""
         << map.Shape().nCellWidth << "\" tileheight=\"" << map.Shape().nCellHeight
         << "\" backgroundcolor=\"" << szBackgroundColor << "\" infinite=\"0\" nextlayerid=\""
@@ -480,8 +509,10 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     for (const CLayerOut& layer : plan.layers) {
         out << ",\n {\"data\":[\n";
         WriteLayerData(out, plan, layer, ",\n", "\n");
-        out << " ],\n  \"height\":" << map.Shape().nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
-            << layer.pszName << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
+        // CSV is the default, but strict loaders want the encoding named.
+        out << " ],\n  \"encoding\":\"csv\",\"height\":" << map.Shape().nMapRows
+            << ",\"id\":" << nId++ << ",\"name\":\"" << layer.pszName
+            << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
             << (layer.bVisible ? "true" : "false") << ",\"width\":" << map.Shape().nMapCols
             << ",\"x\":0,\"y\":0}";
     }
@@ -491,8 +522,8 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
                       QStringLiteral("#ff") + ColorHex(plan.clrKey), true);
     out << ",\n";
     WriteJsonProperty(out, " ", szSourceProperty, "string", plan.strSource, true);
-    out << "],\n\"renderorder\":\"right-down\",\n\"tileheight\":" << map.Shape().nCellHeight
-        << ",\n\"tilesets\":[";
+    out << "],\n\"renderorder\":\"right-down\",\n\"tiledversion\":\"" << szTiledVersion
+        << "\",\n\"tileheight\":" << map.Shape().nCellHeight << ",\n\"tilesets\":[";
 
     bool bFirstTileset = true;
     for (const CTilesetOut& tileset : plan.tilesets) {
@@ -542,9 +573,8 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
             out << ",\"transparentcolor\":\"#" << ColorHex(plan.clrKey).toStdString() << '"';
         out << '}';
     }
-    out << "],\n\"tilewidth\":" << map.Shape().nCellWidth
-        << ",\n\"type\":\"map\",\n\"version\":\"1.8\",\n\"width\":" << map.Shape().nMapCols
-        << "\n}\n";
+    out << "],\n\"tilewidth\":" << map.Shape().nCellWidth << ",\n\"type\":\"map\",\n\"version\":\""
+        << szFormatVersion << "\",\n\"width\":" << map.Shape().nMapCols << "\n}\n";
 }
 
 Format FormatOf(const QString& strOutPath) {
@@ -557,42 +587,60 @@ Format FormatOf(const QString& strOutPath) {
         QStringLiteral("%1 is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map.").arg(strOutPath));
 }
 
+// Opens file for strPath and writes the image into it as a PNG, uncommitted.
+void WritePng(CFile& file, const QImage& image, const QString& strPath, const char* pszWhat) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !QImageWriter(&buffer, "png").write(image))
+        throw CInterchangeException(
+            QStringLiteral("%1 cannot be drawn.").arg(QLatin1String(pszWhat)));
+    const QFileInfo info(strPath);
+    file.Open(info.fileName(), CFile::modeWrite, info.absolutePath());
+    file.Write(png.constData(), std::size_t(png.size()));
+}
+
+// The tileset image as Tarvel draws its keyed layers: every pixel opaque but those of the
+// key colour, which are transparent.
+QImage AlphaTiles(const CMapData& map) {
+    return map.m_imgTileset.KeyedPixels(map.m_clrTileKey).convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
-QStringList CTiledExporter::Export(const CString& strWokPath, const CString& strOutPath) {
+QStringList CTiledExporter::Export(const CString& strWokPath, const CString& strOutPath,
+                                   Keying keying) {
     FormatOf(strOutPath);
     CMapData map;
     CRawMapWriter(map).OpenWorkFile(CCurrentFolder::Resolve(strWokPath));
-    return Write(map, strWokPath, strOutPath);
+    return Write(map, strWokPath, strOutPath, keying);
 }
 
 QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath,
-                                  const CString& strOutPath) {
+                                  const CString& strOutPath, Keying keying) {
     const Format format = FormatOf(strOutPath);
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     const QFileInfo out(CCurrentFolder::Resolve(strOutPath));
+    const QDir outFolder(out.absolutePath());
     const QString strAttributeImage =
-        QDir(out.absolutePath())
-            .filePath(out.completeBaseName() + QStringLiteral("-attributes.png"));
+        outFolder.filePath(out.completeBaseName() + QStringLiteral("-attributes.png"));
+    const QString strAlphaImage =
+        keying == Keying::alphaTiles
+            ? outFolder.filePath(out.completeBaseName() + QStringLiteral("-keyed.png"))
+            : QString();
     try {
-        const CExportPlan plan = Plan(map, wok, out, strAttributeImage);
+        const CExportPlan plan = Plan(map, wok, out, strAttributeImage, strAlphaImage);
 
         // The map first, so that a folder that cannot take it is reported under its name.
         CFile file;
         file.Open(out.fileName(), CFile::modeWrite, out.absolutePath());
 
-        const QImage imgAttributes =
-            DrawAttributeTileset(map.Shape().nCellWidth, map.Shape().nCellHeight);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (imgAttributes.isNull() || !QImageWriter(&buffer, "png").write(imgAttributes))
-            throw CInterchangeException(
-                QStringLiteral("the attribute tileset's image cannot be drawn."));
-        const QFileInfo image(strAttributeImage);
         CFile imageFile;
-        imageFile.Open(image.fileName(), CFile::modeWrite, image.absolutePath());
-        imageFile.Write(png.constData(), std::size_t(png.size()));
+        WritePng(imageFile, DrawAttributeTileset(map.Shape().nCellWidth, map.Shape().nCellHeight),
+                 strAttributeImage, "the attribute tileset's image");
+        CFile alphaFile;
+        if (!strAlphaImage.isEmpty())
+            WritePng(alphaFile, AlphaTiles(map), strAlphaImage, "the keyed tileset's image");
 
         CTextSink sink(file);
         if (format == Format::tmx)
@@ -600,9 +648,13 @@ QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath
         else
             WriteTmj(sink, plan);
         sink.Flush();
-        // Both or neither, the image first: a new map never comes with an old image of
+        // All or none, the images first: a new map never comes with an old image of
         // another cell size.
-        CFile::CommitTogether({&imageFile, &file});
+        std::vector<CFile*> files{&imageFile};
+        if (!strAlphaImage.isEmpty())
+            files.push_back(&alphaFile);
+        files.push_back(&file);
+        CFile::CommitTogether(files);
         return plan.warnings;
     } catch (const CInterchangeException& e) {
         throw CInterchangeException(
