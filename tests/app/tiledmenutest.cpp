@@ -122,7 +122,17 @@ TEST_F(ShellTest, ImportOfAMapOfTooManyTilesOffersPartsOrABakedWallpaperOrNothin
     };
     const QStringList before = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
 
-    // Cancelled at the choice: nothing written.
+    // Cancelled at each dialog: nothing written.
+    for (std::vector<ModalAnswers::Answer> answered :
+         {std::vector<ModalAnswers::Answer>{PressEscape()},
+          std::vector<ModalAnswers::Answer>{ChooseFile(m_folder.file(QStringLiteral("big.tmx"))),
+                                            PressEscape()}}) {
+        const int nAnswers = int(answered.size());
+        ModalAnswers answers(std::move(answered));
+        MenuItem(ID_FILE_IMPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), nAnswers);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
     QStringList texts;
     import({PressEscape()});
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), before);

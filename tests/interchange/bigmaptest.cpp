@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace DrawnMaps;
@@ -223,6 +224,20 @@ TEST_F(BigMapTest, BakingTheGroundIntoTheWallpaperLeavesTheRestAsTilesAndTiledsP
         }
     EXPECT_EQ(tile1, std::set<int>{0});
     EXPECT_EQ(stones.size(), 3u); // none and the two stones
+    if (const QImage tiled = TiledPicture(); !tiled.isNull()) {
+        EXPECT_LE(DifferingShare(MapFixture::DrawOnWhite(Out("level.wok")), tiled), 0.015);
+    }
+}
+
+TEST_F(BigMapTest, BakingEveryLayerLeavesOnlyTheWallpaper) {
+    CImportOptions options;
+    options.nBakeBottom = 2;
+    CTiledImporter::Import(strMap_, Out("level.wok"), options);
+    CMapData map;
+    CRawMapWriter(map).OpenWorkFile(Out("level.wok"));
+    const DWORD* pCells = map.MapCells();
+    EXPECT_TRUE(std::all_of(pCells, pCells + map.MapCellCount(),
+                            [](DWORD dwCell) { return (dwCell & 0xFFFF00FFu) == 0; }));
     if (const QImage tiled = TiledPicture(); !tiled.isNull()) {
         EXPECT_LE(DifferingShare(MapFixture::DrawOnWhite(Out("level.wok")), tiled), 0.015);
     }
