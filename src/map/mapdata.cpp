@@ -1,9 +1,12 @@
 #include "mapdata.h"
 
 #include "currentfolder.h"
+#include "exception.h"
+#include "file.h"
 #include "workfilereader.h"
 #include "workfilewriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -25,6 +28,33 @@ CRect CMapData::TileRect(BYTE nTile) const {
     return CRect(int(nRight) - m_nCellWidth, int(nBottom) - m_nCellHeight, int(nRight),
                  int(nBottom));
 }
+
+CString CMapData::TerrainRulesName(const CString& strTilesetName) {
+    if (strTilesetName.isEmpty())
+        return {};
+    const QFileInfo tileset(strTilesetName);
+    const CString strName =
+        tileset.suffix().isEmpty() ? tileset.fileName() : tileset.completeBaseName();
+    const qsizetype nFolder = strTilesetName.size() - tileset.fileName().size();
+    return strTilesetName.left(nFolder) + strName + QStringLiteral(".terrain.json");
+}
+
+namespace {
+
+// The bytes of a regular file, or none where it cannot be read.
+QByteArray ReadOptionalFile(const CString& strPath) {
+    try {
+        CFile file;
+        file.Open(strPath, CFile::modeRead);
+        QByteArray bytes(qsizetype(file.GetLength()), '\0');
+        bytes.resize(qsizetype(file.Read(bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    } catch (const CException&) {
+        return {};
+    }
+}
+
+} // namespace
 
 QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
     CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
@@ -50,6 +80,7 @@ QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
         // not copy them along as this map's tileset and wallpaper.
         m_imgTileset.ForgetFileBytes();
         m_imgWallpaper.ForgetFileBytes();
+        m_terrainRulesBytes.clear();
         throw;
     }
 
@@ -62,6 +93,9 @@ QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
     };
     reload(m_imgTileset, m_strTilesetPath);
     reload(m_imgWallpaper, m_strWallpaperPath);
+    const CString strRulesPath =
+        CWorkFileReader::ResolveStoredName(strFolder, TerrainRulesName(m_strTilesetPath));
+    m_terrainRulesBytes = strRulesPath.isEmpty() ? QByteArray() : ReadOptionalFile(strRulesPath);
     return contents.notices;
 }
 

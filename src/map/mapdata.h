@@ -30,6 +30,13 @@ public:
     int m_nTileRows = 10;
     CellArray m_pMapCells;
     CellArray m_pTileCells;
+    // The bytes of the tileset's terrain rules file as the work file opened with them, empty
+    // when there is none; saves carry it along as they carry the images.
+    QByteArray m_terrainRulesBytes;
+
+    // The terrain rules file of a tileset: its name with the extension replaced by
+    // ".terrain.json" ("forest tiles.png" has "forest tiles.terrain.json"), in its folder.
+    static CString TerrainRulesName(const CString& strTilesetName);
 
     int MapCellCount() const { return m_nMapCols * m_nMapRows; }
     int TileCellCount() const { return m_nTileCols * m_nTileRows; }

@@ -1,5 +1,6 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
+#include "autotilecommand.h"
 #include "exception.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -53,6 +54,12 @@ const char* const pszUsage =
     "      layers over a new tileset, OUT-tiles.png. What cannot come along is printed as\n"
     "      a warning; a map the work file cannot hold is refused and nothing is written.\n"
     "      An OUT without extension gets \".wok\".\n"
+    "  tarvel-tool autotile IN.wok OUT.wok [--rules FILE] [--force]\n"
+    "      Re-tiles IN by its terrain rules and saves it as OUT, as copy does: every cell's\n"
+    "      Tile1 and Tile2 as the rules choose them from the attributes. The rules are\n"
+    "      FILE, or else the tileset's rules file beside it (\"forest tiles.png\" has\n"
+    "      \"forest tiles.terrain.json\"); they go along with OUT as the images do. Rules\n"
+    "      with any fault are reported with their file and line, and nothing is written.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1; a command line that\n"
@@ -99,9 +106,8 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
-// The images go along as the bytes their files hold, never decoded.
-void Copy(const QString& strSource, const QString& strDest, bool bForce) {
-    CMapData map;
+// Opens a work file that a command writes anew.
+void OpenToWrite(CMapData& map, const QString& strSource, bool bForce) {
     PrintNotices(map.OpenWorkFile(strSource));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
@@ -112,6 +118,12 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
                 .arg(map.m_nMapCols)
                 .arg(map.m_nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
+}
+
+// The images go along as the bytes their files hold, never decoded.
+void Copy(const QString& strSource, const QString& strDest, bool bForce) {
+    CMapData map;
+    OpenToWrite(map, strSource, bForce);
     PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
     const struct {
         const CImage& image;
@@ -153,6 +165,19 @@ int main(int argc, char** argv) {
         if ((args.size() == 3 || (args.size() == 4 && args[3] == "--force")) && args[0] == "copy") {
             Copy(args[1], args[2], args.size() == 4);
             return 0;
+        }
+        if (args.size() >= 3 && args[0] == "autotile") {
+            const QStringList options = args.mid(3);
+            const bool bForce = options.contains(QStringLiteral("--force"));
+            const qsizetype nRules = options.indexOf(QStringLiteral("--rules"));
+            const bool bRules = nRules >= 0 && nRules + 1 < options.size();
+            if (options.size() == (bForce ? 1 : 0) + (bRules ? 2 : 0) && (nRules < 0 || bRules)) {
+                CMapData map;
+                OpenToWrite(map, args[1], bForce);
+                AutotileCommand(map, args[1], WithWokExtension(args[2]),
+                                bRules ? options[nRules + 1] : QString());
+                return 0;
+            }
         }
         if (args.size() == 3 && args[0] == "export") {
             ExportCommand(args[1], args[2]);
