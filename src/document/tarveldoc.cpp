@@ -646,6 +646,7 @@ void CTarvelDoc::OnFileNew() {
     m_imgTileset.Destroy();
     m_imgTileset.Load(dialog.GetPathName());
     m_strTilesetPath = dialog.GetFileName();
+    LoadTerrainRules(dialog.GetPathName());
 
     // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
     // another tileset is a change to save.

@@ -6,7 +6,6 @@
 #include "workfilereader.h"
 #include "workfilewriter.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -39,22 +38,20 @@ CString CMapData::TerrainRulesName(const CString& strTilesetName) {
     return strTilesetName.left(nFolder) + strName + QStringLiteral(".terrain.json");
 }
 
-namespace {
-
-// The bytes of a regular file, or none where it cannot be read.
-QByteArray ReadOptionalFile(const CString& strPath) {
+void CMapData::LoadTerrainRules(const CString& strTilesetPath) {
+    m_terrainRulesBytes.clear();
+    if (strTilesetPath.isEmpty())
+        return;
     try {
         CFile file;
-        file.Open(strPath, CFile::modeRead);
+        file.Open(TerrainRulesName(strTilesetPath), CFile::modeRead);
         QByteArray bytes(qsizetype(file.GetLength()), '\0');
         bytes.resize(qsizetype(file.Read(bytes.data(), std::size_t(bytes.size()))));
-        return bytes;
+        m_terrainRulesBytes = bytes;
     } catch (const CException&) {
-        return {};
+        // A tileset without rules, or rules that cannot be read: the map has none.
     }
 }
-
-} // namespace
 
 QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
     CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
@@ -93,9 +90,7 @@ QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
     };
     reload(m_imgTileset, m_strTilesetPath);
     reload(m_imgWallpaper, m_strWallpaperPath);
-    const CString strRulesPath =
-        CWorkFileReader::ResolveStoredName(strFolder, TerrainRulesName(m_strTilesetPath));
-    m_terrainRulesBytes = strRulesPath.isEmpty() ? QByteArray() : ReadOptionalFile(strRulesPath);
+    LoadTerrainRules(CWorkFileReader::ResolveStoredName(strFolder, m_strTilesetPath));
     return contents.notices;
 }
 

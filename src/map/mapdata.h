@@ -37,6 +37,9 @@ public:
     // The terrain rules file of a tileset: its name with the extension replaced by
     // ".terrain.json" ("forest tiles.png" has "forest tiles.terrain.json"), in its folder.
     static CString TerrainRulesName(const CString& strTilesetName);
+    // Reads m_terrainRulesBytes from the rules file of the tileset file strTilesetPath; none
+    // when it has none or cannot be read.
+    void LoadTerrainRules(const CString& strTilesetPath);
 
     int MapCellCount() const { return m_nMapCols * m_nMapRows; }
     int TileCellCount() const { return m_nTileCols * m_nTileRows; }

@@ -515,3 +515,13 @@ TEST_F(NewMapTest, ThePanesHearOfTheNewMapAndTheWholeWindowRepaints) {
     m_app.m_pMainWnd = nullptr;
     frame.DestroyWindow();
 }
+
+TEST_F(NewMapTest, TheNewMapTakesTheTerrainRulesOfItsTilesetAndNotTheOldMaps) {
+    m_doc.m_terrainRulesBytes = "the old map's rules";
+    m_folder.write(QStringLiteral("tiles/tileset.terrain.json"), "the tileset's rules");
+    New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), InSettings()});
+    EXPECT_EQ(m_doc.m_terrainRulesBytes, "the tileset's rules");
+
+    New({ChooseFile(Tiles(QStringLiteral("old.png"))), InSettings()});
+    EXPECT_EQ(m_doc.m_terrainRulesBytes, "");
+}

@@ -1,0 +1,172 @@
+// Terrain re-tiling on a 4096 x 4096 map with 400 pattern rules of up to 7 x 7 cells: the
+// whole map on 1, 2, 4, 8 and all cores, and a terrain brush's press (a stamp, the
+// re-tiling of the cell's neighbourhood and its repaint) against a plain stamp.
+
+#include "mapviewfixture.h"
+#include "terrainretiler.h"
+#include "terrainrules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int nMapSide = 4096;
+constexpr int nValues = 8;
+
+// 400 pattern rules, each on one of the 8 attribute values at its centre, of 1 x 1 to
+// 7 x 7 cells whose other conditions are mostly "any".
+QByteArray Rules() {
+    std::mt19937 random(400);
+    std::string strRules;
+    for (int i = 0; i < 400; ++i) {
+        const int nSide = 1 + 2 * int(random() % 4);
+        std::string strPattern;
+        for (int y = 0; y < nSide; ++y) {
+            std::string strRow;
+            for (int x = 0; x < nSide; ++x) {
+                const unsigned nRoll = random() % 10;
+                const std::string strValue = std::to_string(random() % nValues);
+                strRow += x ? " " : "";
+                if (x == nSide / 2 && y == nSide / 2)
+                    strRow += std::to_string(i % nValues);
+                else
+                    strRow += nRoll < 7 ? "*" : nRoll < 9 ? strValue : "!" + strValue;
+            }
+            strPattern += (y ? ", \"" : "\"") + strRow + "\"";
+        }
+        strRules += std::string(i ? ",\n" : "") + "{\"kind\": \"pattern\", \"layer\": \"tile" +
+                    (i % 3 ? "1" : "2") + "\", \"pattern\": [" + strPattern + "], \"tiles\": [" +
+                    std::to_string(1 + random() % 255) + ", " + std::to_string(1 + random() % 255) +
+                    "]" + (i % 4 ? "" : ", \"chance\": 0.5") + "}";
+    }
+    return QByteArray::fromStdString(
+        "{\"format\": \"tarvel terrain rules\", \"version\": 1, \"tileset\": {\"cols\": 15, "
+        "\"rows\": 17}, \"rules\": [\n" +
+        strRules + "]}");
+}
+
+const CTerrainRules& BenchRules() {
+    static const CTerrainRules rules = [] {
+        CTerrainRules read;
+        const QStringList problems = read.Read(Rules(), "bench.terrain.json", 15, 17);
+        if (!problems.isEmpty() || read.Rules().size() != 400 || read.Reach() != 3)
+            std::abort();
+        return read;
+    }();
+    return rules;
+}
+
+// Areas of one value 8 cells across, with a tenth of the cells another.
+void PaintAttributes(CMapData& map) {
+    std::mt19937 random(4096);
+    for (int nCol = 0; nCol < map.m_nMapCols; ++nCol)
+        for (int nRow = 0; nRow < map.m_nMapRows; ++nRow) {
+            const unsigned nArea = unsigned(nCol / 8 * 7919 + nRow / 8 * 104729) % 131 % nValues;
+            const unsigned nValue = random() % 10 ? nArea : random() % nValues;
+            DWORD& dwCell = map.MapCell(nCol, nRow);
+            dwCell = WithCellByte(dwCell, ATTR_SHIFT, BYTE(nValue));
+        }
+}
+
+class CMapFixture {
+public:
+    CMapFixture() {
+        m_map.m_nTileCols = 15;
+        m_map.m_nTileRows = 17;
+        m_map.m_nMapCols = m_map.m_nMapRows = nMapSide;
+        m_map.m_pMapCells = AllocateCellArray(nMapSide, nMapSide);
+        PaintAttributes(m_map);
+    }
+    CMapData m_map;
+};
+
+void BM_RetileMap(benchmark::State& state) {
+    static CMapFixture fixture;
+    const CTerrainRules& rules = BenchRules();
+    std::size_t nChanged = 0;
+    for (auto _ : state)
+        nChanged = CTerrainRetiler::RetileMap(rules, fixture.m_map, int(state.range(0))).size();
+    state.counters["changed"] = double(nChanged);
+}
+
+// A press on a cell whose attribute it flips, then the re-tiling of the cell's
+// neighbourhood, its changes put in the map and repainted: what a terrain brush does per
+// mouse move beyond the plain stamp it contains.
+void Press(benchmark::State& state, bool bTerrain) {
+    MapViewFixture view(nMapSide, nMapSide, 16);
+    PaintAttributes(view.Doc());
+    const CTerrainRules& rules = BenchRules();
+    CTerrainRetiler::Apply(view.Doc(), CTerrainRetiler::RetileMap(rules, view.Doc()));
+    view.Viewport()->repaint();
+    const CPoint scroll = view.View().GetScrollPosition();
+    int nStep = 0;
+    std::size_t nChanged = 0;
+    for (auto _ : state) {
+        view.Doc().m_nSelCol = nStep % 15;
+        view.Doc().m_nSelRow = nStep % 17;
+        const QPoint point(8 + nStep % 20 * 16, 8 + nStep % 13 * 16);
+        view.Click(point);
+        if (bTerrain) {
+            const int nCol = (scroll.x + point.x()) / 16;
+            const int nRow = (scroll.y + point.y()) / 16;
+            DWORD& dwCell = view.Doc().MapCell(nCol, nRow);
+            dwCell = WithCellByte(dwCell, ATTR_SHIFT, BYTE((AttrOf(dwCell) + 1) % nValues));
+            const auto changes =
+                CTerrainRetiler::Retile(rules, view.Doc(), CRect(nCol, nRow, nCol + 1, nRow + 1));
+            CTerrainRetiler::Apply(view.Doc(), changes);
+            CMapChange change;
+            change.AddCell(nCol, nRow);
+            for (const auto& cell : changes)
+                change.AddCell(cell.nIndex / nMapSide, cell.nIndex % nMapSide);
+            view.Doc().UpdateAllViews(nullptr, change.AsHint());
+            nChanged += changes.size();
+        }
+        // One repaint for the stamp and the tiles the rules changed, as for one edit.
+        QCoreApplication::processEvents();
+        ++nStep;
+    }
+    state.counters["changed"] =
+        benchmark::Counter(double(nChanged), benchmark::Counter::kAvgIterations);
+}
+
+void BM_PlainStamp(benchmark::State& state) {
+    Press(state, false);
+}
+void BM_TerrainPress(benchmark::State& state) {
+    Press(state, true);
+}
+
+const int nCores = int(std::max(1u, std::thread::hardware_concurrency()));
+
+BENCHMARK(BM_RetileMap)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(nCores)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainStamp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerrainPress)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunViewBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        std::printf("\nWhole-map re-tile of 4096 x 4096 cells with 400 rules, 1 core / N:\n");
+        const std::string strAll = "BM_RetileMap/" + std::to_string(nCores);
+        for (const std::string strCores : {"2", "4", "8"})
+            reporter.PrintRatio(("speed-up on " + strCores + " cores").c_str(), "BM_RetileMap/1",
+                                ("BM_RetileMap/" + strCores).c_str());
+        reporter.PrintRatio(("speed-up on all " + std::to_string(nCores) + " cores").c_str(),
+                            "BM_RetileMap/1", strAll.c_str());
+        std::printf("\nA terrain brush's press against a plain stamp, repaint included:\n");
+        reporter.PrintRatio("terrain press / plain stamp", "BM_TerrainPress", "BM_PlainStamp");
+    });
+}
