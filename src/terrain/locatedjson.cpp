@@ -124,8 +124,9 @@ private:
                 return Fail(QStringLiteral("\":\" is expected after \"%1\"").arg(strName));
             ++m_p;
             SkipSpace();
-            value.m_members.emplace_back(strName, CLocatedJson());
-            return ParseValue(value.m_members.back().second, nDepth);
+            value.m_memberNames.push_back(strName);
+            value.m_items.emplace_back();
+            return ParseValue(value.m_items.back(), nDepth);
         });
     }
 
@@ -237,9 +238,11 @@ bool CLocatedJson::Parse(const QByteArray& text, CLocatedJson& value, int& nErro
 }
 
 const CLocatedJson* CLocatedJson::Member(const QString& strName) const {
-    for (const auto& [strMember, value] : m_members)
-        if (strMember == strName)
-            return &value;
+    if (m_type != Type::Object)
+        return nullptr;
+    for (std::size_t i = 0; i < m_memberNames.size(); ++i)
+        if (m_memberNames[i] == strName)
+            return &m_items[i];
     return nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 // A JSON value with the line of the text it starts on, so that a message about any part of
@@ -24,8 +23,9 @@ public:
     bool m_bValue = false;
     double m_dValue = 0;
     QString m_strValue;
+    // An array's items, or an object's member values with their names beside them.
     std::vector<CLocatedJson> m_items;
-    std::vector<std::pair<QString, CLocatedJson>> m_members;
+    std::vector<QString> m_memberNames;
 
     // The member of that name, or nullptr (also for a value that is no object).
     const CLocatedJson* Member(const QString& strName) const;

@@ -46,12 +46,13 @@ int Integer(const Json& object, const char* pszName, int nLow, int nHigh) {
 
 void RefuseUnknownMembers(const Json& object, std::initializer_list<const char*> known,
                           const char* pszWhat) {
-    for (const auto& [strName, value] : object.m_members) {
+    for (std::size_t i = 0; i < object.m_memberNames.size(); ++i) {
+        const QString& strName = object.m_memberNames[i];
         const bool bKnown = std::any_of(known.begin(), known.end(), [&](const char* psz) {
             return strName == QLatin1String(psz);
         });
         if (!bKnown)
-            Fault(value,
+            Fault(object.m_items[i],
                   QStringLiteral("\"%1\" is no member of %2").arg(strName, QLatin1String(pszWhat)));
     }
 }
@@ -118,7 +119,9 @@ void ReadCases(const Json& rule, CTerrainRule& result, int nTileCount) {
     const Json& cases = Required(rule, "cases", Type::Object, "an object of cases");
     result.m_cases.assign(result.m_kind == CTerrainRule::Kind::Blob ? 256 : 16, {});
     std::vector<bool> named(result.m_cases.size());
-    for (const auto& [strKey, tiles] : cases.m_members) {
+    for (std::size_t i = 0; i < cases.m_memberNames.size(); ++i) {
+        const QString& strKey = cases.m_memberNames[i];
+        const Json& tiles = cases.m_items[i];
         const unsigned nBits = ReadCaseKey(tiles, strKey, result.m_kind);
         if (named[nBits])
             Fault(tiles, QStringLiteral("the case \"%1\" is named twice").arg(strKey));
