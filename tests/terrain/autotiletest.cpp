@@ -61,6 +61,12 @@ TEST_F(AutotileTest, RulesWithAFaultWriteNothingAndSayWhere) {
     EXPECT_EQ(missing.err, "lake.wok has no terrain rules: lake-tiles.terrain.json is missing or "
                            "empty beside its tileset. Name a rules file with --rules.\n");
     EXPECT_TRUE(QDir(folder.file("out")).isEmpty());
+
+    const ToolRun named =
+        Tool({"autotile", "lake/lake.wok", "out/tiled.wok", "--rules", "nope.json"}, folder.path());
+    EXPECT_EQ(named.nExit, 1);
+    EXPECT_EQ(named.err, "nope.json was not found.\n");
+    EXPECT_TRUE(QDir(folder.file("out")).isEmpty());
 }
 
 TEST_F(AutotileTest, RulesNamedOnTheCommandLineAreUsedAndGoAlongAsTheTilesets) {
