@@ -64,11 +64,12 @@ const CTerrainRules& BenchRules() {
 // Areas of one value 8 cells across, with a tenth of the cells another.
 void PaintAttributes(CMapData& map) {
     std::mt19937 random(4096);
-    for (int nCol = 0; nCol < map.m_nMapCols; ++nCol)
-        for (int nRow = 0; nRow < map.m_nMapRows; ++nRow) {
+    CRawMapWriter writer = FixtureWriter(map);
+    for (int nCol = 0; nCol < nMapSide; ++nCol)
+        for (int nRow = 0; nRow < nMapSide; ++nRow) {
             const unsigned nArea = unsigned(nCol / 8 * 7919 + nRow / 8 * 104729) % 131 % nValues;
             const unsigned nValue = random() % 10 ? nArea : random() % nValues;
-            DWORD& dwCell = map.MapCell(nCol, nRow);
+            DWORD& dwCell = writer.MapCell(nCol, nRow);
             dwCell = WithCellByte(dwCell, ATTR_SHIFT, BYTE(nValue));
         }
 }
@@ -76,10 +77,11 @@ void PaintAttributes(CMapData& map) {
 class CMapFixture {
 public:
     CMapFixture() {
-        m_map.m_nTileCols = 15;
-        m_map.m_nTileRows = 17;
-        m_map.m_nMapCols = m_map.m_nMapRows = nMapSide;
-        m_map.m_pMapCells = AllocateCellArray(nMapSide, nMapSide);
+        CMapShape shape;
+        shape.nTileCols = 15;
+        shape.nTileRows = 17;
+        shape.nMapCols = shape.nMapRows = nMapSide;
+        CRawMapWriter(m_map).Reset(shape);
         PaintAttributes(m_map);
     }
     CMapData m_map;
@@ -94,44 +96,42 @@ void BM_RetileMap(benchmark::State& state) {
     state.counters["changed"] = double(nChanged);
 }
 
-// A press on a cell whose attribute it flips, then the re-tiling of the cell's
-// neighbourhood, its changes put in the map and repainted: what a terrain brush does per
-// mouse move beyond the plain stamp it contains.
+// The re-tile alone of one changed cell's neighbourhood, as the terrain brush runs it.
+void BM_RetileOneCell(benchmark::State& state) {
+    static CMapFixture fixture;
+    const CTerrainRules& rules = BenchRules();
+    int nStep = 0;
+    for (auto _ : state) {
+        const int nCol = 1000 + nStep % 20;
+        const int nRow = 1000 + nStep % 13;
+        benchmark::DoNotOptimize(
+            CTerrainRetiler::Retile(rules, fixture.m_map, CRect(nCol, nRow, nCol + 1, nRow + 1)));
+        ++nStep;
+    }
+}
+
+// A press of the brush on the map view and its repaint: the plain stamp of a Tile1 tile, or
+// the terrain brush painting the next attribute value, which re-tiles the cell's
+// neighbourhood in the same step.
 void Press(benchmark::State& state, bool bTerrain) {
     MapViewFixture view(nMapSide, nMapSide, 16);
     PaintAttributes(view.Doc());
-    const CTerrainRules& rules = BenchRules();
-    CTerrainRetiler::Apply(view.Doc(), CTerrainRetiler::RetileMap(rules, view.Doc()));
+    if (bTerrain) {
+        view.Doc().m_terrainRules = BenchRules();
+        CRawMapWriter writer = FixtureWriter(view.Doc());
+        CTerrainRetiler::Apply(writer, CTerrainRetiler::RetileMap(BenchRules(), view.Doc()));
+        view.Doc().m_bTerrainBrush = TRUE;
+        view.Doc().SetWorkMode(CTarvelDoc::MODE_ATTR_TO_MAP);
+    }
     view.Viewport()->repaint();
-    const CPoint scroll = view.View().GetScrollPosition();
     int nStep = 0;
-    std::size_t nChanged = 0;
     for (auto _ : state) {
         view.Doc().m_nSelCol = nStep % 15;
         view.Doc().m_nSelRow = nStep % 17;
-        const QPoint point(8 + nStep % 20 * 16, 8 + nStep % 13 * 16);
-        view.Click(point);
-        if (bTerrain) {
-            const int nCol = (scroll.x + point.x()) / 16;
-            const int nRow = (scroll.y + point.y()) / 16;
-            DWORD& dwCell = view.Doc().MapCell(nCol, nRow);
-            dwCell = WithCellByte(dwCell, ATTR_SHIFT, BYTE((AttrOf(dwCell) + 1) % nValues));
-            const auto changes =
-                CTerrainRetiler::Retile(rules, view.Doc(), CRect(nCol, nRow, nCol + 1, nRow + 1));
-            CTerrainRetiler::Apply(view.Doc(), changes);
-            CMapChange change;
-            change.AddCell(nCol, nRow);
-            for (const auto& cell : changes)
-                change.AddCell(cell.nIndex / nMapSide, cell.nIndex % nMapSide);
-            view.Doc().UpdateAllViews(nullptr, change.AsHint());
-            nChanged += changes.size();
-        }
-        // One repaint for the stamp and the tiles the rules changed, as for one edit.
-        QCoreApplication::processEvents();
+        view.Doc().m_nCurAttr = BYTE(nStep % nValues);
+        view.Stamp(QPoint(8 + nStep % 20 * 16, 8 + nStep % 13 * 16));
         ++nStep;
     }
-    state.counters["changed"] =
-        benchmark::Counter(double(nChanged), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PlainStamp(benchmark::State& state) {
@@ -152,6 +152,7 @@ BENCHMARK(BM_RetileMap)
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetileOneCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainStamp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TerrainPress)->Unit(benchmark::kMicrosecond);
 
@@ -168,5 +169,7 @@ int main(int argc, char** argv) {
                             "BM_RetileMap/1", strAll.c_str());
         std::printf("\nA terrain brush's press against a plain stamp, repaint included:\n");
         reporter.PrintRatio("terrain press / plain stamp", "BM_TerrainPress", "BM_PlainStamp");
+        reporter.PrintRatio("re-tile of one cell's neighbourhood / plain stamp", "BM_RetileOneCell",
+                            "BM_PlainStamp");
     });
 }

@@ -4,6 +4,7 @@
 // re-tile of the whole map on several threads must give what one rectangle gives.
 
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "terrainretiler.h"
 #include "terrainrules.h"
 
@@ -15,22 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::size_t nHead = nSize < 4 ? nSize : 4;
     const auto byte = [&](std::size_t i) { return i < nHead ? int(pData[i]) : 0; };
     CMapData map;
-    map.m_nTileCols = 8;
-    map.m_nTileRows = 8;
-    map.m_nMapCols = byte(0) % 12;
-    map.m_nMapRows = byte(1) % 12;
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
+    CRawMapWriter writer(map);
+    CMapShape shape;
+    shape.nTileCols = shape.nTileRows = 8;
+    shape.nMapCols = byte(0) % 12;
+    shape.nMapRows = byte(1) % 12;
+    writer.Reset(shape);
     for (int i = 0; i < map.MapCellCount(); ++i)
-        map.m_pMapCells[std::size_t(i)] = DWORD((i * byte(2) + byte(3)) % 4) << 8;
+        writer.MapCells()[i] = DWORD((i * byte(2) + byte(3)) % 4) << 8;
 
     CTerrainRules rules;
     rules.Read(QByteArray(reinterpret_cast<const char*>(pData + nHead), qsizetype(nSize - nHead)),
                "fuzz.terrain.json", 8, 8);
     const auto whole =
-        CTerrainRetiler::Retile(rules, map, CRect(0, 0, map.m_nMapCols, map.m_nMapRows));
+        CTerrainRetiler::Retile(rules, map, CRect(0, 0, shape.nMapCols, shape.nMapRows));
     if (CTerrainRetiler::RetileMap(rules, map, 3) != whole)
         std::abort();
-    CTerrainRetiler::Apply(map, whole);
+    CTerrainRetiler::Apply(writer, whole);
     if (!CTerrainRetiler::RetileMap(rules, map).empty())
         std::abort();
     return 0;

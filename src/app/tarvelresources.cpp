@@ -95,13 +95,15 @@ CResourceTables MakeResources() {
                 separator, Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
          Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
                          Item("S&plit", ID_WINDOW_SPLIT)}),
-         Popup("Work", {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
-                        Item("Show the Map tile1 number", ID_SHOW_MAP_TILE1),
-                        Item("Show the Map object number", ID_SHOW_MAP_OBJECT),
-                        Item("Show the Map tile2 number", ID_SHOW_MAP_TILE2),
-                        Item("Show the Map tile,obj attribute", ID_SHOW_MAP_ATTR),
-                        Item("Delete to a pickup pixel information", ID_ERASER),
-                        Item("Show the Map Grid", ID_SHOW_MAP_GRID)}),
+         Popup("Work",
+               {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
+                Item("Show the Map tile1 number", ID_SHOW_MAP_TILE1),
+                Item("Show the Map object number", ID_SHOW_MAP_OBJECT),
+                Item("Show the Map tile2 number", ID_SHOW_MAP_TILE2),
+                Item("Show the Map tile,obj attribute", ID_SHOW_MAP_ATTR),
+                Item("Delete to a pickup pixel information", ID_ERASER),
+                Item("Show the Map Grid", ID_SHOW_MAP_GRID), separator,
+                Item("Terrain &Brush", ID_TERRAIN_BRUSH), Item("&Re-tile Map", ID_RETILE_MAP)}),
          Popup("&Help", {Item("&About Tarvel...", ID_APP_ABOUT)})});
 
     res.toolBars[IDR_MAINFRAME] = {

@@ -23,6 +23,9 @@ public:
     // CanUndo (CanRedo).
     const CMapEdit& StepBack();
     const CMapEdit& StepForward();
+    // The step that StepBack (StepForward) would give, left where it is.
+    const CMapEdit& StepToUndo() const { return m_steps[m_nDone - 1]; }
+    const CMapEdit& StepToRedo() const { return m_steps[m_nDone]; }
     // No steps; the map as it is now counts as saved.
     void Clear();
 
@@ -33,6 +36,7 @@ public:
     bool IsAtSavedPoint() const { return m_nSaved == m_nDone; }
 
     std::size_t Bytes() const { return m_nBytes; }
+    std::size_t LimitBytes() const { return m_nLimitBytes; }
     // Whether undoing every step goes back to where the history started: no step was
     // dropped for the limit.
     bool ReachesItsStart() const { return !m_bDropped; }

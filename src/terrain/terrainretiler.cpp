@@ -2,6 +2,7 @@
 
 #include "cellword.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "terrainrules.h"
 
 #include <algorithm>
@@ -118,12 +119,13 @@ DWORD RetiledWord(const CTerrainRules& rules, const DWORD* pCells, int nCols, in
 
 void RetileColumns(const CTerrainRules& rules, const CMapData& map, const CRect& rect,
                    CChanges& changes) {
-    const DWORD* const pCells = map.m_pMapCells.get();
+    const DWORD* const pCells = map.MapCells();
+    const int nCols = map.Shape().nMapCols;
+    const int nRows = map.Shape().nMapRows;
     for (int nCol = rect.left; nCol < rect.right; ++nCol) {
         for (int nRow = rect.top; nRow < rect.bottom; ++nRow) {
-            const int nIndex = ColumnMajorIndex(nCol, nRow, map.m_nMapRows);
-            const DWORD dwNew =
-                RetiledWord(rules, pCells, map.m_nMapCols, map.m_nMapRows, nCol, nRow);
+            const int nIndex = ColumnMajorIndex(nCol, nRow, nRows);
+            const DWORD dwNew = RetiledWord(rules, pCells, nCols, nRows, nCol, nRow);
             if (dwNew != pCells[nIndex])
                 changes.push_back({nIndex, pCells[nIndex], dwNew});
         }
@@ -139,8 +141,8 @@ CChanges CTerrainRetiler::Retile(const CTerrainRules& rules, const CMapData& map
         return changes;
     const int nReach = rules.Reach();
     const CRect rect(std::max(0, rectCells.left - nReach), std::max(0, rectCells.top - nReach),
-                     std::min(map.m_nMapCols, rectCells.right + nReach),
-                     std::min(map.m_nMapRows, rectCells.bottom + nReach));
+                     std::min(map.Shape().nMapCols, rectCells.right + nReach),
+                     std::min(map.Shape().nMapRows, rectCells.bottom + nReach));
     if (!rect.IsRectEmpty())
         RetileColumns(rules, map, rect, changes);
     return changes;
@@ -149,19 +151,19 @@ CChanges CTerrainRetiler::Retile(const CTerrainRules& rules, const CMapData& map
 CChanges CTerrainRetiler::RetileMap(const CTerrainRules& rules, const CMapData& map, int nThreads) {
     if (nThreads <= 0)
         nThreads = int(std::max(1u, std::thread::hardware_concurrency()));
-    nThreads = std::max(1, std::min(nThreads, map.m_nMapCols));
+    nThreads = std::max(1, std::min(nThreads, map.Shape().nMapCols));
     if (rules.IsEmpty() || map.MapCellCount() == 0)
         return {};
     // More bands than threads, taken in turn, so that a thread slowed by many matching rules
     // holds up no other.
-    const int nBands = std::min(map.m_nMapCols, nThreads * 8);
+    const int nBands = std::min(map.Shape().nMapCols, nThreads * 8);
     std::vector<CChanges> bands(std::size_t(nBands), CChanges{});
     std::atomic<int> nNext{0};
     const auto work = [&] {
         for (int nBand; (nBand = nNext++) < nBands;) {
-            const int nLeft = int(std::int64_t(map.m_nMapCols) * nBand / nBands);
-            const int nRight = int(std::int64_t(map.m_nMapCols) * (nBand + 1) / nBands);
-            RetileColumns(rules, map, CRect(nLeft, 0, nRight, map.m_nMapRows),
+            const int nLeft = int(std::int64_t(map.Shape().nMapCols) * nBand / nBands);
+            const int nRight = int(std::int64_t(map.Shape().nMapCols) * (nBand + 1) / nBands);
+            RetileColumns(rules, map, CRect(nLeft, 0, nRight, map.Shape().nMapRows),
                           bands[std::size_t(nBand)]);
         }
     };
@@ -183,7 +185,8 @@ CChanges CTerrainRetiler::RetileMap(const CTerrainRules& rules, const CMapData& 
     return changes;
 }
 
-void CTerrainRetiler::Apply(CMapData& map, const std::vector<CCellChange>& changes) {
+void CTerrainRetiler::Apply(CRawMapWriter& writer, const std::vector<CCellChange>& changes) {
+    DWORD* const pCells = writer.MapCells();
     for (const CCellChange& change : changes)
-        map.m_pMapCells[std::size_t(change.nIndex)] = change.dwNew;
+        pCells[change.nIndex] = change.dwNew;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class CMapData;
+class CRawMapWriter;
 class CTerrainRules;
 
 // Brings the tiles of a map's cells in line with terrain rules, from the cells' attributes:
@@ -30,6 +31,7 @@ public:
     // each core), in the same order as Retile gives them.
     static std::vector<CCellChange> RetileMap(const CTerrainRules& rules, const CMapData& map,
                                               int nThreads = 0);
-    // Puts the words after the changes into the map.
-    static void Apply(CMapData& map, const std::vector<CCellChange>& changes);
+    // Puts the words after the changes into a map that is no document (a document's cells
+    // change through its recorder).
+    static void Apply(CRawMapWriter& writer, const std::vector<CCellChange>& changes);
 };

@@ -235,6 +235,12 @@ CTerrainRule ReadRule(const Json& rule, int nOrder, int nTileCount) {
         ReadCases(rule, result, nTileCount);
     } else {
         ReadPattern(rule, result);
+        // A cell fails most rules on their first condition that names one value, so those
+        // come first.
+        std::stable_sort(result.m_conditions.begin(), result.m_conditions.end(),
+                         [](const CTerrainRule::CCondition& a, const CTerrainRule::CCondition& b) {
+                             return a.bIs && !b.bIs;
+                         });
         const Json* pTiles = rule.Member(QStringLiteral("tiles"));
         if (!pTiles)
             Fault(rule, QStringLiteral("\"tiles\" is missing"));

@@ -4,6 +4,7 @@
 #include "fileexception.h"
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "terrainretiler.h"
 #include "terrainrules.h"
 
@@ -33,12 +34,13 @@ void AutotileCommand(CMapData& map, const CString& strInPath, const CString& str
 
     CTerrainRules rules;
     const QStringList problems =
-        rules.Read(map.m_terrainRulesBytes, QFileInfo(strRulesName).fileName(), map.m_nTileCols,
-                   map.m_nTileRows);
+        rules.Read(map.m_terrainRulesBytes, QFileInfo(strRulesName).fileName(),
+                   map.Shape().nTileCols, map.Shape().nTileRows);
     if (!problems.isEmpty())
         throw CInvalidWorkFileException(problems.join(QLatin1Char('\n')) +
                                         QStringLiteral("\nNothing is written."));
-    CTerrainRetiler::Apply(map, CTerrainRetiler::RetileMap(rules, map));
+    CRawMapWriter writer(map);
+    CTerrainRetiler::Apply(writer, CTerrainRetiler::RetileMap(rules, map));
     for (const QString& strNotice : map.SaveWorkFileAs(strOutPath))
         std::fprintf(stderr, "%s\n", qPrintable(strNotice));
 }

@@ -3,6 +3,7 @@
 // killed is offered at the next start.
 
 #include "autosave.h"
+#include "fixturewriter.h"
 #include "messagebox.h"
 #include "modalanswers.h"
 #include "shellfixture.h"
@@ -53,7 +54,7 @@ protected:
     // Paints cell (4, 3) with tile 42, as a press in the map view does.
     void Paint() const {
         Doc()->m_nSelCol = Doc()->m_nSelRow = 0;
-        Doc()->m_pTileCells[0] = dwPainted;
+        FixtureWriter(*Doc()).TileCells()[0] = dwPainted;
         Doc()->Stamp(4, 3);
     }
 
@@ -243,7 +244,7 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     // The map as it was autosaved, unsaved, still belonging to its work file, which the
     // restore left alone.
     EXPECT_EQ(Doc()->MapCell(4, 3), dwPainted);
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(UserFiles(), userFiles);
     {

@@ -1,6 +1,7 @@
 #include "terrainfixture.h"
 
 #include "cellword.h"
+#include "rawmapwriter.h"
 #include "terrainretiler.h"
 
 #include <QStringList>
@@ -19,13 +20,15 @@ void SetAttributes(CMapData& map, const std::vector<std::string>& rows, DWORD dw
         for (int n; in >> n;)
             values.back().push_back(n);
     }
-    map.m_nMapRows = int(values.size());
-    map.m_nMapCols = values.empty() ? 0 : int(values[0].size());
-    map.m_nTileCols = map.m_nTileRows = 8;
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
-    for (int nRow = 0; nRow < map.m_nMapRows; ++nRow)
-        for (int nCol = 0; nCol < map.m_nMapCols; ++nCol)
-            map.MapCell(nCol, nRow) = WithCellByte(
+    CMapShape shape;
+    shape.nMapRows = int(values.size());
+    shape.nMapCols = values.empty() ? 0 : int(values[0].size());
+    shape.nTileCols = shape.nTileRows = 8;
+    CRawMapWriter writer(map);
+    writer.Reset(shape);
+    for (int nRow = 0; nRow < shape.nMapRows; ++nRow)
+        for (int nCol = 0; nCol < shape.nMapCols; ++nCol)
+            writer.MapCell(nCol, nRow) = WithCellByte(
                 dwOther, ATTR_SHIFT, BYTE(values[std::size_t(nRow)][std::size_t(nCol)]));
 }
 
@@ -39,17 +42,17 @@ QByteArray RulesFile(const std::string& strRules) {
 
 CTerrainRules ReadRules(const CMapData& map, const std::string& strRules) {
     CTerrainRules rules;
-    const QStringList problems =
-        rules.Read(RulesFile(strRules), "t.terrain.json", map.m_nTileCols, map.m_nTileRows);
+    const QStringList problems = rules.Read(RulesFile(strRules), "t.terrain.json",
+                                            map.Shape().nTileCols, map.Shape().nTileRows);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     return rules;
 }
 
 std::vector<std::string> LayerRows(const CMapData& map, int nShift) {
     std::vector<std::string> rows;
-    for (int nRow = 0; nRow < map.m_nMapRows; ++nRow) {
+    for (int nRow = 0; nRow < map.Shape().nMapRows; ++nRow) {
         std::string strRow;
-        for (int nCol = 0; nCol < map.m_nMapCols; ++nCol)
+        for (int nCol = 0; nCol < map.Shape().nMapCols; ++nCol)
             strRow += (nCol ? " " : "") + std::to_string(CellByte(map.MapCell(nCol, nRow), nShift));
         rows.push_back(strRow);
     }
@@ -57,7 +60,8 @@ std::vector<std::string> LayerRows(const CMapData& map, int nShift) {
 }
 
 void RetileWholeMap(const CTerrainRules& rules, CMapData& map) {
-    CTerrainRetiler::Apply(map, CTerrainRetiler::RetileMap(rules, map));
+    CRawMapWriter writer(map);
+    CTerrainRetiler::Apply(writer, CTerrainRetiler::RetileMap(rules, map));
 }
 
 } // namespace TerrainFixture

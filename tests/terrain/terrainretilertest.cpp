@@ -1,5 +1,6 @@
 #include "terrainretiler.h"
 #include "cellword.h"
+#include "rawmapwriter.h"
 #include "terrainfixture.h"
 
 #include <gtest/gtest.h>
@@ -125,12 +126,13 @@ TEST(TerrainRetilerTest, OneCellAndEmptyMapsTakeTheMapEdgeAsTheSetSays) {
 class TerrainRetilerRandomTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetAttributes(map, {});
-        map.m_nMapCols = 61;
-        map.m_nMapRows = 47;
-        map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
+        CMapShape shape;
+        shape.nMapCols = 61;
+        shape.nMapRows = 47;
+        shape.nTileCols = shape.nTileRows = 8;
+        writer.Reset(shape);
         for (int i = 0; i < map.MapCellCount(); ++i)
-            map.m_pMapCells[std::size_t(i)] = RandomWord();
+            writer.MapCells()[i] = RandomWord();
         // The first two write both tile layers everywhere, the others over them.
         rules = ReadRules(map, R"(
             {"kind": "pattern", "layer": "tile1", "pattern": ["*"], "tiles": [30]},
@@ -150,32 +152,33 @@ protected:
 
     std::mt19937 random{20270103};
     CMapData map;
+    CRawMapWriter writer{map};
     CTerrainRules rules;
 };
 
 TEST_F(TerrainRetilerRandomTest, ReTilingAgainChangesNothing) {
     const auto changes = CTerrainRetiler::RetileMap(rules, map);
     EXPECT_GT(changes.size(), std::size_t(map.MapCellCount() / 2));
-    CTerrainRetiler::Apply(map, changes);
+    CTerrainRetiler::Apply(writer, changes);
     EXPECT_TRUE(CTerrainRetiler::RetileMap(rules, map).empty());
 }
 
 TEST_F(TerrainRetilerRandomTest, TheTilesFollowFromTheAttributesAloneOnAnyNumberOfThreads) {
-    const auto whole =
-        CTerrainRetiler::Retile(rules, map, CRect(0, 0, map.m_nMapCols, map.m_nMapRows));
+    const auto whole = CTerrainRetiler::Retile(
+        rules, map, CRect(0, 0, map.Shape().nMapCols, map.Shape().nMapRows));
     for (const int nThreads : {1, 3, 16, 200})
         EXPECT_EQ(CTerrainRetiler::RetileMap(rules, map, nThreads), whole) << nThreads;
 
     // Other tiles beneath the same attributes re-tile to the same words.
-    CTerrainRetiler::Apply(map, whole);
-    std::vector<DWORD> tiled(map.m_pMapCells.get(), map.m_pMapCells.get() + map.MapCellCount());
+    CTerrainRetiler::Apply(writer, whole);
+    std::vector<DWORD> tiled(map.MapCells(), map.MapCells() + map.MapCellCount());
     for (int i = 0; i < map.MapCellCount(); ++i)
-        map.m_pMapCells[std::size_t(i)] =
+        writer.MapCells()[i] =
             WithCellByte(RandomWord(), ATTR_SHIFT, AttrOf(tiled[std::size_t(i)]));
     RetileWholeMap(rules, map);
     for (int i = 0; i < map.MapCellCount(); ++i) {
         const DWORD dwMask = 0xFFFF0000;
-        ASSERT_EQ(map.m_pMapCells[std::size_t(i)] & dwMask, tiled[std::size_t(i)] & dwMask) << i;
+        ASSERT_EQ(map.MapCells()[i] & dwMask, tiled[std::size_t(i)] & dwMask) << i;
     }
 }
 
@@ -186,23 +189,26 @@ TEST_F(TerrainRetilerRandomTest, ReTilingAChangedRectangleGivesWhatTheWholeMapWo
         const int nLeft = int(random() % 70) - 5;
         const int nTop = int(random() % 55) - 5;
         const CRect rect(nLeft, nTop, nLeft + 1 + int(random() % 6), nTop + 1 + int(random() % 6));
-        for (int nCol = std::max(0, rect.left); nCol < std::min(map.m_nMapCols, rect.right); ++nCol)
-            for (int nRow = std::max(0, rect.top); nRow < std::min(map.m_nMapRows, rect.bottom);
+        const CMapShape& shape = map.Shape();
+        for (int nCol = std::max(0, rect.left); nCol < std::min(shape.nMapCols, rect.right); ++nCol)
+            for (int nRow = std::max(0, rect.top); nRow < std::min(shape.nMapRows, rect.bottom);
                  ++nRow)
-                map.MapCell(nCol, nRow) =
+                writer.MapCell(nCol, nRow) =
                     WithCellByte(map.MapCell(nCol, nRow), ATTR_SHIFT, AttrOf(RandomWord()));
         const auto changes = CTerrainRetiler::Retile(rules, map, rect);
         for (const auto& change : changes)
             ASSERT_NE(change.dwOld, change.dwNew);
-        CTerrainRetiler::Apply(map, changes);
+        CTerrainRetiler::Apply(writer, changes);
         ASSERT_TRUE(CTerrainRetiler::RetileMap(rules, map).empty()) << "edit " << nEdit;
     }
 }
 
 TEST_F(TerrainRetilerRandomTest, WeightsAndChancesShareTheCellsAsTheyAsk) {
     // All cells of attribute 0.
-    map.m_nMapCols = map.m_nMapRows = 300;
-    map.m_pMapCells = AllocateCellArray(300, 300);
+    CMapShape shape;
+    shape.nMapCols = shape.nMapRows = 300;
+    shape.nTileCols = shape.nTileRows = 8;
+    writer.Reset(shape);
     rules = ReadRules(map, R"(
         {"kind": "pattern", "layer": "tile1", "pattern": ["0"],
          "tiles": [{"tile": 1, "weight": 6}, {"tile": 2, "weight": 2}, {"tile": 3, "weight": 1}]},
@@ -210,8 +216,8 @@ TEST_F(TerrainRetilerRandomTest, WeightsAndChancesShareTheCellsAsTheyAsk) {
     RetileWholeMap(rules, map);
     std::map<int, int> tile1, tile2;
     for (int i = 0; i < map.MapCellCount(); ++i) {
-        ++tile1[Tile1Of(map.m_pMapCells[std::size_t(i)])];
-        ++tile2[Tile2Of(map.m_pMapCells[std::size_t(i)])];
+        ++tile1[Tile1Of(map.MapCells()[i])];
+        ++tile2[Tile2Of(map.MapCells()[i])];
     }
     EXPECT_NEAR(tile1[1], 60000, 1200);
     EXPECT_NEAR(tile1[2], 20000, 800);

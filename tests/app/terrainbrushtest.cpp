@@ -1,0 +1,180 @@
+// The terrain brush and Re-tile Map in the running editor, on the lake example.
+
+#include "editfixture.h"
+#include "modalanswers.h"
+#include "terrainretiler.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray ExampleFile(const QString& strName) {
+    QFile file(QStringLiteral(TARVEL_EXAMPLES "/") + strName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The editor started on a copy of the lake example, whose tiles are what its rules give.
+class TerrainBrushTest : public EditTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        for (const char* pszName :
+             {"lake.wok", "lake.map", "lake.tile", "lake-tiles.png", "lake-tiles.terrain.json"})
+            m_folder.write(QString::fromLatin1(pszName), ExampleFile(pszName));
+    }
+    void StartOn(const char* pszWok) {
+        ASSERT_TRUE(Start({m_folder.file(QString::fromLatin1(pszWok))}));
+        ASSERT_EQ(Doc()->m_terrainRules.Rules().size(), 6u);
+    }
+    // The terrain brush on, painting nAttr.
+    void TerrainBrush(BYTE nAttr) const {
+        ASSERT_TRUE(Enabled(ID_TERRAIN_BRUSH));
+        if (!Doc()->m_bTerrainBrush)
+            MenuItem(ID_TERRAIN_BRUSH)->trigger();
+        ASSERT_TRUE(Doc()->m_bTerrainBrush);
+        EXPECT_EQ(Doc()->m_nWorkMode, CTarvelDoc::MODE_ATTR_TO_MAP);
+        Doc()->m_nCurAttr = nAttr;
+    }
+    // The first tile the example's rule of that name gives the case.
+    static int CaseTile(const char* pszRule, const char* pszCase) {
+        const QJsonObject file =
+            QJsonDocument::fromJson(ExampleFile("lake-tiles.terrain.json")).object();
+        for (const QJsonValue rule : file["rules"].toArray())
+            if (rule["name"] == QLatin1String(pszRule))
+                return rule["cases"][QLatin1String(pszCase)][0].toInt();
+        return -1;
+    }
+    // Whether every cell has the tiles the rules give its attributes, as a whole re-tile does.
+    bool IsRetiled() const {
+        return CTerrainRetiler::RetileMap(Doc()->m_terrainRules, *Doc()).empty();
+    }
+};
+
+TEST_F(TerrainBrushTest, AWaterBlobPaintedOnGrassGetsItsShoreTilesAndItsNeighboursFollow) {
+    StartOn("lake.wok");
+    TerrainBrush(51);
+    Stroke({{18, 12}, {19, 12}, {20, 12}, {20, 13}, {19, 13}, {18, 13}});
+    const struct {
+        CPoint cell;
+        const char* pszCase;
+    } cases[] = {{{18, 12}, "E SE S"}, {{19, 12}, "E SE S SW W"}, {{20, 12}, "S SW W"},
+                 {{18, 13}, "N NE E"}, {{19, 13}, "N NE E W NW"}, {{20, 13}, "N W NW"}};
+    for (const auto& c : cases) {
+        const DWORD dwCell = Doc()->MapCell(c.cell.x, c.cell.y);
+        EXPECT_EQ(AttrOf(dwCell), 51) << c.pszCase;
+        EXPECT_EQ(Tile1Of(dwCell), CaseTile("water", c.pszCase)) << c.pszCase;
+        EXPECT_EQ(Tile2Of(dwCell), 0) << c.pszCase;
+    }
+    // The grass around it: reeds and flowers as the rules choose them, nothing else changed.
+    EXPECT_TRUE(IsRetiled());
+    // One step, which undoes to the example's bytes.
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Words("undone"), ExampleFile("lake.map") + ExampleFile("lake.tile"));
+
+    // A wall painted with the same brush takes the wall set's tiles.
+    TerrainBrush(255);
+    Stroke({{2, 14}, {3, 14}, {3, 15}});
+    EXPECT_EQ(Tile1Of(Doc()->MapCell(2, 14)), CaseTile("wall", "E"));
+    EXPECT_EQ(Tile1Of(Doc()->MapCell(3, 14)), CaseTile("wall", "S W"));
+    EXPECT_EQ(Tile1Of(Doc()->MapCell(3, 15)), CaseTile("wall", "N"));
+}
+
+TEST_F(TerrainBrushTest, EveryKindOfEditWithTheTerrainBrushIsOneStepThatUndoesExactly) {
+    StartOn("lake.wok");
+    std::vector<QByteArray> states{Words("state")};
+    const std::function<void()> edits[] = {
+        [&] {
+            TerrainBrush(51);
+            Stroke({{17, 11}, {18, 11}, {18, 12}});
+        },
+        [&] {
+            // A fill of the grass within a selection.
+            SelectDrag(CPoint(16, 12), CPoint(20, 14));
+            Click(CPoint(19, 13), Qt::LeftButton, Qt::ShiftModifier);
+            Frame()->OnCommand(ID_EDIT_CANCEL);
+        },
+        [&] {
+            // Grass painted back over the water.
+            TerrainBrush(1);
+            Stroke({{19, 14}, {20, 14}});
+        },
+        [&] {
+            SelectDrag(CPoint(16, 11), CPoint(18, 12));
+            ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_COPY));
+            ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_PASTE));
+            Click(CPoint(3, 13));
+            Frame()->OnCommand(ID_EDIT_CANCEL);
+        },
+        [&] {
+            SelectDrag(CPoint(5, 6), CPoint(6, 7));
+            ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_CLEAR));
+            Frame()->OnCommand(ID_EDIT_CANCEL);
+        },
+    };
+    for (const auto& edit : edits) {
+        ASSERT_NO_FATAL_FAILURE(edit());
+        states.push_back(Words("state"));
+        EXPECT_NE(states.back(), states[states.size() - 2]);
+        EXPECT_TRUE(IsRetiled());
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+        EXPECT_EQ(Words("state"), states[i - 1]) << "undo to state " << i - 1;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+        EXPECT_EQ(Words("state"), states[i]) << "redo to state " << i;
+    }
+}
+
+TEST_F(TerrainBrushTest, ReTileMapGivesTheRulesTilesInOneStep) {
+    // The lake with its attributes alone.
+    QByteArray cells = ExampleFile("lake.map");
+    for (qsizetype i = 0; i < cells.size(); i += 4)
+        cells[i + 2] = cells[i + 3] = 0;
+    m_folder.write("lake.map", cells);
+    StartOn("lake.wok");
+    ASSERT_TRUE(Enabled(ID_RETILE_MAP));
+    MenuItem(ID_RETILE_MAP)->trigger();
+    EXPECT_EQ(Words("tiled").left(cells.size()), ExampleFile("lake.map"));
+    EXPECT_EQ(Doc()->UndoKind(), EditKind::Retile);
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Words("undone").left(cells.size()), cells);
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+    EXPECT_EQ(Words("redone").left(cells.size()), ExampleFile("lake.map"));
+
+    // Again, nothing is left to change.
+    ShownMessage shown;
+    ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
+    MenuItem(ID_RETILE_MAP)->trigger();
+    EXPECT_EQ(answers.Answered(), 1);
+    EXPECT_EQ(shown.strText, "Every cell already has the tiles its terrain rules give it.");
+    EXPECT_EQ(Doc()->UndoKind(), EditKind::Retile);
+}
+
+TEST_F(TerrainBrushTest, RulesChangedOnDiskAreReadAgainAndAMapWithoutRulesOffersNone) {
+    StartOn("lake.wok");
+    const QByteArray rules = R"({"format": "tarvel terrain rules", "version": 1,
+        "tileset": {"cols": 8, "rows": 9},
+        "rules": [{"kind": "pattern", "layer": "tile1", "pattern": ["*"], "tiles": [3]}]})";
+    m_folder.write("lake-tiles.terrain.json", rules);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Doc()->m_terrainRules.Rules().size() == 1; }, 5000));
+    EXPECT_EQ(Doc()->m_terrainRulesBytes, rules);
+
+    // A fault is shown, and the rules that are sound stay in use.
+    ShownMessage shown;
+    ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
+    m_folder.write("lake-tiles.terrain.json", QByteArray(rules).replace("[3]", "[3, 99]"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Answered() == 1; }, 5000));
+    EXPECT_EQ(shown.strText.toStdString(),
+              "lake-tiles.terrain.json, line 3: tile 99 is past the tileset's 72 "
+              "tiles; the rule is left out.");
+    EXPECT_TRUE(Doc()->m_terrainRules.IsEmpty());
+    EXPECT_FALSE(Enabled(ID_RETILE_MAP));
+    EXPECT_FALSE(Enabled(ID_TERRAIN_BRUSH));
+}
+
+} // namespace
