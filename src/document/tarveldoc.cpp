@@ -242,7 +242,7 @@ DWORD CTarvelDoc::StampWriteMask() const {
 
 void CTarvelDoc::NotifyChanges() {
     CMapChange change = m_recorder.TakePendingChange();
-    if (m_bTerrainBrush && m_nWorkMode == MODE_ATTR_TO_MAP && !change.m_rectCells.IsRectEmpty())
+    if (IsTerrainBrushOn() && !change.m_rectCells.IsRectEmpty())
         RetileAround(change.m_rectCells, change);
     if (!m_bEditOpen)
         m_recorder.CloseStep();

@@ -74,6 +74,10 @@ public:
     // pasting, cutting, deleting) re-tiles the cells it changed and their neighbours within
     // the rules' reach, in the same undo step.
     BOOL m_bTerrainBrush = FALSE;
+    // Whether the terrain brush paints: turned on, in work mode 2, with rules.
+    bool IsTerrainBrushOn() const {
+        return m_bTerrainBrush && m_nWorkMode == MODE_ATTR_TO_MAP && !m_terrainRules.IsEmpty();
+    }
 
     void SetBrushTile1(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE1_SHIFT, n); }
     void SetBrushTile2(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE2_SHIFT, n); }

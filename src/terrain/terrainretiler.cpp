@@ -24,34 +24,54 @@ std::uint64_t CellHash(int nCol, int nRow, int nOrder, int nSalt) {
     return x ^ (x >> 31);
 }
 
+// An attribute painted into a rectangle of cells, for the preview of a paint: the cells
+// read as if they held it.
+struct CPaint {
+    CRect rect;
+    BYTE nAttr;
+
+    bool Covers(int nCol, int nRow) const {
+        return nCol >= rect.left && nCol < rect.right && nRow >= rect.top && nRow < rect.bottom;
+    }
+};
+
 // The attributes around one cell, read without bounds checks where the rules' reach lies
-// wholly inside the map.
+// wholly inside the map and nothing is painted.
 class CNeighbourhood {
 public:
-    CNeighbourhood(const DWORD* pCells, int nCols, int nRows, int nCol, int nRow, int nReach)
+    CNeighbourhood(const DWORD* pCells, int nCols, int nRows, int nCol, int nRow, int nReach,
+                   const CPaint* pPaint)
         : m_pCells(pCells), m_nCols(nCols), m_nRows(nRows), m_nCol(nCol), m_nRow(nRow),
-          m_nCentre(AttrOf(pCells[ColumnMajorIndex(nCol, nRow, nRows)])),
-          m_bInside(nCol >= nReach && nRow >= nReach && nCol + nReach < nCols &&
-                    nRow + nReach < nRows) {}
+          m_pPaint(pPaint), m_bInside(!pPaint && nCol >= nReach && nRow >= nReach &&
+                                      nCol + nReach < nCols && nRow + nReach < nRows),
+          m_nCentre(Read(nCol, nRow)) {}
 
     BYTE Centre() const { return m_nCentre; }
     BYTE At(int nDx, int nDy, int nOutside) const {
         const int nCol = m_nCol + nDx;
         const int nRow = m_nRow + nDy;
-        if (!m_bInside &&
-            (unsigned(nCol) >= unsigned(m_nCols) || unsigned(nRow) >= unsigned(m_nRows)))
+        if (m_bInside)
+            return AttrOf(m_pCells[ColumnMajorIndex(nCol, nRow, m_nRows)]);
+        if (unsigned(nCol) >= unsigned(m_nCols) || unsigned(nRow) >= unsigned(m_nRows))
             return nOutside < 0 ? m_nCentre : BYTE(nOutside);
-        return AttrOf(m_pCells[ColumnMajorIndex(nCol, nRow, m_nRows)]);
+        return Read(nCol, nRow);
     }
 
 private:
+    BYTE Read(int nCol, int nRow) const {
+        return m_pPaint && m_pPaint->Covers(nCol, nRow)
+                   ? m_pPaint->nAttr
+                   : AttrOf(m_pCells[ColumnMajorIndex(nCol, nRow, m_nRows)]);
+    }
+
     const DWORD* m_pCells;
     int m_nCols;
     int m_nRows;
     int m_nCol;
     int m_nRow;
-    BYTE m_nCentre;
+    const CPaint* m_pPaint;
     bool m_bInside;
+    BYTE m_nCentre;
 };
 
 // The case of the rule at the cell, or -1 where the rule's conditions do not hold.
@@ -88,9 +108,10 @@ int CaseAt(const CTerrainRule& rule, const CNeighbourhood& cells) {
 }
 
 DWORD RetiledWord(const CTerrainRules& rules, const DWORD* pCells, int nCols, int nRows, int nCol,
-                  int nRow) {
-    const CNeighbourhood cells(pCells, nCols, nRows, nCol, nRow, rules.Reach());
-    DWORD dwWord = pCells[ColumnMajorIndex(nCol, nRow, nRows)];
+                  int nRow, const CPaint* pPaint) {
+    const CNeighbourhood cells(pCells, nCols, nRows, nCol, nRow, rules.Reach(), pPaint);
+    DWORD dwWord =
+        WithCellByte(pCells[ColumnMajorIndex(nCol, nRow, nRows)], ATTR_SHIFT, cells.Centre());
     for (const int nRule : rules.RulesFor(cells.Centre())) {
         const CTerrainRule& rule = rules.Rules()[std::size_t(nRule)];
         const int nCase = CaseAt(rule, cells);
@@ -118,14 +139,14 @@ DWORD RetiledWord(const CTerrainRules& rules, const DWORD* pCells, int nCols, in
 }
 
 void RetileColumns(const CTerrainRules& rules, const CMapData& map, const CRect& rect,
-                   CChanges& changes) {
+                   CChanges& changes, const CPaint* pPaint = nullptr) {
     const DWORD* const pCells = map.MapCells();
     const int nCols = map.Shape().nMapCols;
     const int nRows = map.Shape().nMapRows;
     for (int nCol = rect.left; nCol < rect.right; ++nCol) {
         for (int nRow = rect.top; nRow < rect.bottom; ++nRow) {
             const int nIndex = ColumnMajorIndex(nCol, nRow, nRows);
-            const DWORD dwNew = RetiledWord(rules, pCells, nCols, nRows, nCol, nRow);
+            const DWORD dwNew = RetiledWord(rules, pCells, nCols, nRows, nCol, nRow, pPaint);
             if (dwNew != pCells[nIndex])
                 changes.push_back({nIndex, pCells[nIndex], dwNew});
         }
@@ -134,17 +155,31 @@ void RetileColumns(const CTerrainRules& rules, const CMapData& map, const CRect&
 
 } // namespace
 
-CChanges CTerrainRetiler::Retile(const CTerrainRules& rules, const CMapData& map,
-                                 const CRect& rectCells) {
-    CChanges changes;
+CRect CTerrainRetiler::Reached(const CTerrainRules& rules, const CMapData& map,
+                               const CRect& rectCells) {
     if (rules.IsEmpty() || rectCells.IsRectEmpty())
-        return changes;
+        return {};
     const int nReach = rules.Reach();
     const CRect rect(std::max(0, rectCells.left - nReach), std::max(0, rectCells.top - nReach),
                      std::min(map.Shape().nMapCols, rectCells.right + nReach),
                      std::min(map.Shape().nMapRows, rectCells.bottom + nReach));
-    if (!rect.IsRectEmpty())
+    return rect.IsRectEmpty() ? CRect() : rect;
+}
+
+CChanges CTerrainRetiler::Retile(const CTerrainRules& rules, const CMapData& map,
+                                 const CRect& rectCells) {
+    CChanges changes;
+    if (const CRect rect = Reached(rules, map, rectCells); !rect.IsRectEmpty())
         RetileColumns(rules, map, rect, changes);
+    return changes;
+}
+
+CChanges CTerrainRetiler::Preview(const CTerrainRules& rules, const CMapData& map,
+                                  const CRect& rectPainted, BYTE nAttr) {
+    CChanges changes;
+    const CPaint paint{rectPainted, nAttr};
+    if (const CRect rect = Reached(rules, map, rectPainted); !rect.IsRectEmpty())
+        RetileColumns(rules, map, rect, changes, &paint);
     return changes;
 }
 

@@ -27,6 +27,13 @@ public:
     // clipped to the map. Column by column, only the cells that change.
     static std::vector<CCellChange> Retile(const CTerrainRules& rules, const CMapData& map,
                                            const CRect& rectCells);
+    // The cells whose tiles may follow from the attributes in rectCells: the rectangle grown
+    // by the rules' reach and clipped to the map; empty without rules.
+    static CRect Reached(const CTerrainRules& rules, const CMapData& map, const CRect& rectCells);
+    // The changes that painting the attribute nAttr into rectPainted would make, its cells'
+    // attributes included, as Retile would give them after the paint; the map stays as it is.
+    static std::vector<CCellChange> Preview(const CTerrainRules& rules, const CMapData& map,
+                                            const CRect& rectPainted, BYTE nAttr);
     // The changes to the whole map, its columns shared among nThreads threads (0: one for
     // each core), in the same order as Retile gives them.
     static std::vector<CCellChange> RetileMap(const CTerrainRules& rules, const CMapData& map,

@@ -178,3 +178,35 @@ TEST_F(TerrainBrushTest, RulesChangedOnDiskAreReadAgainAndAMapWithoutRulesOffers
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TerrainBrushTest, ThePreviewShowsTheTilesTheStampWouldGiveAndChangesNothing) {
+    StartOn("lake.wok");
+    TerrainBrush(51);
+    const QByteArray before = Words("before");
+    const QImage tileset(m_folder.file("lake-tiles.png"));
+    // The inside of a tileset tile (its number counted down the columns), and of a cell as
+    // the map view shows it.
+    const auto tile = [&](int nTile) {
+        return tileset.copy((nTile - 1) / 9 * nCell + 3, (nTile - 1) % 9 * nCell + 3, 10, 10);
+    };
+    const auto shown = [&](CPoint cell) {
+        Viewport()->repaint();
+        return Viewport()
+            ->grab()
+            .toImage()
+            .convertToFormat(tileset.format())
+            .copy(cell.x * nCell + 3, cell.y * nCell + 3, 10, 10);
+    };
+    const int nGrass = Tile1Of(Doc()->MapCell(19, 12));
+    Mouse(QEvent::MouseMove, CPoint(19, 12), Qt::NoButton);
+    EXPECT_EQ(shown(CPoint(19, 12)), tile(CaseTile("water", "none")));
+    EXPECT_EQ(Words("before"), before);
+
+    // The preview leaves with the mouse, and the map shows its own tiles again.
+    Mouse(QEvent::MouseMove, CPoint(2, 14), Qt::NoButton);
+    EXPECT_EQ(shown(CPoint(19, 12)), tile(nGrass));
+}
+
+} // namespace

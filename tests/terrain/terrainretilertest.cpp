@@ -227,3 +227,30 @@ TEST_F(TerrainRetilerRandomTest, WeightsAndChancesShareTheCellsAsTheyAsk) {
 }
 
 } // namespace
+
+TEST_F(TerrainRetilerRandomTest, APreviewGivesWhatThePaintAndItsReTileWould) {
+    RetileWholeMap(rules, map);
+    for (int nPaint = 0; nPaint < 30; ++nPaint) {
+        const int nLeft = int(random() % 66) - 3;
+        const int nTop = int(random() % 52) - 3;
+        const CRect rect(nLeft, nTop, nLeft + 1 + int(random() % 3), nTop + 1 + int(random() % 3));
+        const BYTE nAttr = AttrOf(RandomWord());
+        const std::vector<DWORD> before(map.MapCells(), map.MapCells() + map.MapCellCount());
+        const auto preview = CTerrainRetiler::Preview(rules, map, rect, nAttr);
+        ASSERT_EQ(std::vector<DWORD>(map.MapCells(), map.MapCells() + map.MapCellCount()), before);
+
+        // The paint, and the re-tile the terrain brush makes of it.
+        for (int i = 0; i < map.MapCellCount(); ++i) {
+            const int nCol = i / map.Shape().nMapRows;
+            const int nRow = i % map.Shape().nMapRows;
+            if (nCol >= rect.left && nCol < rect.right && nRow >= rect.top && nRow < rect.bottom)
+                writer.MapCells()[i] = WithCellByte(before[std::size_t(i)], ATTR_SHIFT, nAttr);
+        }
+        CTerrainRetiler::Apply(writer, CTerrainRetiler::Retile(rules, map, rect));
+        std::vector<CTerrainRetiler::CCellChange> done;
+        for (int i = 0; i < map.MapCellCount(); ++i)
+            if (map.MapCells()[i] != before[std::size_t(i)])
+                done.push_back({i, before[std::size_t(i)], map.MapCells()[i]});
+        ASSERT_EQ(preview, done) << "paint " << nPaint;
+    }
+}
