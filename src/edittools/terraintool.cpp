@@ -7,17 +7,10 @@
 
 #include <vector>
 
-void CTerrainTool::Follow(const CToolInput& input) {
+std::optional<CPoint> CTerrainTool::PreviewCell(const CToolInput& input) const {
     const bool bShown =
         m_doc.IsTerrainBrushOn() && input.cell && m_doc.IsMapCell(input.cell->x, input.cell->y);
-    const std::optional<CPoint> cell = bShown ? input.cell : std::nullopt;
-    if (cell == m_cell)
-        return;
-    if (const CRect rect = PreviewCells(); !rect.IsRectEmpty())
-        m_host.InvalidateCells(rect);
-    m_cell = cell;
-    if (const CRect rect = PreviewCells(); !rect.IsRectEmpty())
-        m_host.InvalidateCells(rect);
+    return bShown ? input.cell : std::nullopt;
 }
 
 CRect CTerrainTool::PreviewCells() const {
