@@ -302,9 +302,6 @@ void CTarvelDoc::TerrainRulesFileChanged() {
 
 void CTarvelDoc::OnTerrainBrush() {
     m_bTerrainBrush = !m_bTerrainBrush;
-    // The brush paints the attribute.
-    if (m_bTerrainBrush)
-        SetWorkMode(MODE_ATTR_TO_MAP);
 }
 
 void CTarvelDoc::OnUpdateTerrainBrush(CCmdUI* pCmdUI) {

@@ -70,9 +70,9 @@ public:
     std::optional<CCellBlock> m_pasteBlock;
     // The terrain rules of the map's tileset, read from m_terrainRulesBytes.
     CTerrainRules m_terrainRules;
-    // The terrain brush: in work mode 2 every edit of the map (painting, filling, erasing,
-    // pasting, cutting, deleting) re-tiles the cells it changed and their neighbours within
-    // the rules' reach, in the same undo step.
+    // The terrain brush, an option of work mode 2: while it is on, every edit of the map in
+    // that mode (painting, filling, erasing, pasting, cutting, deleting) re-tiles the cells
+    // it changed and their neighbours within the rules' reach, in the same undo step.
     BOOL m_bTerrainBrush = FALSE;
     // Whether the terrain brush paints: turned on, in work mode 2, with rules.
     bool IsTerrainBrushOn() const {
@@ -188,7 +188,8 @@ public:
     // Reads m_terrainRules from the rules file's bytes; returns its faults, each naming the
     // file and the line.
     QStringList ReadTerrainRules();
-    // Work > Terrain Brush turns the terrain brush on and off; Work > Re-tile Map applies the
+    // Work > Terrain Brush turns the terrain brush option on and off (it paints in work mode
+    // 2, which the attribute panel sets); Work > Re-tile Map applies the
     // rules to every cell in one undo step, asking first when the step is larger than the
     // history holds. Both need rules.
     void OnTerrainBrush();

@@ -1,5 +1,6 @@
 // The terrain brush and Re-tile Map in the running editor, on the lake example.
 
+#include "attributeview.h"
 #include "editfixture.h"
 #include "modalanswers.h"
 #include "terrainretiler.h"
@@ -29,13 +30,15 @@ protected:
         ASSERT_TRUE(Start({m_folder.file(QString::fromLatin1(pszWok))}));
         ASSERT_EQ(Doc()->m_terrainRules.Rules().size(), 6u);
     }
-    // The terrain brush on, painting nAttr.
+    // The terrain brush on, in work mode 2 ("타일 속성 -> Map"), painting nAttr.
     void TerrainBrush(BYTE nAttr) const {
         ASSERT_TRUE(Enabled(ID_TERRAIN_BRUSH));
         if (!Doc()->m_bTerrainBrush)
             MenuItem(ID_TERRAIN_BRUSH)->trigger();
         ASSERT_TRUE(Doc()->m_bTerrainBrush);
-        EXPECT_EQ(Doc()->m_nWorkMode, CTarvelDoc::MODE_ATTR_TO_MAP);
+        auto* pPanel = static_cast<CAttributeView*>(Frame()->m_wndSplitterLeft.GetPane(1, 0));
+        QTest::mouseClick(pPanel->m_btnAttrToMap.GetSafeHwnd(), Qt::LeftButton);
+        ASSERT_TRUE(Doc()->IsTerrainBrushOn());
         Doc()->m_nCurAttr = nAttr;
     }
     // The first tile the example's rule of that name gives the case.
@@ -207,6 +210,27 @@ TEST_F(TerrainBrushTest, ThePreviewShowsTheTilesTheStampWouldGiveAndChangesNothi
     // The preview leaves with the mouse, and the map shows its own tiles again.
     Mouse(QEvent::MouseMove, CPoint(2, 14), Qt::NoButton);
     EXPECT_EQ(shown(CPoint(19, 12)), tile(nGrass));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TerrainBrushTest, TheOptionPaintsOnlyInWorkModeTwo) {
+    StartOn("lake.wok");
+    TerrainBrush(51);
+    auto* pPanel = static_cast<CAttributeView*>(Frame()->m_wndSplitterLeft.GetPane(1, 0));
+    QTest::mouseClick(pPanel->m_btnTile1ToMap.GetSafeHwnd(), Qt::LeftButton);
+    EXPECT_FALSE(Doc()->IsTerrainBrushOn());
+    Idle();
+    EXPECT_TRUE(MenuItem(ID_TERRAIN_BRUSH)->isChecked());
+    // A Tile1 stroke now paints the tile alone (open water, with the attribute of its
+    // tile-table entry), and no rule re-tiles it as the lone water cell it is.
+    Doc()->m_nSelCol = 5;
+    Doc()->m_nSelRow = 4;
+    Stroke({{18, 12}});
+    EXPECT_EQ(Doc()->MapCell(18, 12), MakeCellWord(50, 0, 51, 0));
+    EXPECT_FALSE(IsRetiled());
 }
 
 } // namespace
