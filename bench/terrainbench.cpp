@@ -1,7 +1,9 @@
 // Terrain re-tiling on a 4096 x 4096 map with 400 pattern rules of up to 7 x 7 cells: the
-// whole map on 1, 2, 4, 8 and all cores, and a terrain brush's press (a stamp, the
-// re-tiling of the cell's neighbourhood and its repaint) against a plain stamp.
+// whole map on 1, 2, 4, 8 and all cores, the undo and redo of that step, and a terrain
+// brush's press (a stamp, the re-tiling of the cell's neighbourhood and its repaint) against
+// a plain stamp.
 
+#include "mapedit.h"
 #include "mapviewfixture.h"
 #include "terrainretiler.h"
 #include "terrainrules.h"
@@ -96,6 +98,22 @@ void BM_RetileMap(benchmark::State& state) {
     state.counters["changed"] = double(nChanged);
 }
 
+// Undo and redo of a whole-map re-tile: the step holds the 16.7 million changed cells.
+void BM_UndoRedoWholeMapRetile(benchmark::State& state) {
+    static CMapFixture fixture;
+    CMapEdit step;
+    const int nRows = nMapSide;
+    for (const auto& cell : CTerrainRetiler::RetileMap(BenchRules(), fixture.m_map))
+        step.AddCell(cell.nIndex / nRows, cell.nIndex % nRows, cell.nIndex, cell.dwOld, cell.dwNew);
+    step.Shrink();
+    CRawMapWriter writer(fixture.m_map);
+    for (auto _ : state) {
+        step.Redo(writer);
+        step.Undo(writer);
+    }
+    state.counters["cells"] = double(step.Bytes() / CMapEdit::CellBytes());
+}
+
 // The re-tile alone of one changed cell's neighbourhood, as the terrain brush runs it.
 void BM_RetileOneCell(benchmark::State& state) {
     static CMapFixture fixture;
@@ -152,6 +170,7 @@ BENCHMARK(BM_RetileMap)
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoWholeMapRetile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetileOneCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainStamp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TerrainPress)->Unit(benchmark::kMicrosecond);
