@@ -5,6 +5,8 @@
 #include "modalanswers.h"
 #include "terrainretiler.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -231,6 +233,29 @@ TEST_F(TerrainBrushTest, TheOptionPaintsOnlyInWorkModeTwo) {
     Stroke({{18, 12}});
     EXPECT_EQ(Doc()->MapCell(18, 12), MakeCellWord(50, 0, 51, 0));
     EXPECT_FALSE(IsRetiled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TerrainBrushTest, SaveAsAndTheAutosaveTakeTheRulesAlong) {
+    StartOn("lake.wok");
+    TerrainBrush(51);
+    Stroke({{18, 12}});
+    Doc()->Autosave();
+    QDirIterator it(CAutosave::RecoveryFolder(), {QStringLiteral("*.terrain.json")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    QFile autosaved(it.next());
+    ASSERT_TRUE(autosaved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(autosaved.readAll(), ExampleFile("lake-tiles.terrain.json"));
+
+    QDir(m_folder.path()).mkdir("elsewhere");
+    ASSERT_TRUE(Doc()->DoSave(m_folder.file("elsewhere/moved.wok")));
+    EXPECT_EQ(m_folder.read("elsewhere/lake-tiles.terrain.json"),
+              ExampleFile("lake-tiles.terrain.json"));
+    EXPECT_EQ(m_folder.read("elsewhere/lake-tiles.png"), ExampleFile("lake-tiles.png"));
 }
 
 } // namespace
