@@ -259,3 +259,27 @@ TEST_F(TerrainBrushTest, SaveAsAndTheAutosaveTakeTheRulesAlong) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TerrainBrushTest, ALockedLayerKeepsItsBytesWhateverTheRulesSay) {
+    StartOn("lake.wok");
+    const std::vector<DWORD> before(Doc()->MapCells(), Doc()->MapCells() + Doc()->MapCellCount());
+    ASSERT_TRUE(Frame()->OnCommand(ID_LOCK_LAYER_TILE2));
+    ASSERT_TRUE(Doc()->m_layersLocked.Contains(MapLayer::Tile2));
+    TerrainBrush(51);
+    Stroke({{17, 11}, {18, 11}, {18, 12}});
+    // The brush left nothing for the unlocked layers to change.
+    ModalAnswers answers({ClickButton(QMessageBox::Ok)});
+    MenuItem(ID_RETILE_MAP)->trigger();
+    EXPECT_EQ(answers.Answered(), 1);
+    int nChanged = 0;
+    for (int i = 0; i < Doc()->MapCellCount(); ++i) {
+        ASSERT_EQ(Tile2Of(Doc()->MapCells()[i]), Tile2Of(before[std::size_t(i)])) << i;
+        nChanged += Doc()->MapCells()[i] != before[std::size_t(i)];
+    }
+    EXPECT_GE(nChanged, 3);
+    EXPECT_EQ(Tile1Of(Doc()->MapCell(18, 12)), CaseTile("water", "N"));
+}
+
+} // namespace
