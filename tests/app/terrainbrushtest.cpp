@@ -262,11 +262,14 @@ TEST_F(TerrainBrushTest, SaveAsAndTheAutosaveTakeTheRulesAlong) {
 
 namespace {
 
-TEST_F(TerrainBrushTest, ALockedLayerKeepsItsBytesWhateverTheRulesSay) {
+TEST_F(TerrainBrushTest, ALockedLayerKeepsItsBytesAndKeepOtherLayersKeepsNoneFromTheRules) {
     StartOn("lake.wok");
     const std::vector<DWORD> before(Doc()->MapCells(), Doc()->MapCells() + Doc()->MapCellCount());
     ASSERT_TRUE(Frame()->OnCommand(ID_LOCK_LAYER_TILE2));
     ASSERT_TRUE(Doc()->m_layersLocked.Contains(MapLayer::Tile2));
+    // The brush writes the rules' layers whatever Keep Other Layers says.
+    ASSERT_TRUE(Frame()->OnCommand(ID_KEEP_OTHER_LAYERS));
+    ASSERT_TRUE(Doc()->m_bKeepOtherLayers);
     TerrainBrush(51);
     Stroke({{17, 11}, {18, 11}, {18, 12}});
     // The brush left nothing for the unlocked layers to change.
