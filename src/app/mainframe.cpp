@@ -93,6 +93,8 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+        ::OnCommand(ID_VIEW_SHOW_CHANGES, &CMainFrame::OnViewShowChanges),
+        ::OnUpdateCommand(ID_VIEW_SHOW_CHANGES, &CMainFrame::OnUpdateViewShowChanges),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
         ::OnCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT, &CMainFrame::OnViewLayer),
         ::OnUpdateCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT,
@@ -156,6 +158,17 @@ void CMainFrame::OnFileExportTiled() {
 
 CTarvelView* CMainFrame::GetMapView() const {
     return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnViewShowChanges() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ShowChanges(!pView->IsShowingChanges());
+}
+
+void CMainFrame::OnUpdateViewShowChanges(CCmdUI* pCmdUI) {
+    const CTarvelView* pView = GetMapView();
+    pCmdUI->Enable(pView != nullptr && pView->CanShowChanges());
+    pCmdUI->SetCheck(pView != nullptr && pView->IsShowingChanges() ? 1 : 0);
 }
 
 void CMainFrame::OnViewZoomIn() {

@@ -853,6 +853,10 @@ void CTarvelDoc::SaveAs(const CString& strWokPath) {
         AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
     SetPathName(strPath);
     SetSavedPoint();
+    // The work file on disk is now the map, which a view comparing with it wants to know.
+    CMapChange saved;
+    saved.m_bSaved = TRUE;
+    UpdateAllViews(nullptr, saved.AsHint());
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strPath);
     // The rules from now on are those beside the map in its new folder.

@@ -31,6 +31,9 @@ protected:
     void StartOn(const char* pszWok) {
         ASSERT_TRUE(Start({m_folder.file(QString::fromLatin1(pszWok))}));
         ASSERT_EQ(Doc()->m_terrainRules.Rules().size(), 6u);
+        // Work > Terrain Brush and Work > Re-tile Map.
+        ASSERT_NE(MenuItem(ID_TERRAIN_BRUSH), nullptr);
+        ASSERT_NE(MenuItem(ID_RETILE_MAP), nullptr);
     }
     // The terrain brush on, in work mode 2 ("타일 속성 -> Map"), painting nAttr.
     void TerrainBrush(BYTE nAttr) const {
