@@ -32,13 +32,14 @@ bool HoldsBytes(const CString& strPath, const QByteArray& bytes) {
     }
 }
 
-// One of the map's images, to be copied beside the work file where its name is free.
+// One of the map's images or its terrain rules, to be copied beside the work file where its
+// name is free.
 struct ImageCopy {
     ImageCopy(const char* pszWhat_, CString strName_, CString strTarget_, QByteArray bytes_)
         : pszWhat(pszWhat_), strName(std::move(strName_)), strTarget(std::move(strTarget_)),
           bytes(std::move(bytes_)) {}
 
-    const char* pszWhat; // "tileset" or "wallpaper"
+    const char* pszWhat; // "tileset", "wallpaper" or "terrain rules"
     CString strName;     // as stored in the work file
     CString strTarget;   // resolved in the work file's folder
     QByteArray bytes;
@@ -120,21 +121,22 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     std::vector<std::unique_ptr<ImageCopy>> images;
     const struct {
         const char* pszWhat;
-        const CImage& image;
-        const CString& strName;
-    } held[] = {{"tileset", map.m_imgTileset, map.m_strTilesetPath},
-                {"wallpaper", map.m_imgWallpaper, map.m_strWallpaperPath}};
+        const QByteArray& bytes;
+        const CString strName;
+    } held[] = {{"tileset", map.m_imgTileset.GetFileBytes(), map.m_strTilesetPath},
+                {"wallpaper", map.m_imgWallpaper.GetFileBytes(), map.m_strWallpaperPath},
+                {"terrain rules", map.m_terrainRulesBytes,
+                 CMapData::TerrainRulesName(map.m_strTilesetPath)}};
     for (const auto& h : held) {
         const CString strTarget = CWorkFileReader::ResolveStoredName(strFolder, h.strName);
         // A name the work file cannot use (absolute, out of the folder) opens nothing there.
-        if (h.image.GetFileBytes().isEmpty() || strTarget.isEmpty())
+        if (h.bytes.isEmpty() || strTarget.isEmpty())
             continue;
         const QString strPath = QFileInfo(strTarget).absoluteFilePath();
         if (targets.contains(strPath))
             continue;
         targets << strPath;
-        auto copy =
-            std::make_unique<ImageCopy>(h.pszWhat, h.strName, strPath, h.image.GetFileBytes());
+        auto copy = std::make_unique<ImageCopy>(h.pszWhat, h.strName, strPath, h.bytes);
         if (QFileInfo(strPath).exists() || QFileInfo(strPath).isSymLink()) {
             if (!HoldsBytes(strPath, copy->bytes))
                 differs(*copy);

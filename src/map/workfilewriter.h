@@ -9,10 +9,10 @@ class CMapData;
 // Writes the .wok / .map / .tile trio of a map as one: all three are written completely
 // before any replaces its old version, and the .wok takes its name last, so a save that
 // fails on any file leaves the old trio whole and a new header never describes an old map.
-// The images the map holds go along: one whose name the folder does not have yet is
-// copied there (as a new file, never over another). A trio whose file would take the
-// place of the map's tileset or wallpaper is refused before anything is written. Throws
-// CException.
+// The images the map holds and its terrain rules file go along: one whose name the folder
+// does not have yet is copied there (as a new file, never over another). A trio whose file
+// would take the place of the map's tileset or wallpaper is refused before anything is
+// written. Throws CException.
 class CWorkFileWriter {
 public:
     // Writes strWokName in strFolder and strSaveName + ".map" / ".tile" beside it. Returns

@@ -1,5 +1,6 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
+#include "autotilecommand.h"
 #include "diffcommand.h"
 #include "exception.h"
 #include "exportcommand.h"
@@ -104,6 +105,12 @@ const char* const pszUsage =
     "      git's merge driver (%O %A %B %P): merges one .wok field by field, or one .map\n"
     "      or .tile byte by byte, into OURS; PATH's .wok in the work tree names the cells.\n"
     "      Files of different lengths merge only whole. Exit status as above.\n"
+    "  tarvel-tool autotile IN.wok OUT.wok [--rules FILE] [--force]\n"
+    "      Re-tiles IN by its terrain rules and saves it as OUT, as copy does: every cell's\n"
+    "      Tile1 and Tile2 as the rules choose them from the attributes. The rules are\n"
+    "      FILE, or else the tileset's rules file beside it (\"forest tiles.png\" has\n"
+    "      \"forest tiles.terrain.json\"); they go along with OUT as the images do. Rules\n"
+    "      with any fault are reported with their file and line, and nothing is written.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
     "Errors are printed with the editor's message and exit status 1 (diff and merge: 2, as\n"
@@ -150,9 +157,8 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
-// The images go along as the bytes their files hold, never decoded.
-void Copy(const QString& strSource, const QString& strDest, bool bForce) {
-    CMapData map;
+// Opens a work file that a command writes anew.
+void OpenToWrite(CMapData& map, const QString& strSource, bool bForce) {
     PrintNotices(CRawMapWriter(map).OpenWorkFile(strSource));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
@@ -163,6 +169,12 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
                 .arg(map.Shape().nMapCols)
                 .arg(map.Shape().nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
+}
+
+// The images go along as the bytes their files hold, never decoded.
+void Copy(const QString& strSource, const QString& strDest, bool bForce) {
+    CMapData map;
+    OpenToWrite(map, strSource, bForce);
     PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
     const struct {
         const CImage& image;
@@ -208,6 +220,19 @@ int main(int argc, char** argv) {
         if (args.size() == 4 && args[0] == "export" && args[1] == "--join") {
             JoinCommand(args[2], args[3]);
             return 0;
+        }
+        if (args.size() >= 3 && args[0] == "autotile") {
+            const QStringList options = args.mid(3);
+            const bool bForce = options.contains(QStringLiteral("--force"));
+            const qsizetype nRules = options.indexOf(QStringLiteral("--rules"));
+            const bool bRules = nRules >= 0 && nRules + 1 < options.size();
+            if (options.size() == (bForce ? 1 : 0) + (bRules ? 2 : 0) && (nRules < 0 || bRules)) {
+                CMapData map;
+                OpenToWrite(map, args[1], bForce);
+                AutotileCommand(map, args[1], WithWokExtension(args[2]),
+                                bRules ? options[nRules + 1] : QString());
+                return 0;
+            }
         }
         if ((args.size() == 3 || (args.size() == 4 && args[3] == "--alpha-tiles")) &&
             args[0] == "export") {
