@@ -2,9 +2,12 @@
 
 #include "attributeview.h"
 #include "cmdui.h"
+#include "currentfolder.h"
 #include "filedialog.h"
+#include "importchoicedlg.h"
 #include "layersview.h"
 #include "messagebox.h"
+#include "partindex.h"
 #include "printdialog.h"
 #include "resource.h"
 #include "tarveldoc.h"
@@ -16,6 +19,7 @@
 #include "winapp.h"
 #include "workfilesavedialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -122,8 +126,26 @@ void CMainFrame::OnFileImportTiled() {
                              QStringLiteral("작업 파일 (*.wok) | *.wok||"));
     if (save.DoModal() != IDOK)
         return;
-    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
-    if (pDoc->OnOpenDocument(save.GetPathName()))
+    // A map of too many tiles comes in as the designer chooses, or not at all.
+    CImportOptions options;
+    if (const std::optional<CImportChoices> choices =
+            CTiledImporter::ChoicesFor(open.GetPathName(), save.GetPathName())) {
+        CImportChoiceDlg choice(*choices, QFileInfo(save.GetPathName()).completeBaseName(), this);
+        const int nChoice = choice.DoModal();
+        if (nChoice == IDCANCEL)
+            return;
+        options = CImportChoiceDlg::OptionsFor(nChoice);
+    }
+    const QStringList warnings =
+        CTiledImporter::Import(open.GetPathName(), save.GetPathName(), options);
+    // Of parts, the first opens.
+    CString strOpen = save.GetPathName();
+    if (options.bSplitAuto) {
+        const QString strIndex = CPartIndex::PathFor(CCurrentFolder::Resolve(strOpen));
+        strOpen =
+            QFileInfo(strIndex).dir().filePath(CPartIndex::Read(strIndex).parts.front().strWokName);
+    }
+    if (pDoc->OnOpenDocument(strOpen))
         ShowWarnings(warnings);
 }
 

@@ -17,13 +17,21 @@ public:
 
     void SetMapCell(int nCol, int nRow, DWORD dwWord) {
         const int nIndex = ColumnMajorIndex(nCol, nRow, m_writer.Map().Shape().nMapRows);
+        if (SetRunCell(nCol, nRow, nIndex, dwWord))
+            m_pendingChange.AddCell(nCol, nRow);
+    }
+    // A cell (at nIndex of the cell array) of a run whose rectangle AddChangedCells gives the
+    // views, as the re-tiling sets them; whether its word changed.
+    bool SetRunCell(int nCol, int nRow, int nIndex, DWORD dwWord) {
         DWORD& dwCell = m_writer.MapCells()[nIndex];
         if (dwCell == dwWord)
-            return;
+            return false;
         m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
         dwCell = dwWord;
-        m_pendingChange.AddCell(nCol, nRow);
+        return true;
     }
+    // The cells of rectCells were set, for the views.
+    void AddChangedCells(const CRect& rectCells) { m_pendingChange.AddCells(rectCells); }
     // The cells nTop to nBottom - 1 of column nCol, each given merge(its word), as a fill
     // sets a run of them: the views are told of the run as a whole.
     template <class TMerge> void SetColumnRun(int nCol, int nTop, int nBottom, TMerge merge) {

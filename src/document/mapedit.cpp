@@ -22,6 +22,10 @@ void CMapEdit::AddTileEntry(int nEntry, DWORD dwOld, DWORD dwNew) {
     m_change.m_bTileTable = TRUE;
 }
 
+std::size_t CMapEdit::RunBytes() {
+    return sizeof(CWordRun);
+}
+
 std::size_t CMapEdit::Bytes() const {
     return sizeof(*this) + (m_cells.capacity() + m_entries.capacity()) * sizeof(CWordRun);
 }
@@ -47,6 +51,8 @@ CString EditKindName(EditKind kind) {
         return QStringLiteral("Delete");
     case EditKind::PalettePick:
         return QStringLiteral("Palette Pick");
+    case EditKind::Retile:
+        return QStringLiteral("Re-tile");
     }
     return {};
 }

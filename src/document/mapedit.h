@@ -11,7 +11,7 @@
 class CRawMapWriter;
 
 // What an undo step did, as Edit > Undo and the status bar name it.
-enum class EditKind { Paint, Erase, Fill, Paste, Cut, Delete, PalettePick };
+enum class EditKind { Paint, Erase, Fill, Paste, Cut, Delete, PalettePick, Retile };
 CString EditKindName(EditKind kind);
 
 // One undo step: its kind, and the cells and tile-table entries an edit changed, each with
@@ -45,6 +45,9 @@ public:
     bool IsEmpty() const { return m_cells.empty() && m_entries.empty(); }
     // What the step holds in memory.
     std::size_t Bytes() const;
+    // What the step holds in memory for each run of neighbouring cells that changed alike
+    // (one cell at worst).
+    static std::size_t RunBytes();
     // Gives back the memory that gathering the changes left unused.
     void Shrink();
 

@@ -2,6 +2,7 @@
 
 #include "progressbar.h"
 #include "tiledexporter.h"
+#include "tiledjoiner.h"
 
 #include <cstdio>
 
@@ -14,5 +15,10 @@ void ExportCommand(const CString& strWokPath, const CString& strOutPath, bool bA
         warnings = CTiledExporter::Export(strWokPath, strOutPath, keying);
     }
     for (const QString& strWarning : warnings)
+        std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
+}
+
+void JoinCommand(const CString& strIndexPath, const CString& strOutPath) {
+    for (const QString& strWarning : CTiledJoiner::Join(strIndexPath, strOutPath))
         std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
 }
