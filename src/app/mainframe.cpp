@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "partindex.h"
 #include "printdialog.h"
+#include "progressdlg.h"
 #include "resource.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
@@ -216,7 +217,10 @@ void CMainFrame::OnFilePrint() {
     if (dialog.DoModal() != IDOK)
         return;
     // Larger pictures would hold hundreds of MiB and show no more on a page.
-    const QImage picture = pView->Picture(4096);
+    CProgressDlg progress(QStringLiteral("Drawing the map for printing..."));
+    const QImage picture = pView->Picture(4096, &progress);
+    if (progress.WasCancelled())
+        return;
     if (picture.isNull()) {
         AfxMessageBox(QStringLiteral("The map has no picture to print."), MB_OK);
         return;
@@ -347,14 +351,25 @@ void CMainFrame::OnDestroy() {
         pSettings->setValue(strLayersKey, nLayersShown);
     }
     KillTimer(nAutosaveTimer);
+    KillTimer(nAutosaveRetryTimer);
     CFrameWnd::OnDestroy();
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     CFrameWnd::OnTimer(nIDEvent);
     auto* pDoc = static_cast<CTarvelDoc*>(GetActiveDocument());
-    if (nIDEvent != nAutosaveTimer || *m_pAutosaving || pDoc == nullptr)
+    if (nIDEvent == nAutosaveRetryTimer)
+        KillTimer(nAutosaveRetryTimer);
+    else if (nIDEvent != nAutosaveTimer)
         return;
+    if (*m_pAutosaving || pDoc == nullptr)
+        return;
+    // Long work shows its progress inside the event loop; the map it works on is saved
+    // once it is over.
+    if (CProgressDlg::IsAnyRunning()) {
+        SetTimer(nAutosaveRetryTimer, nAutosaveRetryElapse);
+        return;
+    }
     // A failed autosave is reported inside AfxCallWndProc, in a message box during which
     // the timer goes on; nothing may touch the frame after it.
     const std::shared_ptr<bool> pAutosaving = m_pAutosaving;

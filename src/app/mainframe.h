@@ -35,11 +35,14 @@ inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
 // tile palette over the attribute panel over the layers on the left, the map view on the
 // right). Where the splitter bars were left is kept in the settings for the next start, and
 // so is Keep Other Layers. A work file dropped on it opens. Its timer autosaves the document
-// every three minutes.
+// every three minutes, but not while long work shows its progress.
 class CMainFrame : public CFrameWnd {
 public:
     static constexpr UINT_PTR nAutosaveTimer = 1;
     static constexpr UINT nAutosaveElapse = 180000;
+    // A tick that comes while long work runs is tried again this soon, once.
+    static constexpr UINT_PTR nAutosaveRetryTimer = 3;
+    static constexpr UINT nAutosaveRetryElapse = 2000;
 
     static CFrameWnd* CreateObject() { return new CMainFrame; }
 

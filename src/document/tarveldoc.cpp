@@ -7,6 +7,7 @@
 #include "frameworkids.h"
 #include "mapsetting.h"
 #include "messagebox.h"
+#include "progressdlg.h"
 #include "terrainretiler.h"
 #include "view.h"
 #include "winapp.h"
@@ -366,7 +367,10 @@ void CTarvelDoc::OnUpdateNeedsTerrainRules(CCmdUI* pCmdUI) {
 
 void CTarvelDoc::OnRetileMap() {
     EndEdit();
-    auto changes = CTerrainRetiler::RetileMap(m_terrainRules, *this);
+    CProgressDlg progress(QStringLiteral("Re-tiling the map..."));
+    auto changes = CTerrainRetiler::RetileMap(m_terrainRules, *this, 0, &progress);
+    if (progress.WasCancelled())
+        return;
     // Only what the unlocked layers take.
     std::erase_if(changes, [this](CTerrainRetiler::CCellChange& cell) {
         cell.dwNew = UnlockedPart(cell);

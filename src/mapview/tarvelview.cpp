@@ -2,6 +2,7 @@
 
 #include "dc.h"
 #include "framewnd.h"
+#include "progress.h"
 #include "selectionframe.h"
 #include "statusbar.h"
 #include "tarveldoc.h"
@@ -129,7 +130,7 @@ void CTarvelView::SetZoomLevel(int nLevel, CPoint anchor) {
     Invalidate(TRUE);
 }
 
-QImage CTarvelView::Picture(int nMaxSide) const {
+QImage CTarvelView::Picture(int nMaxSide, CProgress* pProgress) const {
     if (m_pDoc == nullptr)
         return {};
     CMapZoom zoom;
@@ -145,8 +146,15 @@ QImage CTarvelView::Picture(int nMaxSide) const {
         return {};
     picture.fill(Qt::white);
     CDC dc(&picture);
-    CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid, CRect(0, 0, device.cx, device.cy),
-                      zoom, m_pDoc->m_layersShown);
+    // Each band clipped to itself gives the pixels of one whole drawing.
+    constexpr int nBandRows = 128;
+    for (int nTop = 0; nTop < device.cy; nTop += nBandRows) {
+        const int nBottom = std::min(device.cy, nTop + nBandRows);
+        CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid,
+                          CRect(0, nTop, device.cx, nBottom), zoom, m_pDoc->m_layersShown);
+        if (pProgress != nullptr && !pProgress->Continue(nBottom, device.cy))
+            return {};
+    }
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CProgress;
 class CToolBox;
 
 class CTarvelDoc;
@@ -65,8 +66,9 @@ public:
     void SetZoomLevel(int nLevel, CPoint anchor);
     // The whole map as the view draws it, its layers, overlay and grid as shown, on white: at
     // 100 % or, for a map larger than nMaxSide pixels a side, at the largest zoom out that
-    // fits (at most 12.5 %). Null for a map without pixels or when memory runs short.
-    QImage Picture(int nMaxSide) const;
+    // fits (at most 12.5 %). Drawn in bands of rows, each reported to pProgress; null for a
+    // map without pixels, when memory runs short or when pProgress asks to stop.
+    QImage Picture(int nMaxSide, CProgress* pProgress = nullptr) const;
 
     void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }
     void OnShowMapTile2() { ToggleOverlay(OVERLAY_TILE2); }

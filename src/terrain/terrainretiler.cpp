@@ -2,12 +2,16 @@
 
 #include "cellword.h"
 #include "mapdata.h"
+#include "progress.h"
 #include "rawmapwriter.h"
 #include "terrainrules.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -183,30 +187,53 @@ CChanges CTerrainRetiler::Preview(const CTerrainRules& rules, const CMapData& ma
     return changes;
 }
 
-CChanges CTerrainRetiler::RetileMap(const CTerrainRules& rules, const CMapData& map, int nThreads) {
+CChanges CTerrainRetiler::RetileMap(const CTerrainRules& rules, const CMapData& map, int nThreads,
+                                    CProgress* pProgress) {
     if (nThreads <= 0)
         nThreads = int(std::max(1u, std::thread::hardware_concurrency()));
     nThreads = std::max(1, std::min(nThreads, map.Shape().nMapCols));
     if (rules.IsEmpty() || map.MapCellCount() == 0)
         return {};
-    // More bands than threads, taken in turn, so that a thread slowed by many matching rules
-    // holds up no other.
-    const int nBands = std::min(map.Shape().nMapCols, nThreads * 8);
+    // Many more bands than threads, taken in turn, so that a thread slowed by many matching
+    // rules holds up no other, and this one reports often.
+    const int nBands = std::min(map.Shape().nMapCols, nThreads * 32);
     std::vector<CChanges> bands(std::size_t(nBands), CChanges{});
     std::atomic<int> nNext{0};
+    std::atomic<int> nFinished{0};
+    std::atomic<bool> bStop{false};
+    std::mutex mutex;
+    std::condition_variable finished;
     const auto work = [&] {
-        for (int nBand; (nBand = nNext++) < nBands;) {
+        for (int nBand; !bStop && (nBand = nNext++) < nBands;) {
             const int nLeft = int(std::int64_t(map.Shape().nMapCols) * nBand / nBands);
             const int nRight = int(std::int64_t(map.Shape().nMapCols) * (nBand + 1) / nBands);
             RetileColumns(rules, map, CRect(nLeft, 0, nRight, map.Shape().nMapRows),
                           bands[std::size_t(nBand)]);
+            if (++nFinished == nBands) {
+                const std::lock_guard lock(mutex);
+                finished.notify_one();
+            }
         }
     };
     std::vector<std::jthread> threads;
-    for (int i = 1; i < nThreads; ++i)
+    // Reporting, this thread leaves the work to as many others and answers often, however
+    // long a band takes.
+    for (int i = pProgress != nullptr ? 0 : 1; i < nThreads; ++i)
         threads.emplace_back(work);
-    work();
+    if (pProgress == nullptr)
+        work();
+    for (std::unique_lock lock(mutex); pProgress != nullptr && !bStop;) {
+        const bool bDone = finished.wait_for(lock, std::chrono::milliseconds(20),
+                                             [&] { return nFinished == nBands; });
+        lock.unlock();
+        bStop = !pProgress->Continue(nFinished, nBands);
+        lock.lock();
+        if (bDone)
+            break;
+    }
     threads.clear();
+    if (bStop)
+        return {};
 
     std::size_t nTotal = 0;
     for (const CChanges& band : bands)

@@ -5,6 +5,7 @@
 #include <vector>
 
 class CMapData;
+class CProgress;
 class CRawMapWriter;
 class CTerrainRules;
 
@@ -35,9 +36,10 @@ public:
     static std::vector<CCellChange> Preview(const CTerrainRules& rules, const CMapData& map,
                                             const CRect& rectPainted, BYTE nAttr);
     // The changes to the whole map, its columns shared among nThreads threads (0: one for
-    // each core), in the same order as Retile gives them.
+    // each core), in the same order as Retile gives them. The columns done are reported to
+    // pProgress from this thread; when it asks to stop, none are given.
     static std::vector<CCellChange> RetileMap(const CTerrainRules& rules, const CMapData& map,
-                                              int nThreads = 0);
+                                              int nThreads = 0, CProgress* pProgress = nullptr);
     // Puts the words after the changes into a map that is no document (a document's cells
     // change through its recorder).
     static void Apply(CRawMapWriter& writer, const std::vector<CCellChange>& changes);

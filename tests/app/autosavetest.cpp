@@ -12,7 +12,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
-#include <QDirIterator>
 #include <QTest>
 #include <QTimerEvent>
 
@@ -64,15 +63,6 @@ protected:
         for (const QString& strName : QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden))
             files[strName] = m_folder.read(strName);
         return files;
-    }
-    // The autosaved work files in the recovery folder.
-    static QStringList Autosaved() {
-        QStringList woks;
-        QDirIterator it(CAutosave::RecoveryFolder(), {QStringLiteral("*.wok")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            woks << it.next();
-        return woks;
     }
 
     QString m_strWok;

@@ -1,10 +1,12 @@
 #include "shellfixture.h"
 #include "fixturewriter.h"
 
+#include "autosave.h"
 #include "currentfolder.h"
 #include "tarveldoc.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,4 +93,13 @@ QString ShellTest::WriteWorkFile(const QString& strName) const {
     const QString strPath = m_folder.file(strName + QStringLiteral(".wok"));
     doc.SaveWorkFileAs(strPath);
     return strPath;
+}
+
+QStringList ShellTest::Autosaved() {
+    QStringList woks;
+    QDirIterator it(CAutosave::RecoveryFolder(), {QStringLiteral("*.wok")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        woks << it.next();
+    return woks;
 }

@@ -35,6 +35,8 @@ protected:
     QAction* Button(UINT nID) const;
     // Writes a small work file (map 7 x 5) into the test folder and returns its path.
     QString WriteWorkFile(const QString& strName) const;
+    // The autosaved work files in the recovery folder.
+    static QStringList Autosaved();
 
     TempFolder m_folder;
     CString m_strFolderBefore;

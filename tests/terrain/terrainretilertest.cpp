@@ -1,10 +1,12 @@
 #include "terrainretiler.h"
 #include "cellword.h"
+#include "progress.h"
 #include "rawmapwriter.h"
 #include "terrainfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -161,6 +163,39 @@ TEST_F(TerrainRetilerRandomTest, ReTilingAgainChangesNothing) {
     EXPECT_GT(changes.size(), std::size_t(map.MapCellCount() / 2));
     CTerrainRetiler::Apply(writer, changes);
     EXPECT_TRUE(CTerrainRetiler::RetileMap(rules, map).empty());
+}
+
+// Records what the work reports and asks it to stop after nStopAt reports (never at -1).
+class RecordedProgress : public CProgress {
+public:
+    explicit RecordedProgress(int nStopAt) : m_nStopAt(nStopAt) {}
+    bool Continue(std::int64_t nDone, std::int64_t nTotal) override {
+        m_reports.emplace_back(nDone, nTotal);
+        return int(m_reports.size()) != m_nStopAt;
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_reports;
+
+private:
+    int m_nStopAt;
+};
+
+TEST_F(TerrainRetilerRandomTest, AReportedReTileGivesTheSameChangesOrNoneWhenStopped) {
+    const auto whole = CTerrainRetiler::RetileMap(rules, map);
+    for (const int nThreads : {1, 4}) {
+        SCOPED_TRACE(nThreads);
+        RecordedProgress progress(-1);
+        EXPECT_EQ(CTerrainRetiler::RetileMap(rules, map, nThreads, &progress), whole);
+        // Never back, and at last all done.
+        ASSERT_FALSE(progress.m_reports.empty());
+        for (std::size_t i = 1; i < progress.m_reports.size(); ++i)
+            EXPECT_GE(progress.m_reports[i].first, progress.m_reports[i - 1].first);
+        EXPECT_EQ(progress.m_reports.back().first, progress.m_reports.back().second);
+        EXPECT_GT(progress.m_reports.back().second, 0);
+
+        RecordedProgress stopped(1);
+        EXPECT_TRUE(CTerrainRetiler::RetileMap(rules, map, nThreads, &stopped).empty());
+        EXPECT_EQ(stopped.m_reports.size(), 1u);
+    }
 }
 
 TEST_F(TerrainRetilerRandomTest, TheTilesFollowFromTheAttributesAloneOnAnyNumberOfThreads) {
