@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
+#include "cmdui.h"
 #include "filedialog.h"
 #include "messagebox.h"
 #include "printdialog.h"
@@ -45,6 +46,26 @@ const UINT indicators[] = {
     ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
 
+// The map view's overlay of each overlay command.
+struct COverlayCommand {
+    UINT nID;
+    int nMode;
+};
+constexpr COverlayCommand overlayCommands[] = {
+    {ID_SHOW_MAP_TILE1, OVERLAY_TILE1},
+    {ID_SHOW_MAP_TILE2, OVERLAY_TILE2},
+    {ID_SHOW_MAP_OBJECT, OVERLAY_OBJECT},
+    {ID_SHOW_MAP_ATTR, OVERLAY_ATTR},
+};
+
+int OverlayOf(UINT nID) {
+    for (const COverlayCommand& command : overlayCommands) {
+        if (command.nID == nID)
+            return command.nMode;
+    }
+    return OVERLAY_NONE;
+}
+
 void ShowWarnings(const QStringList& warnings) {
     if (!warnings.isEmpty())
         AfxMessageBox(warnings.join(QLatin1Char('\n')), MB_OK | MB_ICONINFORMATION);
@@ -72,6 +93,16 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
+        ::OnCommandRange(ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE1, &CMainFrame::OnShowMapOverlay),
+        ::OnCommandRange(ID_SHOW_MAP_TILE2, ID_SHOW_MAP_TILE2, &CMainFrame::OnShowMapOverlay),
+        ::OnCommandRange(ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_OBJECT, &CMainFrame::OnShowMapOverlay),
+        ::OnCommandRange(ID_SHOW_MAP_ATTR, ID_SHOW_MAP_ATTR, &CMainFrame::OnShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_TILE1, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_TILE2, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_OBJECT, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_ATTR, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnCommand(ID_SHOW_MAP_GRID, &CMainFrame::OnShowMapGrid),
+        ::OnUpdateCommand(ID_SHOW_MAP_GRID, &CMainFrame::OnUpdateShowMapGrid),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -116,6 +147,28 @@ CTarvelView* CMainFrame::GetMapView() const {
     return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
 }
 
+void CMainFrame::OnShowMapOverlay(UINT nID) {
+    if (CTarvelView* pView = GetMapView())
+        pView->ToggleOverlay(OverlayOf(nID));
+}
+
+void CMainFrame::OnUpdateShowMapOverlay(CCmdUI* pCmdUI) {
+    const CTarvelView* pView = GetMapView();
+    pCmdUI->Enable(pView != nullptr);
+    pCmdUI->SetCheck(pView != nullptr && pView->m_nOverlayMode == OverlayOf(pCmdUI->m_nID));
+}
+
+void CMainFrame::OnShowMapGrid() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ToggleGrid();
+}
+
+void CMainFrame::OnUpdateShowMapGrid(CCmdUI* pCmdUI) {
+    const CTarvelView* pView = GetMapView();
+    pCmdUI->Enable(pView != nullptr);
+    pCmdUI->SetCheck(pView != nullptr && pView->m_bShowGrid);
+}
+
 void CMainFrame::OnViewZoomIn() {
     if (CTarvelView* pView = GetMapView())
         pView->ZoomIn();
@@ -154,8 +207,20 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
     SetTitle(QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
-    cs.style &= ~FWS_ADDTOTITLE;
     return TRUE;
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
+    const CDocument* pDoc = GetActiveDocument();
+    if (!bAddToTitle || (m_dwStyle & FWS_ADDTOTITLE) == 0 || pDoc == nullptr) {
+        CFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+        return;
+    }
+    CString strName = pDoc->GetPathName().isEmpty() ? QStringLiteral("untitled")
+                                                    : QFileInfo(pDoc->GetPathName()).fileName();
+    if (pDoc->IsModified())
+        strName += QLatin1Char('*');
+    SetWindowText(strName + QStringLiteral(" - ") + GetTitle());
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {

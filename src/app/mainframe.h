@@ -13,6 +13,14 @@ inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
 
 class CTarvelView;
 
+// What the map view shows, from whichever pane is active: one of its number overlays,
+// and its grid.
+inline constexpr UINT ID_SHOW_MAP_TILE1 = 32773;
+inline constexpr UINT ID_SHOW_MAP_OBJECT = 32779;
+inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
+inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
+inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
+
 // Zooming the map view, from whichever pane is active.
 inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
 inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
@@ -43,6 +51,11 @@ public:
     void OnFileExportTiled();
 
     CTarvelView* GetMapView() const;
+    // The overlay commands, checked while the map view shows theirs, and the grid's.
+    void OnShowMapOverlay(UINT nID);
+    void OnUpdateShowMapOverlay(CCmdUI* pCmdUI);
+    void OnShowMapGrid();
+    void OnUpdateShowMapGrid(CCmdUI* pCmdUI);
     void OnViewZoomIn();
     void OnViewZoomOut();
     void OnViewZoomActual();
@@ -52,6 +65,9 @@ public:
 protected:
     const CCommandMap* GetCommandMap() const override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // "level.wok - Tarvel version ...", "*" after the name while the map has unsaved
+    // changes, "untitled" for a map never saved.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnDestroy() override;

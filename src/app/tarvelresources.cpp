@@ -85,7 +85,7 @@ CResourceTables MakeResources() {
                {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
                 Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
                 Item("&Import Tiled Map...", ID_FILE_IMPORT_TILED),
-                Item("E&xport as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
+                Item("&Export as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
                 Item("&Print...\tCtrl+P", ID_FILE_PRINT), separator,
                 Item("Recent File", ID_FILE_MRU_FILE1), separator, Item("E&xit", ID_APP_EXIT)}),
          Popup("&Edit",

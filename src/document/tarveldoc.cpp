@@ -24,6 +24,9 @@
 
 namespace {
 
+// How long the status bar says that a save succeeded.
+constexpr int nSavedMessageTime = 4000;
+
 const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
 // A selection's picture larger than this (1 GiB) goes without its picture.
 constexpr qint64 nMaxPicturePixels = qint64(1) << 28;
@@ -673,6 +676,9 @@ void CTarvelDoc::SaveAs(const CString& strWokPath) {
     SetSavedPoint();
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strPath);
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pFrame->ShowMessageFor(QStringLiteral("Saved %1").arg(QFileInfo(strPath).fileName()),
+                               nSavedMessageTime);
 }
 
 BOOL CTarvelDoc::DoSave(const CString& strPathName) {

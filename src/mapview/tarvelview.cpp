@@ -27,18 +27,6 @@ const CString strUnknownCell = QStringLiteral("알 수 없음");
 
 } // namespace
 
-const CCommandMap* CTarvelView::GetCommandMap() const {
-    static const CCommandEntry entries[] = {
-        OnCommand(ID_SHOW_MAP_TILE1, &CTarvelView::OnShowMapTile1),
-        OnCommand(ID_SHOW_MAP_OBJECT, &CTarvelView::OnShowMapObject),
-        OnCommand(ID_SHOW_MAP_TILE2, &CTarvelView::OnShowMapTile2),
-        OnCommand(ID_SHOW_MAP_ATTR, &CTarvelView::OnShowMapAttr),
-        OnCommand(ID_SHOW_MAP_GRID, &CTarvelView::OnShowMapGrid),
-    };
-    static const CCommandMap map{CScrollView::GetCommandMap(), entries};
-    return &map;
-}
-
 CTarvelView::CTarvelView() = default;
 CTarvelView::~CTarvelView() = default;
 
@@ -319,7 +307,7 @@ void CTarvelView::ToggleOverlay(int nMode) {
     Invalidate(TRUE);
 }
 
-void CTarvelView::OnShowMapGrid() {
+void CTarvelView::ToggleGrid() {
     m_bShowGrid = !m_bShowGrid;
     Invalidate(TRUE);
 }

@@ -14,19 +14,13 @@ class CToolBox;
 
 class CTarvelDoc;
 
-inline constexpr UINT ID_SHOW_MAP_TILE1 = 32773;
-inline constexpr UINT ID_SHOW_MAP_OBJECT = 32779;
-inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
-inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
-inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
-
 // The map view, the right-hand pane: a scroll view over the document's map, zoomed from
 // 12.5 % to 800 %. Its mouse goes to its tools (CToolBox): the left button paints the brush
 // into the cells under the mouse, one tile or a block of tiles replayed from the palette;
 // Shift+click fills, Ctrl+click or a middle click picks the cell's tile, a right-button
 // drag selects cells; while pasting, the block to place, its tiles and outline, follows the
-// mouse. The status bar shows the cell under the mouse. Its overlay and grid commands work
-// only while it is the active pane.
+// mouse. The status bar shows the cell under the mouse. The frame's overlay and grid commands
+// set what it shows, from any pane.
 class CTarvelView : public CScrollView, public CToolHost {
 public:
     using enum OverlayMode;
@@ -66,11 +60,9 @@ public:
     // most 12.5 %). Null for a map without pixels or when memory runs short.
     QImage Picture(int nMaxSide) const;
 
-    void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }
-    void OnShowMapTile2() { ToggleOverlay(OVERLAY_TILE2); }
-    void OnShowMapObject() { ToggleOverlay(OVERLAY_OBJECT); }
-    void OnShowMapAttr() { ToggleOverlay(OVERLAY_ATTR); }
-    void OnShowMapGrid();
+    // One overlay at a time; choosing the shown one again turns overlays off.
+    void ToggleOverlay(int nMode);
+    void ToggleGrid();
 
     // The scroll bars start with a page of a tenth of the map and a line of a tenth of that.
     void OnInitialUpdate() override;
@@ -92,7 +84,6 @@ protected:
     void OnMButtonDown(UINT nFlags, CPoint point) override;
     // With Ctrl the wheel zooms around the mouse; without, it scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
-    const CCommandMap* GetCommandMap() const override;
 
 private:
     CToolInput Input(CPoint point, UINT nFlags) const;
@@ -102,8 +93,6 @@ private:
     // The button went up: the tool holding it ends, where the mouse is or (without a
     // point) wherever it was.
     void ReleaseTool(UINT nButton, std::optional<CToolInput> input);
-    // One overlay at a time; choosing the shown one again turns overlays off.
-    void ToggleOverlay(int nMode);
     void SetScrollSizesToCells();
     CPoint ClientCentre() const;
     // The status-bar panes 0 to 3 for the cell under point.

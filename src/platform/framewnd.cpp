@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -265,6 +266,7 @@ void CFrameWnd::UpdateMenu(QMenu* pMenu) {
 void CFrameWnd::OnIdleUpdateCmdUI() {
     if (GetSafeHwnd() == nullptr)
         return;
+    OnUpdateFrameTitle(TRUE);
     // The menus follow when they open (aboutToShow): walking them all at every idle pass
     // cost a drag a sixth of its time, and the accelerators ask the route themselves.
     for (QObject* pChild : GetSafeHwnd()->children()) {
@@ -443,6 +445,18 @@ CStatusBar* CFrameWnd::GetMessageBar() const {
 void CFrameWnd::SetMessageText(const CString& strText) {
     if (CStatusBar* pBar = GetMessageBar())
         pBar->SetPaneText(pBar->CommandToIndex(ID_SEPARATOR), strText);
+}
+
+void CFrameWnd::ShowMessageFor(const CString& strText, int nMilliseconds) {
+    CStatusBar* pBar = GetMessageBar();
+    if (pBar == nullptr)
+        return;
+    const int nPane = pBar->CommandToIndex(ID_SEPARATOR);
+    pBar->SetPaneText(nPane, strText);
+    QTimer::singleShot(nMilliseconds, pBar->GetSafeHwnd(), [pBar, nPane, strText] {
+        if (pBar->GetPaneText(nPane) == strText)
+            pBar->SetPaneText(nPane, AfxLoadString(AFX_IDS_IDLEMESSAGE));
+    });
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {

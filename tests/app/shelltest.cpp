@@ -187,7 +187,8 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
     QWidget* pWindow = pFrame->GetSafeHwnd();
-    EXPECT_EQ(pWindow->windowTitle(), QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+    EXPECT_EQ(pWindow->windowTitle(),
+              QStringLiteral("untitled - Tarvel version 1.01 in 2008.07.09"));
     EXPECT_EQ(pWindow->frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(pWindow->frameGeometry().size(), QSize(980, 750));
     EXPECT_TRUE(pWindow->isVisible());
@@ -348,23 +349,22 @@ TEST_F(ShellTest, TheStatusBarPanesAreClippedInANarrowWindowInsteadOfWideningIt)
 TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    const UINT mapCommands[] = {ID_SHOW_MAP_TILE1, ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_TILE2,
-                                ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
-    const UINT everywhere[] = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                               ID_FILE_PRINT, ID_ERASER,    ID_APP_ABOUT, ID_APP_EXIT};
+    const UINT everywhere[] = {
+        ID_FILE_NEW,       ID_FILE_OPEN,     ID_FILE_SAVE,    ID_FILE_SAVE_AS,   ID_FILE_PRINT,
+        ID_ERASER,         ID_APP_ABOUT,     ID_APP_EXIT,     ID_SHOW_MAP_TILE1, ID_SHOW_MAP_OBJECT,
+        ID_SHOW_MAP_TILE2, ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
     const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
     // Undo, from any pane, once there is something to undo: the last click is the first
     // to change anything, the palette's pick rewriting tile (0, 0)'s entry.
     struct Case {
         CWnd* pPane;
         bool bPalette;
-        bool bMap;
         bool bUndo;
     } cases[] = {
-        {Palette(pFrame), true, false, false},
-        {MapView(pFrame), false, true, false},
-        {AttributePanel(pFrame), false, false, false},
-        {Palette(pFrame), true, false, true},
+        {Palette(pFrame), true, false},
+        {MapView(pFrame), false, false},
+        {AttributePanel(pFrame), false, false},
+        {Palette(pFrame), true, true},
     };
     bool bFirst = true;
     for (const Case& c : cases) {
@@ -384,8 +384,6 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
             EXPECT_TRUE(MenuItem(nID) != nullptr || Button(nID) != nullptr) << nID;
         };
         check(ID_SHOW_TILE_ATTR, c.bPalette);
-        for (const UINT nID : mapCommands)
-            check(nID, c.bMap);
         for (const UINT nID : everywhere)
             check(nID, true);
         for (const UINT nID : nowhere)
@@ -400,22 +398,11 @@ TEST_F(ShellTest, PaneCommandsReachOnlyTheActivePane) {
     auto* pPalette = static_cast<CTileView*>(Palette(pFrame));
     CTarvelView* pMap = MapView(pFrame);
 
-    // The map view's buttons do nothing while the palette is active.
     Idle();
-    Button(ID_SHOW_MAP_TILE1)->trigger();
-    pFrame->OnCommand(ID_SHOW_MAP_GRID);
-    EXPECT_EQ(pMap->m_nOverlayMode, CTarvelView::OVERLAY_NONE);
-    EXPECT_TRUE(pMap->m_bShowGrid);
     Button(ID_SHOW_TILE_ATTR)->trigger();
     EXPECT_TRUE(pPalette->m_bShowAttrNumbers);
-
     ClickPane(pMap);
     Idle();
-    Button(ID_SHOW_MAP_TILE1)->trigger();
-    Button(ID_SHOW_MAP_TILE2)->trigger();
-    Button(ID_SHOW_MAP_GRID)->trigger();
-    EXPECT_EQ(pMap->m_nOverlayMode, CTarvelView::OVERLAY_TILE2);
-    EXPECT_FALSE(pMap->m_bShowGrid);
     EXPECT_FALSE(pFrame->OnCommand(ID_SHOW_TILE_ATTR));
     EXPECT_TRUE(pPalette->m_bShowAttrNumbers);
 
@@ -469,11 +456,10 @@ TEST_F(ShellTest, AcceleratorsFollowTheRouteAndTheEditKeysDoNothing) {
     EXPECT_EQ(pFrame->GetActiveView(), MapView(pFrame));
 }
 
-TEST_F(ShellTest, OpenLoadsTheWorkFileAndLeavesTheCaption) {
+TEST_F(ShellTest, OpenLoadsTheWorkFileAndNamesItInTheCaption) {
     const QString strPath = WriteWorkFile(QStringLiteral("level1"));
     CCurrentFolder::Set(QDir::tempPath());
     ASSERT_TRUE(Start());
-    const QString strCaption = Frame()->GetSafeHwnd()->windowTitle();
     {
         ModalAnswers answers({ChooseFile(strPath)});
         MenuItem(ID_FILE_OPEN)->trigger();
@@ -482,7 +468,9 @@ TEST_F(ShellTest, OpenLoadsTheWorkFileAndLeavesTheCaption) {
     EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_EQ(Doc()->Shape().nMapRows, 5);
     EXPECT_EQ(Doc()->MapCells()[3], 0x01020304u);
-    EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(), strCaption);
+    Idle();
+    EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(),
+              QStringLiteral("level1.wok - Tarvel version 1.01 in 2008.07.09"));
     EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
     ASSERT_GE(m_pApp->m_pRecentFileList->GetSize(), 1);
     EXPECT_EQ((*m_pApp->m_pRecentFileList)[0], QFileInfo(strPath).absoluteFilePath());
@@ -568,7 +556,7 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
             order << pAction->text();
     }
     EXPECT_EQ(order, (QStringList{"&New	Ctrl+N", "&Open...	Ctrl+O", "&Save	Ctrl+S",
-                                  "Save &As...", "&Import Tiled Map...", "E&xport as Tiled Map...",
+                                  "Save &As...", "&Import Tiled Map...", "&Export as Tiled Map...",
                                   "-", "&Print...	Ctrl+P", "-", "&1 third.wok",
                                   "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
@@ -769,7 +757,7 @@ TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram)
     ASSERT_TRUE(Start({strPath}));
     EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(),
-              QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+              QStringLiteral("start.wok - Tarvel version 1.01 in 2008.07.09"));
     Stop();
 
     ShownMessage shown;
