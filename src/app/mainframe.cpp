@@ -42,8 +42,8 @@ int RememberedSize(const CString& strKey, int nDefault, int nMin) {
 }
 
 const UINT indicators[] = {
-    ID_INDICATOR_TILE1, ID_INDICATOR_TILE2, ID_INDICATOR_ATTR, ID_INDICATOR_OBJECT,
-    ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
+    ID_INDICATOR_TILE1, ID_INDICATOR_TILE2, ID_INDICATOR_ATTR, ID_INDICATOR_OBJECT, ID_SEPARATOR,
+    ID_INDICATOR_ZOOM,  ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
 
 // The map view's overlay of each overlay command.
@@ -92,6 +92,8 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+        ::OnCommand(ID_VIEW_ZOOM_FIT, &CMainFrame::OnViewZoomFit),
+        ::OnUpdateCommand(ID_INDICATOR_ZOOM, &CMainFrame::OnUpdateZoomIndicator),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
         ::OnCommandRange(ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE1, &CMainFrame::OnShowMapOverlay),
         ::OnCommandRange(ID_SHOW_MAP_TILE2, ID_SHOW_MAP_TILE2, &CMainFrame::OnShowMapOverlay),
@@ -182,6 +184,16 @@ void CMainFrame::OnViewZoomOut() {
 void CMainFrame::OnViewZoomActual() {
     if (CTarvelView* pView = GetMapView())
         pView->ZoomActualSize();
+}
+
+void CMainFrame::OnViewZoomFit() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomToFit();
+}
+
+void CMainFrame::OnUpdateZoomIndicator(CCmdUI* pCmdUI) {
+    if (const CTarvelView* pView = GetMapView())
+        pCmdUI->SetText(pView->ZoomText());
 }
 
 void CMainFrame::OnFilePrint() {

@@ -25,6 +25,7 @@ inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
 inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
 inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
+inline constexpr UINT ID_VIEW_ZOOM_FIT = 32793;
 
 // The main window: toolbar, status bar and the three panes in two static splitters
 // (the tile palette over the attribute panel on the left, the map view on the right). Where
@@ -59,6 +60,9 @@ public:
     void OnViewZoomIn();
     void OnViewZoomOut();
     void OnViewZoomActual();
+    void OnViewZoomFit();
+    // The status-bar pane of the map view's zoom level.
+    void OnUpdateZoomIndicator(CCmdUI* pCmdUI);
     // The map as the view shows it, on one page, through the print dialog.
     void OnFilePrint();
 

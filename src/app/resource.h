@@ -15,3 +15,5 @@ inline constexpr UINT ID_INDICATOR_TILE1 = 101;
 inline constexpr UINT ID_INDICATOR_TILE2 = 102;
 inline constexpr UINT ID_INDICATOR_ATTR = 103;
 inline constexpr UINT ID_INDICATOR_OBJECT = 104;
+// The map view's zoom level, as wide as its widest text.
+inline constexpr UINT ID_INDICATOR_ZOOM = 105;

@@ -136,6 +136,25 @@ void CTarvelView::ZoomActualSize() {
     SetZoomLevel(CMapZoom::nActualSize, ClientCentre());
 }
 
+void CTarvelView::ZoomToFit() {
+    if (m_pDoc == nullptr)
+        return;
+    const CSize client = GetMaximumClientSize();
+    CMapZoom zoom;
+    int nLevel = CMapZoom::nLevels - 1;
+    for (; nLevel > 0; --nLevel) {
+        zoom.SetLevel(nLevel);
+        const CSize size = zoom.ToDevice(m_pDoc->MapPixelSize());
+        if (size.cx <= client.cx && size.cy <= client.cy)
+            break;
+    }
+    SetZoomLevel(nLevel, ClientCentre());
+}
+
+CString CTarvelView::ZoomText() const {
+    return QStringLiteral("%1 %").arg(100.0 * m_zoom.In() / m_zoom.Out());
+}
+
 BOOL CTarvelView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
     if ((nFlags & MK_CONTROL) == 0)
         return CScrollView::OnMouseWheel(nFlags, zDelta, pt);

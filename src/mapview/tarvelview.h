@@ -52,6 +52,11 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ZoomActualSize();
+    // The largest level at which the whole map fits the view without scroll bars, or
+    // the smallest when none does.
+    void ZoomToFit();
+    // "100 %", "12.5 %": the level as the status bar shows it.
+    CString ZoomText() const;
     // The zoom level nLevel (held within the levels), keeping the map pixel under the
     // client point anchor where it is; the scroll bars fit the zoomed map.
     void SetZoomLevel(int nLevel, CPoint anchor);

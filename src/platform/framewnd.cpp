@@ -100,6 +100,8 @@ WORD VirtualKeyOf(int nQtKey) {
         return VK_OEM_PLUS;
     case Qt::Key_Minus:
         return VK_OEM_MINUS;
+    case Qt::Key_Slash:
+        return VK_OEM_2;
     default:
         return 0;
     }

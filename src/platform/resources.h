@@ -30,6 +30,8 @@ inline constexpr WORD VK_F6 = 0x75;
 // The key of '=' and '+', and that of '-' and '_'.
 inline constexpr WORD VK_OEM_PLUS = 0xBB;
 inline constexpr WORD VK_OEM_MINUS = 0xBD;
+// The '/' key.
+inline constexpr WORD VK_OEM_2 = 0xBF;
 
 struct CAccelerator {
     BYTE fVirt;

@@ -284,28 +284,30 @@ TEST_F(ShellTest, TheFirstWindowPaintsThePanelsControlsOnceInTheirPlaces) {
     }
 }
 
-TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
+TEST_F(ShellTest, TheStatusBarHasItsNinePanes) {
     ASSERT_TRUE(Start());
     Idle();
     CStatusBar& bar = Frame()->m_wndStatusBar;
-    ASSERT_EQ(bar.GetCount(), 8);
+    ASSERT_EQ(bar.GetCount(), 9);
     const QString texts[] = {"Tile1 Number 출력창",
                              "Tile2 Number 출력창",
                              "Tile Attribute 출력창",
                              "Object Number 출력창",
                              "Ready",
+                             "100 %",
                              "CAP",
                              "NUM",
                              "SCRL"};
-    const UINT ids[] = {101, 102, 103, 104, 0, 59137, 59138, 59139};
+    const UINT ids[] = {101, 102, 103, 104, 0, 105, 59137, 59138, 59139};
     const QFontMetrics metrics = bar.GetSafeHwnd()->fontMetrics();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(bar.GetItemID(i), ids[i]);
         EXPECT_EQ(bar.GetPaneText(i), texts[i]) << i;
         if (i != 4) {
-            // As wide as the text plus its border, and no wider.
-            EXPECT_GE(bar.GetPaneWidth(i), metrics.horizontalAdvance(texts[i])) << i;
-            EXPECT_LE(bar.GetPaneWidth(i), metrics.horizontalAdvance(texts[i]) + 12) << i;
+            // As wide as the text plus its border, and no wider; the zoom pane as its widest.
+            const QString strWidest = i == 5 ? QStringLiteral("12.5 %") : texts[i];
+            EXPECT_GE(bar.GetPaneWidth(i), metrics.horizontalAdvance(strWidest)) << i;
+            EXPECT_LE(bar.GetPaneWidth(i), metrics.horizontalAdvance(strWidest) + 12) << i;
         }
     }
     EXPECT_GE(bar.GetPaneWidth(4), bar.GetSafeHwnd()->screen()->geometry().width() / 4);
