@@ -15,6 +15,7 @@
 #include "winapp.h"
 #include "workfilesavedialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -71,6 +72,20 @@ void ShowWarnings(const QStringList& warnings) {
         AfxMessageBox(warnings.join(QLatin1Char('\n')), MB_OK | MB_ICONINFORMATION);
 }
 
+// What a Tiled map's file is called without folder and extension: "route1" for
+// route1.tmx, route1.tmj and route1.tmx.gz.
+CString BaseNameOf(const CString& strPath) {
+    CString strName = QFileInfo(strPath).fileName();
+    if (strName.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive))
+        strName.chop(3);
+    return QFileInfo(strName).completeBaseName();
+}
+
+// The file beside strPath with its base name and the extension strExt.
+CString SiblingWithExtension(const CString& strPath, const CString& strExt) {
+    return QFileInfo(strPath).absoluteDir().filePath(BaseNameOf(strPath) + strExt);
+}
+
 // Why a drop cannot be opened as a work file, or nothing when it can.
 CString DropRefusal(const std::vector<CString>& files) {
     if (files.size() != 1)
@@ -117,10 +132,13 @@ void CMainFrame::OnFileImportTiled() {
     CFileDialog open(TRUE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj;*.json;*.gz) | "
                                     "*.tmx;*.tmj;*.json;*.tmx.gz;*.tmj.gz||"));
+    open.m_strTitle = QStringLiteral("Import Tiled Map");
     if (open.DoModal() != IDOK)
         return;
-    CWorkFileSaveDialog save(QStringLiteral("wok"), QStringLiteral("*.wok"), OFN_HIDEREADONLY,
-                             QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    CWorkFileSaveDialog save(QStringLiteral("wok"),
+                             SiblingWithExtension(open.GetPathName(), QStringLiteral(".wok")),
+                             OFN_HIDEREADONLY, QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    save.m_strTitle = QStringLiteral("Save Imported Map As");
     if (save.DoModal() != IDOK)
         return;
     const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
@@ -138,8 +156,11 @@ void CMainFrame::OnFileExportTiled() {
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
-    CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    CFileDialog save(FALSE, QStringLiteral("tmx"),
+                     SiblingWithExtension(pDoc->GetPathName(), QStringLiteral(".tmx")),
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    save.m_strTitle = QStringLiteral("Export as Tiled Map");
     if (save.DoModal() != IDOK)
         return;
     ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName()));

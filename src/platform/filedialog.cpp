@@ -126,6 +126,8 @@ int CFileDialog::DoModal() {
         dialog.setNameFilters(filters);
     if (!m_strFileName.isEmpty())
         dialog.selectFile(m_strFileName);
+    if (!m_strTitle.isEmpty())
+        dialog.setWindowTitle(m_strTitle);
     dialog.setWindowModality(Qt::ApplicationModal);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
