@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -303,8 +305,8 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 
     m_wndSplitterMain.SetColumnInfo(
         0, RememberedSize(strLeftColumnKey, nLeftColumnWidth, nLeftColumnMin), nLeftColumnMin);
-    m_wndSplitterLeft.SetRowInfo(0, RememberedSize(strPaletteKey, nPaletteHeight, nPaletteMin),
-                                 nPaletteMin);
+    m_nPaletteAtStart = RememberedSize(strPaletteKey, nPaletteHeight, nPaletteMin);
+    FitPaletteToWindow();
 
     SetActiveView(static_cast<CView*>(m_wndSplitterLeft.GetPane(0, 0)));
     return TRUE;
@@ -317,10 +319,34 @@ void CMainFrame::OnDestroy() {
         m_wndSplitterLeft.GetRowInfo(0, nHeight, nMin);
         const auto pSettings = pApp->OpenSettings();
         pSettings->setValue(strLeftColumnKey, nWidth);
-        pSettings->setValue(strPaletteKey, nHeight);
+        pSettings->setValue(strPaletteKey, nHeight > 0 ? PaletteHeightAtStart() : 0);
     }
     KillTimer(nAutosaveTimer);
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+    CFrameWnd::OnSize(nType, cx, cy);
+    FitPaletteToWindow();
+}
+
+int CMainFrame::PaletteHeightAtStart() {
+    const int nIdeal = m_wndSplitterLeft.GetIdealRowHeight(0);
+    if (m_nPaletteSet >= 0 && nIdeal != m_nPaletteSet)
+        m_nPaletteAtStart = nIdeal - m_nPaletteGrowth;
+    return m_nPaletteAtStart;
+}
+
+void CMainFrame::FitPaletteToWindow() {
+    if (m_wndSplitterLeft.GetSafeHwnd() == nullptr)
+        return;
+    const int nAtStart = PaletteHeightAtStart();
+    // A collapsed palette stays so.
+    if (m_nPaletteSet >= 0 && m_wndSplitterLeft.GetIdealRowHeight(0) == 0)
+        return;
+    m_nPaletteGrowth = GetSafeHwnd()->frameGeometry().height() - sizeStart.cy;
+    m_nPaletteSet = std::max(nPaletteMin, nAtStart + m_nPaletteGrowth);
+    m_wndSplitterLeft.SetRowInfo(0, m_nPaletteSet, nPaletteMin);
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {

@@ -29,12 +29,15 @@ inline constexpr UINT ID_VIEW_ZOOM_FIT = 32793;
 
 // The main window: toolbar, status bar and the three panes in two static splitters
 // (the tile palette over the attribute panel on the left, the map view on the right). Where
-// the splitter bars were left is kept in the settings for the next start. A work file
+// the splitter bars were left is kept in the settings for the next start. The palette grows
+// and shrinks with the window's height; the attribute panel keeps its own. A work file
 // dropped on it opens. Its timer autosaves the document every three minutes.
 class CMainFrame : public CFrameWnd {
 public:
     static constexpr UINT_PTR nAutosaveTimer = 1;
     static constexpr UINT nAutosaveElapse = 180000;
+    // The size the window opens at.
+    static constexpr CSize sizeStart{980, 750};
 
     static CFrameWnd* CreateObject() { return new CMainFrame; }
 
@@ -77,8 +80,20 @@ protected:
     void OnDestroy() override;
     void OnDropFiles(const std::vector<CString>& files) override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnSize(UINT nType, int cx, int cy) override;
 
 private:
+    // The palette's height for the window's height now: its height at the opening height
+    // (as remembered, or as the bar was last dragged) and what the window grew since.
+    void FitPaletteToWindow();
+    // The palette's height at the opening height, a drag of the bar since taken in.
+    int PaletteHeightAtStart();
+
+    int m_nPaletteAtStart = 0;
+    // What the window's height adds to the palette's, and the height last given to it.
+    int m_nPaletteGrowth = 0;
+    int m_nPaletteSet = -1;
+
     // Set while an autosave and the report of its failure run, so that the ticks that
     // arrive inside the report's message box save nothing. Shared, as the report may
     // outlive the frame.

@@ -42,7 +42,7 @@ BOOL CTarvelApp::InitInstance() {
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
-    m_pMainWnd->MoveWindow(0, 0, 980, 750, TRUE);
+    m_pMainWnd->MoveWindow(0, 0, CMainFrame::sizeStart.cx, CMainFrame::sizeStart.cy, TRUE);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     OfferLeftoverAutosaves();

@@ -18,6 +18,8 @@ public:
     // Undo or Redo put back tile-table entries: the palette shows this one, the last of
     // them, and marks it for a moment (-1: none).
     int m_nShownEntry = -1;
+    // A pick from the map: the palette scrolls to its selected tile.
+    BOOL m_bRevealSelectedTile = FALSE;
 
     void AddCell(int nCol, int nRow);
     void AddCells(const CRect& rectCells);

@@ -553,9 +553,10 @@ BOOL CTarvelDoc::PickFromMap(int nCol, int nRow) {
     const CSize pitch = PalettePitch();
     PickTile(m_pTileView,
              CPoint(nIndex / Shape().nTileRows * pitch.cx, nIndex % Shape().nTileRows * pitch.cy));
-    // The palette's frame moves, also before the palette was ever clicked.
+    // The palette's frame moves, also before the palette was ever clicked, into view.
     CMapChange change;
     change.m_bSelectedTile = TRUE;
+    change.m_bRevealSelectedTile = TRUE;
     UpdateAllViews(nullptr, change.AsHint());
     return TRUE;
 }

@@ -4,10 +4,13 @@
 #include "editfixture.h"
 #include "modalanswers.h"
 #include "statusbar.h"
+#include "widgetprobes.h"
 
+#include <QAbstractScrollArea>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 
 #include <map>
 
@@ -147,6 +150,112 @@ TEST_F(WindowTest, EveryMenusAccessKeysDiffer) {
     }
     ASSERT_NE(pExit, nullptr);
     EXPECT_EQ(pExit->data().toUInt(), ID_APP_EXIT);
+}
+
+// The editor on a map over a tileset of 12 x 13 tiles of 20 pixels (156 tiles, a grid of
+// 264 x 286 pixels in the palette), each tile one colour of its own.
+class PaletteTest : public ShellTest {
+protected:
+    static constexpr int nCell = 20;
+    static constexpr int nTileCols = 12;
+    static constexpr int nTileRows = 13;
+
+    static QRgb TileColour(int nCol, int nRow) { return qRgb(nCol * 20, nRow * 18, 100); }
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        QImage tiles(nTileCols * nCell, nTileRows * nCell, QImage::Format_RGB32);
+        for (int y = 0; y < tiles.height(); ++y)
+            for (int x = 0; x < tiles.width(); ++x)
+                tiles.setPixel(x, y, TileColour(x / nCell, y / nCell));
+        ASSERT_TRUE(tiles.save(m_folder.file(QStringLiteral("tiles.png"))));
+        CTarvelDoc map;
+        map.m_strTilesetPath = QStringLiteral("tiles.png");
+        CMapShape shape = map.Shape();
+        shape.nMapCols = 30;
+        shape.nMapRows = 20;
+        shape.nCellWidth = shape.nCellHeight = nCell;
+        shape.nTileCols = nTileCols;
+        shape.nTileRows = nTileRows;
+        ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+        // Cell (2, 2) holds the last tile, (11, 12).
+        FixtureWriter(map).MapCells()[2 * 20 + 2] =
+            MakeCellWord(BYTE(nTileCols * nTileRows), 0, 0, 0);
+        map.SaveWorkFileAs(m_folder.file(QStringLiteral("palette.wok")));
+        ASSERT_TRUE(Start({m_folder.file(QStringLiteral("palette.wok"))}));
+        Idle();
+    }
+
+    CWnd* PalettePane() const { return Frame()->m_wndSplitterLeft.GetPane(0, 0); }
+    QAbstractScrollArea* PaletteArea() const {
+        return static_cast<QAbstractScrollArea*>(PalettePane()->GetSafeHwnd());
+    }
+    QSize PaneSize(int nRow) const {
+        return Frame()->m_wndSplitterLeft.GetPane(nRow, 0)->GetSafeHwnd()->size();
+    }
+    void ResizeWindow(int nWidth, int nHeight) const {
+        Frame()->MoveWindow(0, 0, nWidth, nHeight);
+        Idle();
+    }
+    // Whether the palette shows tile (nCol, nRow) whole, as its pixels say.
+    bool ShowsTile(int nCol, int nRow) const {
+        const QImage shown = ShownPixels(PalettePane()->GetClientWidget());
+        const CPoint pos = static_cast<CScrollView*>(PalettePane())->GetScrollPosition();
+        const int nPitch = nCell + 2;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(nCell - 1, nCell - 1)}) {
+            const QPoint point = QPoint(nCol * nPitch - pos.x, nRow * nPitch - pos.y) + corner;
+            if (!shown.rect().contains(point) || shown.pixel(point) != TileColour(nCol, nRow))
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(PaletteTest, ThePaletteGrowsWithTheWindowAndTheLeftColumnShowingMoreOfTheTileset) {
+    const QSize palette = PaneSize(0);
+    const QSize panel = PaneSize(1);
+    EXPECT_EQ(palette, QSize(220, 220));
+    EXPECT_TRUE(ShowsTile(8, 8));
+    EXPECT_FALSE(ShowsTile(8, 12));
+
+    ResizeWindow(1600, 1000);
+    EXPECT_EQ(PaneSize(0), QSize(220, 470));
+    EXPECT_EQ(PaneSize(1), panel);
+    EXPECT_TRUE(ShowsTile(8, 12));
+    EXPECT_FALSE(ShowsTile(11, 12));
+    EXPECT_FALSE(PaletteArea()->verticalScrollBar()->isVisible());
+
+    // A wider left column shows the last columns too.
+    Frame()->m_wndSplitterMain.SetColumnInfo(0, 300, 20);
+    Idle();
+    EXPECT_EQ(PaneSize(0), QSize(300, 470));
+    EXPECT_TRUE(ShowsTile(11, 12));
+    EXPECT_FALSE(PaletteArea()->horizontalScrollBar()->isVisible());
+
+    // Back at the opening size, the palette is as it was; the bar dragged in the large
+    // window is where the next start puts it, less what the window added.
+    ResizeWindow(980, 750);
+    EXPECT_EQ(PaneSize(0).height(), 220);
+    EXPECT_EQ(PaneSize(1).height(), panel.height());
+    ResizeWindow(1600, 1000);
+    Frame()->m_wndSplitterLeft.SetRowInfo(0, 400, 10);
+    Idle();
+    Stop();
+    ASSERT_TRUE(Start());
+    Idle();
+    EXPECT_EQ(PaneSize(0).height(), 150);
+}
+
+TEST_F(PaletteTest, APickFromTheMapScrollsThePaletteToThePickedTile) {
+    ASSERT_FALSE(ShowsTile(11, 12));
+    // Ctrl+click on cell (2, 2) of the map view picks its Tile1.
+    QWidget* pMap = Frame()->m_wndSplitterMain.GetPane(0, 1)->GetClientWidget();
+    QTest::mouseClick(pMap, Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(2 * nCell + nCell / 2, 2 * nCell + nCell / 2));
+    EXPECT_EQ(Doc()->m_nSelCol, 11);
+    EXPECT_EQ(Doc()->m_nSelRow, 12);
+    Idle();
+    EXPECT_TRUE(ShowsTile(11, 12));
 }
 
 } // namespace
