@@ -11,6 +11,7 @@
 inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
 inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
 
+class CTarvelDoc;
 class CTarvelView;
 
 // What the map view shows, from whichever pane is active: one of its number overlays,
@@ -20,6 +21,17 @@ inline constexpr UINT ID_SHOW_MAP_OBJECT = 32779;
 inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
 inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
 inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
+// View > Layers: each tile layer shown or hidden.
+inline constexpr UINT ID_VIEW_LAYER_TILE1 = 32840;
+inline constexpr UINT ID_VIEW_LAYER_TILE2 = 32841;
+inline constexpr UINT ID_VIEW_LAYER_OBJECT = 32842;
+// Work > Lock Layer: each layer of the map locked or not.
+inline constexpr UINT ID_LOCK_LAYER_TILE1 = 32843;
+inline constexpr UINT ID_LOCK_LAYER_TILE2 = 32844;
+inline constexpr UINT ID_LOCK_LAYER_ATTR = 32845;
+inline constexpr UINT ID_LOCK_LAYER_OBJECT = 32846;
+// Work > Keep Other Layers: edits write only the work mode's layer.
+inline constexpr UINT ID_KEEP_OTHER_LAYERS = 32847;
 
 // Zooming the map view, from whichever pane is active.
 inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
@@ -27,11 +39,12 @@ inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
 inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
 inline constexpr UINT ID_VIEW_ZOOM_FIT = 32793;
 
-// The main window: toolbar, status bar and the three panes in two static splitters
-// (the tile palette over the attribute panel on the left, the map view on the right). Where
-// the splitter bars were left is kept in the settings for the next start. The palette grows
-// and shrinks with the window's height; the attribute panel keeps its own. A work file
-// dropped on it opens. Its timer autosaves the document every three minutes.
+// The main window: toolbar, status bar and the four panes in two static splitters (the
+// tile palette over the attribute panel over the layers on the left, the map view on the
+// right). Where the splitter bars were left is kept in the settings for the next start, and
+// so is Keep Other Layers. The palette grows and shrinks with the window's height, the other
+// panes of the left column keeping theirs. A work file dropped on it opens. Its timer autosaves the
+// document every three minutes.
 class CMainFrame : public CFrameWnd {
 public:
     static constexpr UINT_PTR nAutosaveTimer = 1;
@@ -66,8 +79,18 @@ public:
     void OnViewZoomFit();
     // The status-bar pane of the map view's zoom level.
     void OnUpdateZoomIndicator(CCmdUI* pCmdUI);
+    // The map view's outline of the cells changed since the save, from whichever pane.
+    void OnViewShowChanges();
+    void OnUpdateViewShowChanges(CCmdUI* pCmdUI);
     // The map as the view shows it, on one page, through the print dialog.
     void OnFilePrint();
+    // Shows or hides the layer of the command; locks or unlocks it.
+    void OnViewLayer(UINT nID);
+    void OnUpdateViewLayer(CCmdUI* pCmdUI);
+    void OnLockLayer(UINT nID);
+    void OnUpdateLockLayer(CCmdUI* pCmdUI);
+    void OnKeepOtherLayers();
+    void OnUpdateKeepOtherLayers(CCmdUI* pCmdUI);
 
 protected:
     const CCommandMap* GetCommandMap() const override;
@@ -94,6 +117,7 @@ private:
     int m_nPaletteGrowth = 0;
     int m_nPaletteSet = -1;
 
+    CTarvelDoc* Doc() const;
     // Set while an autosave and the report of its failure run, so that the ticks that
     // arrive inside the report's message box save nothing. Shared, as the report may
     // outlive the frame.

@@ -51,7 +51,10 @@ void CTarvelView::OnDraw(CDC* pDC) {
         m_rectNumberBounds = CMapDrawing::NumberBounds(*pDC);
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
-    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
+    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom,
+                      m_pDoc->m_layersShown);
+    if (m_bShowChanges)
+        m_savedMap.DrawChanges(*pDC, *m_pDoc, rectExposed, m_zoom);
     if (m_pTools)
         m_pTools->Brush().DrawPreview(*pDC, rectExposed, m_zoom);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
@@ -66,9 +69,15 @@ void CTarvelView::OnInitialUpdate() {
 }
 
 void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
-    if (const CMapChange* pChange = CMapChange::FromHint(lHint)) {
-        if (pChange->m_bPasteBlock)
-            Invalidate(FALSE);
+    const CMapChange* pChange = CMapChange::FromHint(lHint);
+    // Saved, opened or new: the work file to compare with is another.
+    if (m_bShowChanges && (pChange == nullptr || pChange->m_bSaved)) {
+        m_savedMap.Load(m_pDoc->GetPathName());
+        Invalidate(FALSE);
+    }
+    if (pChange != nullptr) {
+        if (pChange->m_bPasteBlock || pChange->m_bLayersShown)
+            Invalidate(pChange->m_bLayersShown);
         else if (!pChange->m_rectCells.IsRectEmpty())
             InvalidateCells(pChange->m_rectCells);
         return;
@@ -77,6 +86,17 @@ void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
     m_zoom.SetLevel(CMapZoom::nActualSize);
     CScrollView::OnUpdate(pSender, lHint);
     SetScrollSizesToCells();
+}
+
+void CTarvelView::ShowChanges(bool bShow) {
+    m_bShowChanges = bShow && CanShowChanges();
+    if (m_bShowChanges)
+        m_savedMap.Load(m_pDoc->GetPathName());
+    Invalidate(FALSE);
+}
+
+bool CTarvelView::CanShowChanges() const {
+    return m_pDoc != nullptr && !m_pDoc->GetPathName().isEmpty();
 }
 
 void CTarvelView::SetZoomLevel(int nLevel, CPoint anchor) {
@@ -114,7 +134,7 @@ QImage CTarvelView::Picture(int nMaxSide) const {
     picture.fill(Qt::white);
     CDC dc(&picture);
     CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid, CRect(0, 0, device.cx, device.cy),
-                      zoom);
+                      zoom, m_pDoc->m_layersShown);
     return picture;
 }
 

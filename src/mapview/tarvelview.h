@@ -3,6 +3,7 @@
 #include "edittool.h"
 #include "mapdrawing.h"
 #include "mapzoom.h"
+#include "savedmap.h"
 #include "scrollview.h"
 
 #include <QImage>
@@ -13,6 +14,8 @@
 class CToolBox;
 
 class CTarvelDoc;
+
+inline constexpr UINT ID_VIEW_SHOW_CHANGES = 32802;
 
 // The map view, the right-hand pane: a scroll view over the document's map, zoomed from
 // 12.5 % to 800 %. Its mouse goes to its tools (CToolBox): the left button paints the brush
@@ -60,14 +63,20 @@ public:
     // The zoom level nLevel (held within the levels), keeping the map pixel under the
     // client point anchor where it is; the scroll bars fit the zoomed map.
     void SetZoomLevel(int nLevel, CPoint anchor);
-    // The whole map as the view draws it, overlay and grid as shown, on white: at 100 % or,
-    // for a map larger than nMaxSide pixels a side, at the largest zoom out that fits (at
-    // most 12.5 %). Null for a map without pixels or when memory runs short.
+    // The whole map as the view draws it, its layers, overlay and grid as shown, on white: at
+    // 100 % or, for a map larger than nMaxSide pixels a side, at the largest zoom out that
+    // fits (at most 12.5 %). Null for a map without pixels or when memory runs short.
     QImage Picture(int nMaxSide) const;
 
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
     void ToggleGrid();
+    // Outlines the cells that differ from the map's work file on disk (read when turned
+    // on and again after every save, Open and New), or stops.
+    void ShowChanges(bool bShow);
+    bool IsShowingChanges() const { return m_bShowChanges; }
+    // A map without a work file has nothing to compare with.
+    bool CanShowChanges() const;
 
     // The scroll bars start with a page of a tenth of the map and a line of a tenth of that.
     void OnInitialUpdate() override;
@@ -113,4 +122,6 @@ private:
     CEditTool* m_pLeftTool = nullptr;
     CEditTool* m_pRightTool = nullptr;
     Qt::CursorShape m_cursor = Qt::ArrowCursor;
+    bool m_bShowChanges = false;
+    CSavedMap m_savedMap;
 };

@@ -1,10 +1,12 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
+#include "diffcommand.h"
 #include "exception.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
+#include "mergecommand.h"
 #include "rawmapwriter.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
@@ -37,16 +39,22 @@ const char* const pszUsage =
     "      their name; a different file of that name there is reported. A map of more\n"
     "      than 1 GiB of cells is copied only with --force.\n"
     "  tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n"
+    "                     [--layers tile1,tile2,object]\n"
     "      Opens FILE as the editor does and writes the map's picture to OUT, exactly\n"
     "      map_cols x cell_width by map_rows x cell_height pixels, in the format OUT's\n"
     "      extension names (.png, .bmp, .jpg, ...): the wallpaper and the three tile\n"
     "      layers on white and, when asked, the cell grid and each cell's number of one\n"
-    "      kind. Needs no display.\n"
-    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj\n"
+    "      kind. --layers draws only the tile layers it names, as the editor shows its\n"
+    "      visible layers (\"--layers tile1\" the ground alone, \"--layers=\" none).\n"
+    "      Needs no display.\n"
+    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj [--alpha-tiles]\n"
     "      Writes the work file as a Tiled map (TMX or TMJ, by OUT's extension) with the\n"
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
-    "      show as the editor does is left out and printed as a warning.\n"
+    "      show as the editor does is left out and printed as a warning. The Tile2 and\n"
+    "      Object layers' tileset names the key colour as its transparent colour; with\n"
+    "      --alpha-tiles it is an image of its own, NAME-keyed.png, the key colour in it\n"
+    "      alpha 0, for engines that ignore a transparent colour.\n"
     "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
     "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
     "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
@@ -54,10 +62,40 @@ const char* const pszUsage =
     "      layers over a new tileset, OUT-tiles.png. What cannot come along is printed as\n"
     "      a warning; a map the work file cannot hold is refused and nothing is written.\n"
     "      An OUT without extension gets \".wok\".\n"
+    "  tarvel-tool diff OLD.wok NEW.wok [--json] [--picture OUT.png]\n"
+    "      Prints what changed from OLD to NEW: the header fields that differ, notes (maps\n"
+    "      of different sizes are compared over their common part; missing images;\n"
+    "      tilesets that differ, so that equal numbers may be different pictures), the\n"
+    "      changed cells as areas with each layer's old and new values, the changed\n"
+    "      tile-table entries by tile number, and a summary line. --json prints the same\n"
+    "      as one JSON object; --picture draws NEW with the changed cells outlined and the\n"
+    "      rest dimmed, zoomed out to at most 2048 pixels a side. The .map\n"
+    "      file's name, which follows each work file's own, is not compared. Exit status\n"
+    "      as diff's: 0 equal, 1 different, 2 trouble.\n"
+    "  tarvel-tool diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
+    "      git's external diff (diff.<driver>.command): the fields of a .wok, the entries\n"
+    "      of a .tile, the cells of a .map (its shape from the .wok of its name in the\n"
+    "      work tree when the sizes agree, else its words by index). Exit status 0\n"
+    "      whenever it printed, a damaged file included.\n"
+    "  tarvel-tool diff --text FILE\n"
+    "      git's textconv (diff.<driver>.textconv), for git log -p and git show without\n"
+    "      --ext-diff: a .wok's fields, a .map's words that are not empty, a .tile's\n"
+    "      entries that are not, a line each, for git to compare line by line.\n"
+    "  tarvel-tool merge BASE.wok OURS.wok THEIRS.wok -o OUT.wok [--picture OUT.png]\n"
+    "      Merges two edited trios against their base, byte by byte in every cell and\n"
+    "      tile-table entry and field by field in the header: a byte changed on one side\n"
+    "      takes that side's, changed on both to different values is a conflict, which\n"
+    "      takes ours. An empty BASE file is an empty map. Writes OUT as a save does,\n"
+    "      lists the conflicts (--picture draws them on OUT) and exits 0 when there were\n"
+    "      none, 1 when there were, 2 on trouble (nothing written).\n"
+    "  tarvel-tool merge BASE OURS THEIRS PATH\n"
+    "      git's merge driver (%O %A %B %P): merges one .wok field by field, or one .map\n"
+    "      or .tile byte by byte, into OURS; PATH's .wok in the work tree names the cells.\n"
+    "      Files of different lengths merge only whole. Exit status as above.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
-    "Errors are printed with the editor's message and exit status 1; a command line that\n"
-    "is none of the above shows this text with exit status 2.\n";
+    "Errors are printed with the editor's message and exit status 1 (diff and merge: 2, as\n"
+    "above); a command line that is none of the above shows this text with exit status 2.\n";
 
 void PrintNotices(const QStringList& notices) {
     for (const QString& strNotice : notices)
@@ -155,9 +193,16 @@ int main(int argc, char** argv) {
             Copy(args[1], args[2], args.size() == 4);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "export") {
-            ExportCommand(args[1], args[2]);
+        if ((args.size() == 3 || (args.size() == 4 && args[3] == "--alpha-tiles")) &&
+            args[0] == "export") {
+            ExportCommand(args[1], args[2], args.size() == 4);
             return 0;
+        }
+        if (!args.isEmpty() && (args[0] == "diff" || args[0] == "merge")) {
+            const int nExit =
+                args[0] == "diff" ? DiffCommand(args.mid(1)) : MergeCommand(args.mid(1));
+            if (nExit >= 0)
+                return nExit;
         }
         if (args.size() == 3 && args[0] == "import") {
             ImportCommand(args[1], WithWokExtension(args[2]));
