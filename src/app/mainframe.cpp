@@ -5,6 +5,7 @@
 #include "filedialog.h"
 #include "layersview.h"
 #include "messagebox.h"
+#include "preferencesdlg.h"
 #include "printdialog.h"
 #include "resource.h"
 #include "tarveldoc.h"
@@ -131,6 +132,7 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
         ::OnCommand(ID_VIEW_ZOOM_FIT, &CMainFrame::OnViewZoomFit),
+        ::OnCommand(ID_EDIT_PREFERENCES, &CMainFrame::OnEditPreferences),
         ::OnUpdateCommand(ID_INDICATOR_ZOOM, &CMainFrame::OnUpdateZoomIndicator),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
         ::OnCommandRange(ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE1, &CMainFrame::OnShowMapOverlay),
@@ -268,6 +270,23 @@ void CMainFrame::OnViewZoomFit() {
         pView->ZoomToFit();
 }
 
+void CMainFrame::OnEditPreferences() {
+    CPreferencesDlg dialog;
+    dialog.LoadSettings();
+    if (dialog.DoModal() != IDOK)
+        return;
+    dialog.SaveSettings();
+    StartAutosaveTimer();
+}
+
+void CMainFrame::StartAutosaveTimer() {
+    CPreferencesDlg preferences;
+    preferences.LoadSettings();
+    KillTimer(nAutosaveTimer);
+    if (preferences.m_bAutosave)
+        SetTimer(nAutosaveTimer, UINT(preferences.m_nAutosaveMinutes) * 60000);
+}
+
 void CMainFrame::OnUpdateZoomIndicator(CCmdUI* pCmdUI) {
     if (const CTarvelView* pView = GetMapView())
         pCmdUI->SetText(pView->ZoomText());
@@ -370,7 +389,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DragAcceptFiles();
-    SetTimer(nAutosaveTimer, nAutosaveElapse);
+    StartAutosaveTimer();
     return 0;
 }
 

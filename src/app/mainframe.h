@@ -38,6 +38,8 @@ inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
 inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
 inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
 inline constexpr UINT ID_VIEW_ZOOM_FIT = 32793;
+// Edit > Preferences: the autosave's settings.
+inline constexpr UINT ID_EDIT_PREFERENCES = 32794;
 
 // The main window: toolbar, status bar and the four panes in two static splitters (the
 // tile palette over the attribute panel over the layers on the left, the map view on the
@@ -48,6 +50,7 @@ inline constexpr UINT ID_VIEW_ZOOM_FIT = 32793;
 class CMainFrame : public CFrameWnd {
 public:
     static constexpr UINT_PTR nAutosaveTimer = 1;
+    // The autosave's period unless the preferences set another.
     static constexpr UINT nAutosaveElapse = 180000;
     // The size the window opens at.
     static constexpr CSize sizeStart{980, 750};
@@ -77,6 +80,8 @@ public:
     void OnViewZoomOut();
     void OnViewZoomActual();
     void OnViewZoomFit();
+    // Asks for the autosave's settings; the timer follows them at once.
+    void OnEditPreferences();
     // The status-bar pane of the map view's zoom level.
     void OnUpdateZoomIndicator(CCmdUI* pCmdUI);
     // The map view's outline of the cells changed since the save, from whichever pane.
@@ -109,6 +114,8 @@ private:
     // The palette's height for the window's height now: its height at the opening height
     // (as remembered, or as the bar was last dragged) and what the window grew since.
     void FitPaletteToWindow();
+    // Starts the autosave timer as the preferences say, or stops it.
+    void StartAutosaveTimer();
     // The palette's height at the opening height, a drag of the bar since taken in.
     int PaletteHeightAtStart();
 

@@ -13,6 +13,7 @@
 #include "tarvelview.h"
 #include "wnd.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 CTarvelApp::CTarvelApp() : CWinApp(TarvelResources()) {}
@@ -56,8 +57,10 @@ void CTarvelApp::OfferLeftoverAutosaves() {
                                     ? QStringLiteral("untitled")
                                     : QFileInfo(leftover.strWorkFile).fileName();
         const int nAnswer = AfxMessageBox(
-            QStringLiteral("The map %1 was not saved when Tarvel last stopped. Restore it?")
-                .arg(ReadableFileName(strName)),
+            QStringLiteral("The map %1 was not saved when Tarvel last stopped. Its autosaved "
+                           "copy was %2. Restore it?")
+                .arg(ReadableFileName(strName),
+                     CAutosave::SavedWhen(leftover.savedAt, QDateTime::currentDateTime())),
             MB_YESNO | MB_ICONQUESTION);
         if (nAnswer != IDYES) {
             CAutosave::Discard(leftover);

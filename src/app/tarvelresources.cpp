@@ -2,6 +2,7 @@
 
 #include "mainframe.h"
 #include "pictures.h"
+#include "preferencesdlg.h"
 #include "resource.h"
 
 namespace {
@@ -71,6 +72,8 @@ CResourceTables MakeResources() {
         {ID_VIEW_ZOOM_OUT, Str("Show the map smaller\nZoom Out")},
         {ID_VIEW_ZOOM_ACTUAL, Str("Show the map at 100 %\nActual Size")},
         {ID_VIEW_ZOOM_FIT, Str("Show the whole map in the view\nFit Map")},
+        {ID_EDIT_PREFERENCES,
+         Str("Set whether and how often unsaved maps are autosaved\nPreferences")},
         {ID_NEXT_PANE, Str("Switch to the next window pane\nNext Pane")},
         {ID_PREV_PANE, Str("Switch back to the previous window pane\nPrevious Pane")},
         {ID_SHOW_MAP_TILE1, Str("맵에 찍은 타일1의 숫자 출력\n맵에 찍은 타일1의 숫자 출력")},
@@ -112,7 +115,8 @@ CResourceTables MakeResources() {
                {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), separator,
                 Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
                 Item("&Paste\tCtrl+V", ID_EDIT_PASTE), Item("&Delete\tDel", ID_EDIT_CLEAR),
-                separator, Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
+                separator, Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL), separator,
+                Item("Pr&eferences...", ID_EDIT_PREFERENCES)}),
          Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
                          Item("S&plit", ID_WINDOW_SPLIT),
                          Popup("&Layers", {Item("Tile&1", ID_VIEW_LAYER_TILE1),
@@ -210,6 +214,22 @@ CResourceTables MakeResources() {
             Control(CDialogControl::text, -1, "Tarvel team, updated 7/9/2008", {40, 31, 175, 39}),
             Control(CDialogControl::text, -1, "https://tarvel.example.org", {40, 41, 170, 49}),
             Control(CDialogControl::defaultButton, IDOK, "확인", {178, 7, 228, 23}),
+        },
+    };
+    res.dialogs[IDD_PREFERENCES] = {
+        Str("Preferences"),
+        Str("MS PGothic"),
+        9,
+        {200, 66},
+        {
+            Control(CDialogControl::checkBox, CPreferencesDlg::IDC_AUTOSAVE,
+                    "Autosave unsaved maps", {7, 7, 193, 19}),
+            Control(CDialogControl::text, -1, "Every", {17, 26, 45, 36}),
+            Control(CDialogControl::edit, CPreferencesDlg::IDC_AUTOSAVE_MINUTES, "",
+                    {47, 24, 77, 36}),
+            Control(CDialogControl::text, -1, "minutes (1 to 60)", {81, 26, 193, 36}),
+            Control(CDialogControl::defaultButton, IDOK, "OK", {88, 45, 138, 59}),
+            Control(CDialogControl::button, IDCANCEL, "Cancel", {143, 45, 193, 59}),
         },
     };
     return res;

@@ -120,7 +120,8 @@ std::vector<CAutosave::CLeftover> CAutosave::FindLeftovers() {
         const CString strWorkFile =
             workFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(workFile.readAll()) : CString();
         found.push_back(
-            {woks[0].lastModified(), {strFolder, woks[0].absoluteFilePath(), strWorkFile}});
+            {woks[0].lastModified(),
+             {strFolder, woks[0].absoluteFilePath(), strWorkFile, woks[0].lastModified()}});
     }
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -128,6 +129,25 @@ std::vector<CAutosave::CLeftover> CAutosave::FindLeftovers() {
     for (const auto& entry : found)
         leftovers.push_back(entry.second);
     return leftovers;
+}
+
+CString CAutosave::SavedWhen(const QDateTime& saved, const QDateTime& now) {
+    const CString strWhen = saved.toString(
+        saved.date() == now.date() ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"));
+    // A clock set back shows a copy from the future as just saved.
+    const qint64 nMinutes = std::max<qint64>(0, saved.secsTo(now)) / 60;
+    CString strAgo;
+    if (nMinutes < 1)
+        strAgo = QStringLiteral("less than a minute ago");
+    else if (nMinutes < 60)
+        strAgo = nMinutes == 1 ? QStringLiteral("1 minute ago")
+                               : QStringLiteral("%1 minutes ago").arg(nMinutes);
+    else if (nMinutes < 48 * 60)
+        strAgo = nMinutes < 120 ? QStringLiteral("1 hour ago")
+                                : QStringLiteral("%1 hours ago").arg(nMinutes / 60);
+    else
+        strAgo = QStringLiteral("%1 days ago").arg(nMinutes / (24 * 60));
+    return QStringLiteral("saved %1, %2").arg(strWhen, strAgo);
 }
 
 void CAutosave::Discard(const CLeftover& leftover) {

@@ -6,6 +6,7 @@
 #include "winapp.h"
 #include "wndwidget.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -224,6 +225,9 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         case CDialogControl::edit:
             pControl = new QLineEdit(pDialog);
             break;
+        case CDialogControl::checkBox:
+            pControl = new QCheckBox(control.strText, pDialog);
+            break;
         case CDialogControl::groupBox:
             pControl = new QGroupBox(control.strText, pDialog);
             pControl->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -322,6 +326,17 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
         AfxMessageBox(AFX_IDP_PARSE_INT);
         pDX->Fail();
     }
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, BOOL& value) {
+    pDX->m_idLastControl = nIDC;
+    auto* pBox = qobject_cast<QCheckBox*>(pDX->m_pDlgWnd->GetControl(nIDC));
+    if (pBox == nullptr)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = pBox->isChecked() ? TRUE : FALSE;
+    else
+        pBox->setChecked(value != FALSE);
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int nMin, int nMax) {

@@ -63,5 +63,7 @@ public:
 
 // A signed decimal integer in edit control nIDC.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+// Whether check box nIDC is checked.
+void DDX_Check(CDataExchange* pDX, int nIDC, BOOL& value);
 // Refuses a value outside nMin..nMax when saving.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int nMin, int nMax);

@@ -58,7 +58,7 @@ struct CIconTemplate {
 // A control of a dialog, placed in dialog units. A group box only frames and names the
 // controls that lie on it; it takes neither the focus nor the mouse.
 struct CDialogControl {
-    enum Kind { text, icon, button, defaultButton, edit, groupBox };
+    enum Kind { text, icon, button, defaultButton, edit, groupBox, checkBox };
     Kind nKind;
     int nID;
     CString strText;

@@ -11,8 +11,12 @@
 #include "workfilereader.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimerEvent>
 
@@ -230,6 +234,7 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     };
 
     crash();
+    const QDateTime savedAt = QFileInfo(Autosaved().front()).lastModified();
     ShownMessage shown;
     {
         ModalAnswers answers({ClickButton(QMessageBox::Yes, &shown)});
@@ -237,9 +242,11 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
         EXPECT_EQ(answers.Answered(), 1);
         EXPECT_EQ(answers.Unexpected(), 0);
     }
-    EXPECT_EQ(
-        shown.strText,
-        QStringLiteral("The map level.wok was not saved when Tarvel last stopped. Restore it?"));
+    // The copy was saved a moment ago.
+    EXPECT_EQ(shown.strText,
+              QStringLiteral("The map level.wok was not saved when Tarvel last stopped. Its "
+                             "autosaved copy was saved %1, less than a minute ago. Restore it?")
+                  .arg(savedAt.toString(QStringLiteral("HH:mm"))));
     EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
     // The map as it was autosaved, unsaved, still belonging to its work file, which the
     // restore left alone.
@@ -270,6 +277,102 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     ModalAnswers none;
     ASSERT_TRUE(Start());
     EXPECT_EQ(none.Unexpected(), 0);
+}
+
+TEST(AutosaveAgeTest, SaysWhenTheCopyWasSavedAndHowLongAgo) {
+    const QDateTime now(QDate(2027, 1, 3), QTime(14, 37, 20));
+    const struct {
+        QDateTime saved;
+        const char* pszText;
+    } cases[] = {
+        {now, "saved 14:37, less than a minute ago"},
+        {now.addSecs(-59), "saved 14:36, less than a minute ago"},
+        {now.addSecs(-60), "saved 14:36, 1 minute ago"},
+        {now.addSecs(-35 * 60), "saved 14:02, 35 minutes ago"},
+        {now.addSecs(-119 * 60), "saved 12:38, 1 hour ago"},
+        {now.addSecs(-5 * 3600), "saved 09:37, 5 hours ago"},
+        // Yesterday's and older copies name their day.
+        {now.addSecs(-15 * 3600), "saved 2027-01-02 23:37, 15 hours ago"},
+        {now.addDays(-3), "saved 2026-12-31 14:37, 3 days ago"},
+        // A clock set back since.
+        {now.addSecs(600), "saved 14:47, less than a minute ago"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAutosave::SavedWhen(c.saved, now), QString::fromUtf8(c.pszText))
+            << c.saved.toString().toStdString();
+}
+
+// Answers the Preferences dialog: records what it showed, then sets the check box and the
+// minutes and presses OK (or Escape when strMinutes is empty).
+ModalAnswers::Answer AnswerPreferences(bool* pShownOn, QString* pShownMinutes, bool bOn,
+                                       const QString& strMinutes) {
+    return [=](QWidget* pDialog) {
+        auto* pBox = pDialog->findChild<QCheckBox*>();
+        auto* pEdit = pDialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(pBox != nullptr && pEdit != nullptr);
+        *pShownOn = pBox->isChecked();
+        *pShownMinutes = pEdit->text();
+        if (strMinutes.isEmpty()) {
+            QTest::keyClick(pDialog, Qt::Key_Escape);
+            return;
+        }
+        pBox->setChecked(bOn);
+        pEdit->setText(strMinutes);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+    };
+}
+
+TEST_F(AutosaveTest, PreferencesSetTheIntervalAndTurnTheAutosaveOffRememberedAcrossARestart) {
+    ASSERT_TRUE(Start());
+    Idle();
+    ASSERT_TRUE(MenuItem(ID_EDIT_PREFERENCES)->isEnabled());
+    bool bShownOn = false;
+    QString strShownMinutes;
+    {
+        // 61 minutes is refused with the range, and the dialog stays for 10.
+        ShownMessage refused;
+        ModalAnswers answers({AnswerPreferences(&bShownOn, &strShownMinutes, true, "61"),
+                              ClickButton(QMessageBox::Ok, &refused), [](QWidget* pDialog) {
+                                  auto* pEdit = pDialog->findChild<QLineEdit*>();
+                                  pEdit->setText(QStringLiteral("10"));
+                                  QTest::keyClick(pEdit, Qt::Key_Return);
+                              }});
+        MenuItem(ID_EDIT_PREFERENCES)->trigger();
+        EXPECT_EQ(answers.Answered(), 3);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(refused.strText, QStringLiteral("Please enter an integer between 1 and 60."));
+    }
+    EXPECT_TRUE(bShownOn);
+    EXPECT_EQ(strShownMinutes, QStringLiteral("3"));
+    EXPECT_EQ(QtTimerOfPeriod(180000), 0);
+    ASSERT_NE(QtTimerOfPeriod(600000), 0);
+    // The new period saves as the old did.
+    Paint();
+    Tick(QtTimerOfPeriod(600000));
+    EXPECT_EQ(Autosaved().size(), 1);
+
+    Stop();
+    ASSERT_TRUE(Start());
+    EXPECT_NE(QtTimerOfPeriod(600000), 0);
+    {
+        ModalAnswers answers({AnswerPreferences(&bShownOn, &strShownMinutes, false, "10")});
+        MenuItem(ID_EDIT_PREFERENCES)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(strShownMinutes, QStringLiteral("10"));
+    EXPECT_EQ(QtTimerOfPeriod(600000), 0);
+    Stop();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QtTimerOfPeriod(600000), 0);
+    EXPECT_EQ(QtTimerOfPeriod(180000), 0);
+    {
+        // Cancelled, nothing changes.
+        ModalAnswers answers({AnswerPreferences(&bShownOn, &strShownMinutes, true, "")});
+        MenuItem(ID_EDIT_PREFERENCES)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_FALSE(bShownOn);
+    EXPECT_EQ(QtTimerOfPeriod(600000), 0);
 }
 
 } // namespace
