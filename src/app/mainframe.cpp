@@ -13,6 +13,7 @@
 #include "tiledexporter.h"
 #include "tiledimporter.h"
 #include "tileview.h"
+#include "translation.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfilesavedialog.h"
@@ -30,6 +31,7 @@ namespace {
 // Where the splitter bars were left, kept beside the recent files.
 const CString strLeftColumnKey = QStringLiteral("Settings/LeftColumnWidth");
 const CString strPaletteKey = QStringLiteral("Settings/PaletteHeight");
+const CString strLanguageKey = QStringLiteral("Settings/Language");
 const CString strLayersKey = QStringLiteral("Settings/LayersHeight");
 const CString strKeepOtherLayersKey = QStringLiteral("Settings/KeepOtherLayers");
 const CString strAlphaTilesKey = QStringLiteral("Settings/ExportAlphaTiles");
@@ -133,6 +135,10 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
         ::OnCommand(ID_VIEW_ZOOM_FIT, &CMainFrame::OnViewZoomFit),
         ::OnCommand(ID_EDIT_PREFERENCES, &CMainFrame::OnEditPreferences),
+        ::OnCommandRange(ID_VIEW_LANGUAGE_ENGLISH, ID_VIEW_LANGUAGE_KOREAN,
+                         &CMainFrame::OnViewLanguage),
+        ::OnUpdateCommandRange(ID_VIEW_LANGUAGE_ENGLISH, ID_VIEW_LANGUAGE_KOREAN,
+                               &CMainFrame::OnUpdateViewLanguage),
         ::OnUpdateCommand(ID_INDICATOR_ZOOM, &CMainFrame::OnUpdateZoomIndicator),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
         ::OnCommandRange(ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE1, &CMainFrame::OnShowMapOverlay),
@@ -277,6 +283,28 @@ void CMainFrame::OnEditPreferences() {
         return;
     dialog.SaveSettings();
     StartAutosaveTimer();
+}
+
+CString CMainFrame::RememberedLanguage() {
+    const CWinApp* pApp = AfxGetApp();
+    const CString strKept =
+        pApp != nullptr ? pApp->OpenSettings()->value(strLanguageKey).toString() : CString();
+    return strKept.isEmpty() ? CTranslation::LocaleLanguage() : strKept;
+}
+
+void CMainFrame::OnViewLanguage(UINT nID) {
+    const CString strLanguage =
+        nID == ID_VIEW_LANGUAGE_KOREAN ? QStringLiteral("ko") : QStringLiteral("en");
+    CTranslation::SetLanguage(strLanguage);
+    if (const CWinApp* pApp = AfxGetApp())
+        pApp->OpenSettings()->setValue(strLanguageKey, strLanguage);
+    // The status bar's idle text too.
+    SetMessageText(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+}
+
+void CMainFrame::OnUpdateViewLanguage(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck((pCmdUI->m_nID == ID_VIEW_LANGUAGE_KOREAN) ==
+                     (CTranslation::Language() == QStringLiteral("ko")));
 }
 
 void CMainFrame::StartAutosaveTimer() {

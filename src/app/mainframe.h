@@ -40,6 +40,9 @@ inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
 inline constexpr UINT ID_VIEW_ZOOM_FIT = 32793;
 // Edit > Preferences: the autosave's settings.
 inline constexpr UINT ID_EDIT_PREFERENCES = 32794;
+// View > Language: the interface in English or in Korean.
+inline constexpr UINT ID_VIEW_LANGUAGE_ENGLISH = 32795;
+inline constexpr UINT ID_VIEW_LANGUAGE_KOREAN = 32796;
 
 // The main window: toolbar, status bar and the four panes in two static splitters (the
 // tile palette over the attribute panel over the layers on the left, the map view on the
@@ -82,6 +85,11 @@ public:
     void OnViewZoomFit();
     // Asks for the autosave's settings; the timer follows them at once.
     void OnEditPreferences();
+    // The language of the command, at once and at the next start.
+    void OnViewLanguage(UINT nID);
+    void OnUpdateViewLanguage(CCmdUI* pCmdUI);
+    // The language kept in the settings, else the locale's.
+    static CString RememberedLanguage();
     // The status-bar pane of the map view's zoom level.
     void OnUpdateZoomIndicator(CCmdUI* pCmdUI);
     // The map view's outline of the cells changed since the save, from whichever pane.

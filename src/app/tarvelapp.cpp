@@ -11,6 +11,7 @@
 #include "tarveldoc.h"
 #include "tarvelresources.h"
 #include "tarvelview.h"
+#include "translation.h"
 #include "wnd.h"
 
 #include <QDateTime>
@@ -34,6 +35,7 @@ BOOL CTarvelApp::InitInstance() {
 
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(4);
+    CTranslation::SetLanguage(CMainFrame::RememberedLanguage());
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, &CTarvelDoc::CreateObject,
                                           &CMainFrame::CreateObject, &CTarvelView::CreateObject));
@@ -57,8 +59,8 @@ void CTarvelApp::OfferLeftoverAutosaves() {
                                     ? QStringLiteral("untitled")
                                     : QFileInfo(leftover.strWorkFile).fileName();
         const int nAnswer = AfxMessageBox(
-            QStringLiteral("The map %1 was not saved when Tarvel last stopped. Its autosaved "
-                           "copy was %2. Restore it?")
+            CTranslation::Text(QStringLiteral("The map %1 was not saved when Tarvel last "
+                                              "stopped. Its autosaved copy was %2. Restore it?"))
                 .arg(ReadableFileName(strName),
                      CAutosave::SavedWhen(leftover.savedAt, QDateTime::currentDateTime())),
             MB_YESNO | MB_ICONQUESTION);

@@ -3,6 +3,7 @@
 #include "file.h"
 #include "fileexception.h"
 #include "mapdata.h"
+#include "translation.h"
 #include "workfilewriter.h"
 
 #include <QCoreApplication>
@@ -138,16 +139,17 @@ CString CAutosave::SavedWhen(const QDateTime& saved, const QDateTime& now) {
     const qint64 nMinutes = std::max<qint64>(0, saved.secsTo(now)) / 60;
     CString strAgo;
     if (nMinutes < 1)
-        strAgo = QStringLiteral("less than a minute ago");
+        strAgo = CTranslation::Text(QStringLiteral("less than a minute ago"));
     else if (nMinutes < 60)
-        strAgo = nMinutes == 1 ? QStringLiteral("1 minute ago")
-                               : QStringLiteral("%1 minutes ago").arg(nMinutes);
+        strAgo = nMinutes == 1 ? CTranslation::Text(QStringLiteral("1 minute ago"))
+                               : CTranslation::Text(QStringLiteral("%1 minutes ago")).arg(nMinutes);
     else if (nMinutes < 48 * 60)
-        strAgo = nMinutes < 120 ? QStringLiteral("1 hour ago")
-                                : QStringLiteral("%1 hours ago").arg(nMinutes / 60);
+        strAgo = nMinutes < 120
+                     ? CTranslation::Text(QStringLiteral("1 hour ago"))
+                     : CTranslation::Text(QStringLiteral("%1 hours ago")).arg(nMinutes / 60);
     else
-        strAgo = QStringLiteral("%1 days ago").arg(nMinutes / (24 * 60));
-    return QStringLiteral("saved %1, %2").arg(strWhen, strAgo);
+        strAgo = CTranslation::Text(QStringLiteral("%1 days ago")).arg(nMinutes / (24 * 60));
+    return CTranslation::Text(QStringLiteral("saved %1, %2")).arg(strWhen, strAgo);
 }
 
 void CAutosave::Discard(const CLeftover& leftover) {

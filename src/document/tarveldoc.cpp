@@ -9,6 +9,7 @@
 #include "mapdrawing.h"
 #include "mapsetting.h"
 #include "messagebox.h"
+#include "translation.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfiledialogs.h"
@@ -143,10 +144,10 @@ BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
 }
 
 std::array<CString, 4> CTarvelDoc::ReadoutTexts(DWORD dwWord) {
-    return {QStringLiteral("타일1번호 %1").arg(int(Tile1Of(dwWord))),
-            QStringLiteral("타일2번호 %1").arg(int(Tile2Of(dwWord))),
-            QStringLiteral("타일속성 %1").arg(int(AttrOf(dwWord))),
-            QStringLiteral("Object번호 %1").arg(int(ObjectOf(dwWord)))};
+    return {CTranslation::Text(QStringLiteral("타일1번호 %1")).arg(int(Tile1Of(dwWord))),
+            CTranslation::Text(QStringLiteral("타일2번호 %1")).arg(int(Tile2Of(dwWord))),
+            CTranslation::Text(QStringLiteral("타일속성 %1")).arg(int(AttrOf(dwWord))),
+            CTranslation::Text(QStringLiteral("Object번호 %1")).arg(int(ObjectOf(dwWord)))};
 }
 
 BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
@@ -742,8 +743,9 @@ void CTarvelDoc::SaveAs(const CString& strWokPath) {
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strPath);
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
-        pFrame->ShowMessageFor(QStringLiteral("Saved %1").arg(QFileInfo(strPath).fileName()),
-                               nSavedMessageTime);
+        pFrame->ShowMessageFor(
+            CTranslation::Text(QStringLiteral("Saved %1")).arg(QFileInfo(strPath).fileName()),
+            nSavedMessageTime);
 }
 
 BOOL CTarvelDoc::DoSave(const CString& strPathName) {

@@ -6,6 +6,7 @@
 #include "statusbar.h"
 #include "tarveldoc.h"
 #include "toolbox.h"
+#include "translation.h"
 #include "winapp.h"
 
 #include <QWidget>
@@ -332,7 +333,7 @@ void CTarvelView::ShowCellReadout(CPoint point) {
     const std::optional<CPoint> cell = CellAt(point);
     if (!cell || !m_pDoc->IsMapCell(cell->x, cell->y)) {
         for (int nPane = 0; nPane < 4; ++nPane)
-            pBar->SetPaneText(nPane, strUnknownCell);
+            pBar->SetPaneText(nPane, CTranslation::Text(strUnknownCell));
         return;
     }
     const std::array<CString, 4> texts =

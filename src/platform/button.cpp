@@ -1,5 +1,6 @@
 #include "button.h"
 
+#include "translation.h"
 #include "winapp.h"
 #include "wndwidget.h"
 
@@ -42,7 +43,7 @@ QWidget* CButton::CreateWidget(QWidget* pParent) {
     } else {
         pButton = new CWndWidget<QPushButton>(this, pParent);
     }
-    pButton->setText(m_strCaption);
+    CTranslation::Show(pButton, m_strCaption);
     // Controls paint their own background, over whatever the parent drew beneath.
     pButton->setAutoFillBackground(true);
     QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pButton] {

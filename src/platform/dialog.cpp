@@ -3,6 +3,7 @@
 #include "frameworkids.h"
 #include "messagebox.h"
 #include "resourceimage.h"
+#include "translation.h"
 #include "winapp.h"
 #include "wndwidget.h"
 
@@ -154,7 +155,7 @@ int CDialog::DoModal() {
 void CDialog::BuildControls(const CDialogTemplate& dialog) {
     auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
     pDialog->setWindowFlags(WindowFlagsOf(dialog.dwStyle));
-    pDialog->setWindowTitle(dialog.strCaption);
+    pDialog->setWindowTitle(CTranslation::Text(dialog.strCaption));
     QFont font(dialog.strFont, dialog.nPointSize);
     pDialog->setFont(font);
     const QFontMetrics metrics(font);
@@ -183,7 +184,7 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         QWidget* pControl = nullptr;
         switch (control.nKind) {
         case CDialogControl::text: {
-            auto* pLabel = new QLabel(control.strText, pDialog);
+            auto* pLabel = new QLabel(CTranslation::Text(control.strText), pDialog);
             pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             pControl = pLabel;
             break;
@@ -201,7 +202,7 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         }
         case CDialogControl::button:
         case CDialogControl::defaultButton: {
-            auto* pButton = new QPushButton(control.strText, pDialog);
+            auto* pButton = new QPushButton(CTranslation::Text(control.strText), pDialog);
             pButton->setAutoDefault(false);
             pButton->setDefault(control.nKind == CDialogControl::defaultButton);
             const int nID = control.nID;
@@ -226,10 +227,10 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
             pControl = new QLineEdit(pDialog);
             break;
         case CDialogControl::checkBox:
-            pControl = new QCheckBox(control.strText, pDialog);
+            pControl = new QCheckBox(CTranslation::Text(control.strText), pDialog);
             break;
         case CDialogControl::groupBox:
-            pControl = new QGroupBox(control.strText, pDialog);
+            pControl = new QGroupBox(CTranslation::Text(control.strText), pDialog);
             pControl->setAttribute(Qt::WA_TransparentForMouseEvents);
             break;
         }

@@ -9,6 +9,7 @@
 #include "splitterwnd.h"
 #include "statusbar.h"
 #include "toolbar.h"
+#include "translation.h"
 #include "view.h"
 #include "winapp.h"
 #include "wndwidget.h"
@@ -220,6 +221,7 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
     const auto frameOf = [pMain] { return static_cast<CFrameWnd*>(CWnd::FromHandle(pMain)); };
     for (const CMenuTemplate& popup : it->second.items) {
         QMenu* pMenu = pBar->addMenu(popup.strText);
+        CTranslation::Show(pMenu->menuAction(), popup.strText);
         AddMenuItems(pMenu, popup.items);
         m_menus.push_back(pMenu);
         QObject::connect(pMenu, &QMenu::triggered, pMenu, [frameOf](QAction* pAction) {
@@ -237,13 +239,16 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
 void CFrameWnd::AddMenuItems(QMenu* pMenu, const std::vector<CMenuTemplate>& items) {
     for (const CMenuTemplate& item : items) {
         if (!item.items.empty()) {
-            AddMenuItems(pMenu->addMenu(item.strText), item.items);
+            QMenu* pSubMenu = pMenu->addMenu(item.strText);
+            CTranslation::Show(pSubMenu->menuAction(), item.strText);
+            AddMenuItems(pSubMenu, item.items);
         } else if (item.nID == 0) {
             pMenu->addSeparator();
         } else {
             QAction* pAction = pMenu->addAction(item.strText);
+            CTranslation::Show(pAction, item.strText);
             pAction->setData(item.nID);
-            pAction->setStatusTip(AfxExtractSubString(AfxLoadString(item.nID), 0));
+            CTranslation::ShowPrompt(pAction, item.nID, false);
         }
     }
 }
@@ -446,7 +451,7 @@ CStatusBar* CFrameWnd::GetMessageBar() const {
 
 void CFrameWnd::SetMessageText(const CString& strText) {
     if (CStatusBar* pBar = GetMessageBar())
-        pBar->SetPaneText(pBar->CommandToIndex(ID_SEPARATOR), strText);
+        pBar->SetPaneText(pBar->CommandToIndex(ID_SEPARATOR), CTranslation::Text(strText));
 }
 
 void CFrameWnd::ShowMessageFor(const CString& strText, int nMilliseconds) {

@@ -51,7 +51,7 @@ public:
     void AddControlBar(CControlBar* pBar);
     CControlBar* GetControlBar(UINT nID) const;
     CStatusBar* GetMessageBar() const;
-    // Shows strText in the status bar's message pane.
+    // Shows strText, in the interface's language, in the status bar's message pane.
     void SetMessageText(const CString& strText);
     // Shows strText there for nMilliseconds, then the idle text, unless another text came
     // in the meantime.

@@ -96,7 +96,8 @@ struct CResourceTables {
 // The running application's resources; empty when no application object exists.
 const CResourceTables& AfxGetResources();
 
-// String nID of the application, else the framework's own string nID, else empty.
+// String nID of the application, else the framework's own string nID, else empty; in the
+// interface's language.
 CString AfxLoadString(UINT nID);
 
 // Field nField (0 first) of a string whose fields are separated by '\n'.

@@ -8,6 +8,7 @@
 #include "modalanswers.h"
 #include "shellfixture.h"
 #include "tarveldoc.h"
+#include "translation.h"
 #include "workfilereader.h"
 
 #include <QAbstractEventDispatcher>
@@ -207,6 +208,7 @@ TEST_F(AutosaveTest, TheTimerEndsWithTheFrame) {
 }
 
 TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
+    const LocaleScope english(QLocale::English);
     const auto userFiles = UserFiles();
     // An editor that paints, autosaves and is killed before it can end.
     const auto crash = [&] {
@@ -280,6 +282,7 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
 }
 
 TEST(AutosaveAgeTest, SaysWhenTheCopyWasSavedAndHowLongAgo) {
+    CTranslation::SetLanguage(QStringLiteral("en"));
     const QDateTime now(QDate(2027, 1, 3), QTime(14, 37, 20));
     const struct {
         QDateTime saved;
@@ -300,6 +303,10 @@ TEST(AutosaveAgeTest, SaysWhenTheCopyWasSavedAndHowLongAgo) {
     for (const auto& c : cases)
         EXPECT_EQ(CAutosave::SavedWhen(c.saved, now), QString::fromUtf8(c.pszText))
             << c.saved.toString().toStdString();
+    // In Korean.
+    CTranslation::SetLanguage(QStringLiteral("ko"));
+    EXPECT_EQ(CAutosave::SavedWhen(now.addSecs(-35 * 60), now),
+              QStringLiteral("14:02에 저장됨, 35분 전"));
 }
 
 // Answers the Preferences dialog: records what it showed, then sets the check box and the

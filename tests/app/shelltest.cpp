@@ -462,6 +462,7 @@ TEST_F(ShellTest, TheRecentFileListSurvivesARestartAndOpensItsEntry) {
 }
 
 TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
+    const LocaleScope english(QLocale::English);
     // An ampersand is doubled, so that it shows instead of marking an access key.
     const QString names[] = {QStringLiteral("first"), QStringLiteral("fish&chips"),
                              QStringLiteral("third")};

@@ -191,6 +191,7 @@ ModalAnswers::Answer ReadFileDialog(ShownFileDialog* pShown, const QString& strP
 } // namespace
 
 TEST_F(ShellTest, TheImportAndExportDialogsAreNamedForWhatTheyDoAndStartAtTheMapsName) {
+    const LocaleScope english(QLocale::English);
     // The Tiled map in a folder of its own, the current folder elsewhere.
     TempFolder maps;
     WriteTiledMap(maps);

@@ -20,6 +20,8 @@ constexpr const char* pszTitle = " - Tarvel version 1.01 in 2008.07.09";
 
 class WindowTest : public EditTest {
 protected:
+    // The English texts of the window; the Korean ones are checked with the language.
+    LocaleScope m_english{QLocale::English};
     QString Caption() const {
         Idle();
         return Frame()->GetSafeHwnd()->windowTitle();

@@ -1,0 +1,229 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>Tarvel</name>
+    <message>
+        <source>Zoom &amp;In	Ctrl++</source>
+        <translation>확대(&amp;I)	Ctrl++</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out	Ctrl+-</source>
+        <translation>축소(&amp;O)	Ctrl+-</translation>
+    </message>
+    <message>
+        <source>&amp;Actual Size	Ctrl+0</source>
+        <translation>실제 크기(&amp;A)	Ctrl+0</translation>
+    </message>
+    <message>
+        <source>&amp;Fit Map	Ctrl+/</source>
+        <translation>맵 전체 보기(&amp;F)	Ctrl+/</translation>
+    </message>
+    <message>
+        <source>Lan&amp;guage</source>
+        <translation>언어(&amp;G)</translation>
+    </message>
+    <message>
+        <source>Pr&amp;eferences...</source>
+        <translation>환경 설정(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>Show the map larger
+Zoom In</source>
+        <translation>맵을 크게 보기
+확대</translation>
+    </message>
+    <message>
+        <source>Show the map smaller
+Zoom Out</source>
+        <translation>맵을 작게 보기
+축소</translation>
+    </message>
+    <message>
+        <source>Show the map at 100 %
+Actual Size</source>
+        <translation>맵을 100 %로 보기
+실제 크기</translation>
+    </message>
+    <message>
+        <source>Show the whole map in the view
+Fit Map</source>
+        <translation>맵 전체를 뷰에 맞춰 보기
+맵 전체 보기</translation>
+    </message>
+    <message>
+        <source>Set whether and how often unsaved maps are autosaved
+Preferences</source>
+        <translation>저장하지 않은 맵을 자동 저장할지, 얼마나 자주 할지 정하기
+환경 설정</translation>
+    </message>
+    <message>
+        <source>Show the editor in English
+English</source>
+        <translation>편집기를 영어로 보기
+English</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>환경 설정</translation>
+    </message>
+    <message>
+        <source>Autosave unsaved maps</source>
+        <translation>저장하지 않은 맵 자동 저장</translation>
+    </message>
+    <message>
+        <source>Every</source>
+        <translation>간격</translation>
+    </message>
+    <message>
+        <source>minutes (1 to 60)</source>
+        <translation>분 (1~60)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 저장됨</translation>
+    </message>
+    <message>
+        <source>The map %1 was not saved when Tarvel last stopped. Its autosaved copy was %2. Restore it?</source>
+        <translation>Tarvel이 지난번에 멈췄을 때 맵 %1이(가) 저장되지 않았습니다. 자동 저장된 사본은 %2. 복원하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>saved %1, %2</source>
+        <translation>%1에 저장됨, %2</translation>
+    </message>
+    <message>
+        <source>less than a minute ago</source>
+        <translation>1분 이내</translation>
+    </message>
+    <message>
+        <source>1 minute ago</source>
+        <translation>1분 전</translation>
+    </message>
+    <message>
+        <source>%1 minutes ago</source>
+        <translation>%1분 전</translation>
+    </message>
+    <message>
+        <source>1 hour ago</source>
+        <translation>1시간 전</translation>
+    </message>
+    <message>
+        <source>%1 hours ago</source>
+        <translation>%1시간 전</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>%1일 전</translation>
+    </message>
+    <message>
+        <source>Import Tiled Map</source>
+        <translation>Tiled 맵 가져오기</translation>
+    </message>
+    <message>
+        <source>Save Imported Map As</source>
+        <translation>가져온 맵 저장</translation>
+    </message>
+    <message>
+        <source>Export as Tiled Map</source>
+        <translation>Tiled 맵으로 내보내기</translation>
+    </message>
+    <message>
+        <source>&amp;Import Tiled Map...</source>
+        <translation>Tiled 맵 가져오기(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>&amp;Export as Tiled Map...</source>
+        <translation>Tiled 맵으로 내보내기(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>&amp;Layers</source>
+        <translation>레이어(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Objects</source>
+        <translation>오브젝트(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Show &amp;Changes Since Saved</source>
+        <translation>저장 후 바뀐 곳 보기(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Other Layers</source>
+        <translation>다른 레이어 유지(&amp;K)</translation>
+    </message>
+    <message>
+        <source>&amp;Lock Layer</source>
+        <translation>레이어 잠금(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Attribute</source>
+        <translation>속성(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Object</source>
+        <translation>오브젝트(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Outline the cells that differ from the saved work file
+Show Changes</source>
+        <translation>저장된 작업 파일과 다른 셀을 테두리로 표시
+바뀐 곳 보기</translation>
+    </message>
+    <message>
+        <source>Show or hide the Tile1 layer
+Show Tile1</source>
+        <translation>Tile1 레이어 보이기/숨기기
+Tile1 보기</translation>
+    </message>
+    <message>
+        <source>Show or hide the Tile2 layer
+Show Tile2</source>
+        <translation>Tile2 레이어 보이기/숨기기
+Tile2 보기</translation>
+    </message>
+    <message>
+        <source>Show or hide the object layer
+Show Objects</source>
+        <translation>오브젝트 레이어 보이기/숨기기
+오브젝트 보기</translation>
+    </message>
+    <message>
+        <source>Lock or unlock the Tile1 layer: no edit changes a locked layer
+Lock Tile1</source>
+        <translation>Tile1 레이어 잠금/해제: 잠긴 레이어는 어떤 편집도 바꾸지 않습니다
+Tile1 잠금</translation>
+    </message>
+    <message>
+        <source>Lock or unlock the Tile2 layer: no edit changes a locked layer
+Lock Tile2</source>
+        <translation>Tile2 레이어 잠금/해제: 잠긴 레이어는 어떤 편집도 바꾸지 않습니다
+Tile2 잠금</translation>
+    </message>
+    <message>
+        <source>Lock or unlock the attribute layer: no edit changes a locked layer
+Lock Attribute</source>
+        <translation>속성 레이어 잠금/해제: 잠긴 레이어는 어떤 편집도 바꾸지 않습니다
+속성 잠금</translation>
+    </message>
+    <message>
+        <source>Lock or unlock the object layer: no edit changes a locked layer
+Lock Object</source>
+        <translation>오브젝트 레이어 잠금/해제: 잠긴 레이어는 어떤 편집도 바꾸지 않습니다
+오브젝트 잠금</translation>
+    </message>
+    <message>
+        <source>Edit only the work mode's layer and keep the cells' other layers
+Keep Other Layers</source>
+        <translation>작업 모드의 레이어만 편집하고 셀의 다른 레이어는 그대로 두기
+다른 레이어 유지</translation>
+    </message>
+</context>
+</TS>
