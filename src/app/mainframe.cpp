@@ -2,9 +2,12 @@
 
 #include "attributeview.h"
 #include "cmdui.h"
+#include "currentfolder.h"
 #include "filedialog.h"
+#include "importchoicedlg.h"
 #include "layersview.h"
 #include "messagebox.h"
+#include "partindex.h"
 #include "preferencesdlg.h"
 #include "printdialog.h"
 #include "resource.h"
@@ -182,8 +185,26 @@ void CMainFrame::OnFileImportTiled() {
     save.m_strTitle = QStringLiteral("Save Imported Map As");
     if (save.DoModal() != IDOK)
         return;
-    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
-    if (pDoc->OnOpenDocument(save.GetPathName()))
+    // A map of too many tiles comes in as the designer chooses, or not at all.
+    CImportOptions options;
+    if (const std::optional<CImportChoices> choices =
+            CTiledImporter::ChoicesFor(open.GetPathName(), save.GetPathName())) {
+        CImportChoiceDlg choice(*choices, QFileInfo(save.GetPathName()).completeBaseName(), this);
+        const int nChoice = choice.DoModal();
+        if (nChoice == IDCANCEL)
+            return;
+        options = CImportChoiceDlg::OptionsFor(nChoice);
+    }
+    const QStringList warnings =
+        CTiledImporter::Import(open.GetPathName(), save.GetPathName(), options);
+    // Of parts, the first opens.
+    CString strOpen = save.GetPathName();
+    if (options.bSplitAuto) {
+        const QString strIndex = CPartIndex::PathFor(CCurrentFolder::Resolve(strOpen));
+        strOpen =
+            QFileInfo(strIndex).dir().filePath(CPartIndex::Read(strIndex).parts.front().strWokName);
+    }
+    if (pDoc->OnOpenDocument(strOpen))
         ShowWarnings(warnings);
 }
 

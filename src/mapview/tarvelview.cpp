@@ -316,6 +316,7 @@ void CTarvelView::OnMouseMove(UINT nFlags, CPoint point) {
         m_pRightTool->Move(input);
     if (m_pTools) {
         m_pTools->Paste().Follow(input);
+        m_pTools->Terrain().Follow(input);
         // The cursor of the tool a press would take.
         const Qt::CursorShape cursor = m_pTools->ToolFor(MK_LBUTTON, nFlags).Cursor();
         if (cursor != std::exchange(m_cursor, cursor))

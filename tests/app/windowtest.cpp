@@ -136,22 +136,27 @@ void ExpectUniqueAccessKeys(const QString& strMenu, const QList<QAction*>& actio
     }
 }
 
-TEST_F(WindowTest, EveryMenusAccessKeysDiffer) {
-    auto* pWindow = static_cast<QMainWindow*>(Frame()->GetSafeHwnd());
-    const QList<QAction*> menus = pWindow->menuBar()->actions();
-    // Opened, as the user sees them: the items' texts follow the route.
-    for (QAction* pMenu : menus)
-        emit pMenu->menu()->aboutToShow();
-    ExpectUniqueAccessKeys(QStringLiteral("menu bar"), menus);
-    // Alt+F, X still exits.
-    QMenu* pFile = menus.front()->menu();
-    QAction* pExit = nullptr;
-    for (QAction* pAction : pFile->actions()) {
-        if (AccessKey(pAction->text()) == QLatin1Char('x'))
-            pExit = pAction;
+TEST_F(WindowTest, EveryMenusAccessKeysDifferInEnglishAndInKorean) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Korean}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const LocaleScope locale(language);
+        ASSERT_TRUE(Start());
+        auto* pWindow = static_cast<QMainWindow*>(Frame()->GetSafeHwnd());
+        const QList<QAction*> menus = pWindow->menuBar()->actions();
+        // Opened, as the user sees them: the items' texts follow the route.
+        for (QAction* pMenu : menus)
+            emit pMenu->menu()->aboutToShow();
+        ExpectUniqueAccessKeys(QStringLiteral("menu bar"), menus);
+        // Alt+F, X still exits.
+        QMenu* pFile = menus.front()->menu();
+        QAction* pExit = nullptr;
+        for (QAction* pAction : pFile->actions()) {
+            if (AccessKey(pAction->text()) == QLatin1Char('x'))
+                pExit = pAction;
+        }
+        ASSERT_NE(pExit, nullptr);
+        EXPECT_EQ(pExit->data().toUInt(), ID_APP_EXIT);
     }
-    ASSERT_NE(pExit, nullptr);
-    EXPECT_EQ(pExit->data().toUInt(), ID_APP_EXIT);
 }
 
 // The editor on a map over a tileset of 12 x 13 tiles of 20 pixels (156 tiles, a grid of

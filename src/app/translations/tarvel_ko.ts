@@ -220,6 +220,38 @@ Lock Object</source>
 오브젝트 잠금</translation>
     </message>
     <message>
+        <source>Terrain &amp;Brush</source>
+        <translation>지형 브러시(&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Re-tile Map</source>
+        <translation>맵 다시 타일링(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Every cell already has the tiles its terrain rules give it.</source>
+        <translation>모든 셀이 이미 지형 규칙이 정한 타일을 가지고 있습니다.</translation>
+    </message>
+    <message>
+        <source>&amp;Split</source>
+        <translation>나누기(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Bake</source>
+        <translation>굽기(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Nothing is written.</source>
+        <translation>아무것도 쓰지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Key colour as alpha, for engines that ignore Tiled's transparent colour</source>
+        <translation>Tiled의 투명색을 무시하는 엔진을 위해 키 색을 알파로</translation>
+    </message>
+    <message>
+        <source>Save the map as a work file before exporting it.</source>
+        <translation>내보내기 전에 맵을 작업 파일로 저장하십시오.</translation>
+    </message>
+    <message>
         <source>Edit only the work mode's layer and keep the cells' other layers
 Keep Other Layers</source>
         <translation>작업 모드의 레이어만 편집하고 셀의 다른 레이어는 그대로 두기
