@@ -1,6 +1,7 @@
 #include "barewindow.h"
 
 #include "dc.h"
+#include "fixturewriter.h"
 #include "mapdrawing.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ private:
 };
 
 CBareWindow::CBareWindow(const QString& strWokPath) {
-    m_map.OpenWorkFile(strWokPath);
+    CRawMapWriter(m_map).OpenWorkFile(strWokPath);
     for (const char* pszMenu : {"&File", "&Edit", "&View", "&Help"})
         menuBar()->addMenu(QString::fromLatin1(pszMenu))->addAction(QStringLiteral("Item"));
     QToolBar* pToolBar = addToolBar(QStringLiteral("Standard"));
@@ -58,10 +59,11 @@ CBareWindow::CBareWindow(const QString& strWokPath) {
 }
 
 void CBareWindow::Stamp(QPoint point) {
-    const int nCol = point.x() / m_map.m_nCellWidth, nRow = point.y() / m_map.m_nCellHeight;
+    const int nCol = point.x() / m_map.Shape().nCellWidth,
+              nRow = point.y() / m_map.Shape().nCellHeight;
     if (!m_map.IsMapCell(nCol, nRow))
         return;
-    DWORD& dwCell = m_map.MapCell(nCol, nRow);
+    DWORD& dwCell = FixtureWriter(m_map).MapCell(nCol, nRow);
     dwCell = MakeCellWord(m_nStampTile, Tile2Of(dwCell), AttrOf(dwCell), ObjectOf(dwCell));
     const CRect rect = m_map.CellRect(nCol, nRow);
     m_pMap->update(rect.left, rect.top, rect.Width(), rect.Height());

@@ -6,6 +6,7 @@
 
 #include "benchfiles.h"
 #include "currentfolder.h"
+#include "fixturewriter.h"
 #include "mapdata.h"
 #include "ratioreporter.h"
 #include "tiledexporter.h"
@@ -25,15 +26,17 @@ namespace {
 
 void MakeLargestMap() {
     CMapData map;
-    map.m_nMapCols = map.m_nMapRows = 512;
-    map.m_nTileCols = 15;
-    map.m_nTileRows = 17;
-    map.m_pMapCells = AllocateCellArray(512, 512);
-    map.m_pTileCells = AllocateCellArray(15, 17);
+    {
+        CMapShape shape = map.Shape();
+        shape.nMapCols = shape.nMapRows = 512;
+        shape.nTileCols = 15;
+        shape.nTileRows = 17;
+        ReshapeFixture(map, shape, FixtureArrays::zeroBoth);
+    }
     for (int i = 0; i < 512 * 512; ++i)
-        map.m_pMapCells[std::size_t(i)] = DWORD(i) * 2654435761u;
+        FixtureWriter(map).MapCells()[std::size_t(i)] = DWORD(i) * 2654435761u;
     for (int i = 0; i < 255; ++i)
-        map.m_pTileCells[std::size_t(i)] = i % 3 ? DWORD(i) * 40503u : 0;
+        FixtureWriter(map).TileCells()[std::size_t(i)] = i % 3 ? DWORD(i) * 40503u : 0;
     map.m_strTilesetPath = "tiles.png";
     QImage tiles(15 * 16, 17 * 16, QImage::Format_RGB32);
     for (int y = 0; y < tiles.height(); ++y)

@@ -2,6 +2,7 @@
 
 #include "benchfiles.h"
 #include "createcontext.h"
+#include "fixturewriter.h"
 #include "ratioreporter.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
@@ -38,17 +39,23 @@ class MapViewFixture {
 public:
     MapViewFixture(int nCols, int nRows, int nCellSize, int nZoomLevel = CMapZoom::nActualSize) {
         m_doc.m_bAutoDelete = FALSE;
-        m_doc.m_nTileCols = 15;
-        m_doc.m_nTileRows = 17;
-        m_doc.m_pTileCells = AllocateCellArray(15, 17);
+        {
+            CMapShape shape = m_doc.Shape();
+            shape.nTileCols = 15;
+            shape.nTileRows = 17;
+            ReshapeFixture(m_doc, shape, FixtureArrays::zeroTiles);
+        }
         for (int i = 0; i < 255; ++i)
-            m_doc.m_pTileCells[std::size_t(i)] = MakeCellWord(BYTE(i + 1), 0, 0, 0);
-        m_doc.m_nCellWidth = m_doc.m_nCellHeight = nCellSize;
-        m_doc.m_nMapCols = nCols;
-        m_doc.m_nMapRows = nRows;
-        m_doc.m_pMapCells = AllocateCellArray(nCols, nRows);
+            FixtureWriter(m_doc).TileCells()[std::size_t(i)] = MakeCellWord(BYTE(i + 1), 0, 0, 0);
+        {
+            CMapShape shape = m_doc.Shape();
+            shape.nCellWidth = shape.nCellHeight = nCellSize;
+            shape.nMapCols = nCols;
+            shape.nMapRows = nRows;
+            ReshapeFixture(m_doc, shape, FixtureArrays::zeroMap);
+        }
         for (int k = 0; k < nCols * nRows; ++k)
-            m_doc.m_pMapCells[std::size_t(k)] =
+            FixtureWriter(m_doc).MapCells()[std::size_t(k)] =
                 MakeCellWord(BYTE(k % 255 + 1), BYTE(k % 7 + 1), 0, 0);
         m_doc.m_imgTileset.Load(TilesetFile(nCellSize));
 

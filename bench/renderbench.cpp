@@ -13,6 +13,7 @@
 
 #include "benchfiles.h"
 #include "dc.h"
+#include "fixturewriter.h"
 #include "mapdata.h"
 #include "mapdrawing.h"
 #include "ratioreporter.h"
@@ -71,16 +72,18 @@ DWORD CellAround(int dx, int dy) {
 }
 
 void FillMap(CMapData& map, int nCols, int nRows, int nCellSize = nCell) {
-    map.m_nMapCols = nCols;
-    map.m_nMapRows = nRows;
-    map.m_nCellWidth = map.m_nCellHeight = nCellSize;
-    map.m_nTileCols = nTileCols;
-    map.m_nTileRows = nTileRows;
-    map.m_pMapCells = AllocateCellArray(nCols, nRows);
-    map.m_pTileCells = AllocateCellArray(nTileCols, nTileRows);
+    {
+        CMapShape shape = map.Shape();
+        shape.nMapCols = nCols;
+        shape.nMapRows = nRows;
+        shape.nCellWidth = shape.nCellHeight = nCellSize;
+        shape.nTileCols = nTileCols;
+        shape.nTileRows = nTileRows;
+        ReshapeFixture(map, shape, FixtureArrays::zeroBoth);
+    }
     for (int nCol = 0; nCol < nCols; ++nCol)
         for (int nRow = 0; nRow < nRows; ++nRow)
-            map.MapCell(nCol, nRow) = CellAround(nCol - nCols / 2, nRow - nRows / 2);
+            FixtureWriter(map).MapCell(nCol, nRow) = CellAround(nCol - nCols / 2, nRow - nRows / 2);
 }
 
 // bench.wok, and empty.wok: the same map with every cell empty.
@@ -91,7 +94,10 @@ void WriteBenchMap(const QString& strFolder) {
     FillMap(map, 256, 256);
     map.m_strTilesetPath = "bench-tiles.png";
     map.SaveWorkFileAs(folder.filePath("bench.wok"));
-    map.m_pMapCells = AllocateCellArray(256, 256);
+    {
+        CMapShape shape = map.Shape();
+        ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+    }
     map.SaveWorkFileAs(folder.filePath("empty.wok"));
 }
 
@@ -151,7 +157,7 @@ void BM_EmptyImageWrite(benchmark::State& state) {
 // The drawing alone, without the process, the files and the encoder.
 void BM_FullDraw(benchmark::State& state) {
     CMapData map;
-    map.OpenWorkFile(Folder().filePath("bench.wok"));
+    CRawMapWriter(map).OpenWorkFile(Folder().filePath("bench.wok"));
     for (auto _ : state) {
         QImage image(256 * nCell, 256 * nCell, QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -11,6 +11,7 @@
 // Prints the median of each and the ratios, editor / bare window.
 
 #include "barewindow.h"
+#include "fixturewriter.h"
 #include "mainframe.h"
 #include "tarvelapp.h"
 #include "tarveldoc.h"
@@ -143,8 +144,8 @@ int RunChild(int argc, char** argv, const QString& strMode, const QString& strWi
                 if (auto* p = dynamic_cast<CTarvelView*>(CWnd::FromHandle(pWidget)))
                     pView = p;
             auto* pArea = static_cast<QAbstractScrollArea*>(pView->GetSafeHwnd());
-            Drag(pArea->viewport(), QSize(pDoc->m_nCellWidth, pDoc->m_nCellHeight),
-                 std::min(pDoc->m_nMapCols, 40), std::min(pDoc->m_nMapRows, 30),
+            Drag(pArea->viewport(), QSize(pDoc->Shape().nCellWidth, pDoc->Shape().nCellHeight),
+                 std::min(pDoc->Shape().nMapCols, 40), std::min(pDoc->Shape().nMapRows, 30),
                  [pDoc](int i) { pDoc->m_nSelCol = i % 2; });
         };
     } else {
@@ -152,10 +153,10 @@ int RunChild(int argc, char** argv, const QString& strMode, const QString& strWi
         pBare->show();
         drag = [&pBare, strWokPath] {
             CMapData map;
-            map.OpenWorkFile(strWokPath);
+            CRawMapWriter(map).OpenWorkFile(strWokPath);
             CBareWindow* pWindow = pBare.get();
-            Drag(pWindow->MapWidget(), QSize(map.m_nCellWidth, map.m_nCellHeight),
-                 std::min(map.m_nMapCols, 40), std::min(map.m_nMapRows, 30),
+            Drag(pWindow->MapWidget(), QSize(map.Shape().nCellWidth, map.Shape().nCellHeight),
+                 std::min(map.Shape().nMapCols, 40), std::min(map.Shape().nMapRows, 30),
                  [pWindow](int i) { pWindow->SetStampTile(BYTE(1 + i % 2)); });
         };
     }
@@ -229,15 +230,21 @@ QString WriteLargeMap(const QString& strFolder) {
     tiles.save(folder.filePath("large-tiles.png"));
     CMapData map;
     map.m_strTilesetPath = "large-tiles.png";
-    map.m_nTileCols = map.m_nTileRows = 4;
-    map.m_pTileCells = AllocateCellArray(4, 4);
+    {
+        CMapShape shape = map.Shape();
+        shape.nTileCols = shape.nTileRows = 4;
+        ReshapeFixture(map, shape, FixtureArrays::zeroTiles);
+    }
     for (int i = 0; i < 16; ++i)
-        map.m_pTileCells[std::size_t(i)] = MakeCellWord(BYTE(i + 1), 0, 0, 0);
-    map.m_nCellWidth = map.m_nCellHeight = 64;
-    map.m_nMapCols = map.m_nMapRows = 512;
-    map.m_pMapCells = AllocateCellArray(512, 512);
+        FixtureWriter(map).TileCells()[std::size_t(i)] = MakeCellWord(BYTE(i + 1), 0, 0, 0);
+    {
+        CMapShape shape = map.Shape();
+        shape.nCellWidth = shape.nCellHeight = 64;
+        shape.nMapCols = shape.nMapRows = 512;
+        ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+    }
     for (int k = 0; k < 512 * 512; ++k)
-        map.m_pMapCells[std::size_t(k)] = MakeCellWord(BYTE(k % 16 + 1), 0, 0, 0);
+        FixtureWriter(map).MapCells()[std::size_t(k)] = MakeCellWord(BYTE(k % 16 + 1), 0, 0, 0);
     const QString strPath = folder.filePath("large.wok");
     map.SaveWorkFileAs(strPath);
     return strPath;

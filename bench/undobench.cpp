@@ -5,6 +5,7 @@
 // straight into the cell and the cell's rectangle invalidated). Both include the repaint.
 // And a fill of the whole largest map.
 
+#include "fixturewriter.h"
 #include "mapviewfixture.h"
 
 #include <algorithm>
@@ -17,8 +18,8 @@ constexpr int nStrokeSide = 100;
 
 // The stroke's cells: a block of 100 x 100 in the map's middle, column by column.
 template <class Visit> void ForEachStrokeCell(const CTarvelDoc& doc, Visit visit) {
-    const int nLeft = (doc.m_nMapCols - nStrokeSide) / 2;
-    const int nTop = (doc.m_nMapRows - nStrokeSide) / 2;
+    const int nLeft = (doc.Shape().nMapCols - nStrokeSide) / 2;
+    const int nTop = (doc.Shape().nMapRows - nStrokeSide) / 2;
     for (int i = 0; i < nStrokeSide; ++i)
         for (int j = 0; j < nStrokeSide; ++j)
             visit(nLeft + i, nTop + j);
@@ -65,8 +66,8 @@ void BM_StrokeAsBefore(benchmark::State& state) {
         doc.m_nSelCol = ++nStroke % 2;
         ForEachStrokeCell(doc, [&](int nCol, int nRow) {
             // A Tile1 stamp: the selected tile's entry, stored as it is.
-            doc.m_dwBrush = doc.m_pTileCells[std::size_t(doc.m_nSelCol * doc.m_nTileRows)];
-            DWORD& dwCell = doc.MapCell(nCol, nRow);
+            doc.m_dwBrush = doc.TileCells()[std::size_t(doc.m_nSelCol * doc.Shape().nTileRows)];
+            DWORD& dwCell = FixtureWriter(doc).MapCell(nCol, nRow);
             if (dwCell != doc.m_dwBrush) {
                 dwCell = doc.m_dwBrush;
                 doc.SetModifiedFlag(TRUE);
@@ -86,7 +87,7 @@ void BM_StrokeAsBefore(benchmark::State& state) {
 void BM_FillWholeMap(benchmark::State& state) {
     MapViewFixture view(512, 512, 16);
     CTarvelDoc& doc = view.Doc();
-    std::fill_n(doc.m_pMapCells.get(), doc.MapCellCount(), MakeCellWord(1, 0, 0, 0));
+    std::fill_n(FixtureWriter(doc).MapCells(), doc.MapCellCount(), MakeCellWord(1, 0, 0, 0));
     int nFill = 0;
     for (auto _ : state) {
         doc.m_nSelCol = ++nFill % 2;

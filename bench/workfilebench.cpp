@@ -4,6 +4,7 @@
 
 #include "benchfiles.h"
 #include "currentfolder.h"
+#include "fixturewriter.h"
 #include "ratioreporter.h"
 #include "tarveldoc.h"
 
@@ -18,14 +19,16 @@ namespace {
 
 CTarvelDoc& LargestMap() {
     static CTarvelDoc doc;
-    if (doc.m_nMapCols != 512) {
-        doc.m_nMapCols = doc.m_nMapRows = 512;
-        doc.m_nTileCols = 15;
-        doc.m_nTileRows = 17;
-        doc.m_pMapCells = AllocateCellArray(512, 512);
-        doc.m_pTileCells = AllocateCellArray(15, 17);
+    if (doc.Shape().nMapCols != 512) {
+        {
+            CMapShape shape = doc.Shape();
+            shape.nMapCols = shape.nMapRows = 512;
+            shape.nTileCols = 15;
+            shape.nTileRows = 17;
+            ReshapeFixture(doc, shape, FixtureArrays::zeroBoth);
+        }
         for (int i = 0; i < 512 * 512; ++i)
-            doc.m_pMapCells[i] = DWORD(i) * 2654435761u;
+            FixtureWriter(doc).MapCells()[i] = DWORD(i) * 2654435761u;
         doc.m_strTilesetPath = "tiles.png";
     }
     return doc;

@@ -8,6 +8,7 @@
 #include "dc.h"
 #include "mapdata.h"
 #include "mapdrawing.h"
+#include "rawmapwriter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -79,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     static QTemporaryDir folder;
     Input in(pData, nSize);
     CMapData map;
-    map.m_nTileCols = in.Below(17);
-    map.m_nTileRows = in.Below(17);
-    map.m_nCellWidth = in.Below(25);
-    map.m_nCellHeight = in.Below(25);
-    map.m_nMapCols = in.Below(25);
-    map.m_nMapRows = in.Below(25);
+    map.Shape().nTileCols = in.Below(17);
+    map.Shape().nTileRows = in.Below(17);
+    map.Shape().nCellWidth = in.Below(25);
+    map.Shape().nCellHeight = in.Below(25);
+    map.Shape().nMapCols = in.Below(25);
+    map.Shape().nMapRows = in.Below(25);
     map.m_clrTileKey = in.Word();
     map.m_nWallpaperAlpha = int(in.Word());
     const int nFlags = in.Byte();
@@ -100,14 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
               folder.filePath(bWallpaperAlpha ? "wallpaper.png" : "wallpaper.bmp"), nWallpaperWidth,
               nWallpaperHeight, bWallpaperAlpha, in.Word(), rgbKey);
 
-    const QSize canvas(map.m_nMapCols * map.m_nCellWidth + 8,
-                       map.m_nMapRows * map.m_nCellHeight + 8);
+    const QSize canvas(map.Shape().nMapCols * map.Shape().nCellWidth + 8,
+                       map.Shape().nMapRows * map.Shape().nCellHeight + 8);
     const CRect rect(
         CPoint(in.Below(canvas.width() + 20) - 10, in.Below(canvas.height() + 20) - 10),
         CSize(in.Byte() + 1, in.Byte() + 1));
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
+    map.MapCells() = AllocateCellArray(map.Shape().nMapCols, map.Shape().nMapRows);
     for (int i = 0; i < map.MapCellCount(); ++i)
-        map.m_pMapCells[i] = in.Word();
+        CRawMapWriter(map).MapCells()[i] = in.Word();
 
     const QImage full =
         Draw(map, canvas, CRect(0, 0, canvas.width(), canvas.height()), nOverlayMode, bGrid);

@@ -8,6 +8,7 @@
 // second half is the .tile file.
 
 #define TARVEL_MAP_IMPLEMENTATION
+#include "rawmapwriter.h"
 #include "tarvel/tarvel_map.h"
 
 #include "exception.h"
@@ -97,18 +98,17 @@ void CheckSameAsEditor(const tarvel_map& map, const CMapData& editor) {
         }
         return true;
     }();
-    if (!bSameStrings || map.tile_cols != editor.m_nTileCols ||
-        map.tile_rows != editor.m_nTileRows || map.cell_width != editor.m_nCellWidth ||
-        map.cell_height != editor.m_nCellHeight || map.map_cols != editor.m_nMapCols ||
-        map.map_rows != editor.m_nMapRows || map.wallpaper_alpha != editor.m_nWallpaperAlpha ||
-        map.key_color != editor.m_clrTileKey ||
+    if (!bSameStrings || map.tile_cols != editor.Shape().nTileCols ||
+        map.tile_rows != editor.Shape().nTileRows || map.cell_width != editor.Shape().nCellWidth ||
+        map.cell_height != editor.Shape().nCellHeight || map.map_cols != editor.Shape().nMapCols ||
+        map.map_rows != editor.Shape().nMapRows ||
+        map.wallpaper_alpha != editor.m_nWallpaperAlpha || map.key_color != editor.m_clrTileKey ||
         map.cell_count != std::size_t(editor.MapCellCount()) ||
         map.tile_count != std::size_t(editor.TileCellCount()))
         Fail("the loader's header is not the editor's");
     if ((map.cell_count > 0 &&
-         std::memcmp(map.cells, editor.m_pMapCells.get(), map.cell_count * 4) != 0) ||
-        (map.tile_count > 0 &&
-         std::memcmp(map.tiles, editor.m_pTileCells.get(), map.tile_count * 4) != 0))
+         std::memcmp(map.cells, editor.MapCells(), map.cell_count * 4) != 0) ||
+        (map.tile_count > 0 && std::memcmp(map.tiles, editor.TileCells(), map.tile_count * 4) != 0))
         Fail("the loader's cells are not the editor's");
 }
 
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     CMapData editor;
     bool bEditorOpened = true;
     try {
-        editor.OpenWorkFile(strWok);
+        CRawMapWriter(editor).OpenWorkFile(strWok);
     } catch (const CException&) {
         bEditorOpened = false;
     }

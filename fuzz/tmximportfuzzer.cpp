@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         // Whatever was read, the cells must be as many as the dimensions say.
         volatile DWORD sink = 0;
         for (int n = 0; n < plan.pMap->MapCellCount(); ++n)
-            sink = sink + plan.pMap->m_pMapCells[std::size_t(n)];
+            sink = sink + plan.pMap->MapCells()[std::size_t(n)];
         for (int n = 0; n < plan.pMap->TileCellCount(); ++n)
-            sink = sink + plan.pMap->m_pTileCells[std::size_t(n)];
+            sink = sink + plan.pMap->TileCells()[std::size_t(n)];
     } catch (const CException& e) {
         (void)e.GetErrorMessage();
     }

@@ -9,6 +9,7 @@
 #include "exception.h"
 #include "file.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "workfileheader.h"
 #include "workfilereader.h"
 
@@ -62,21 +63,23 @@ void WriteFile(const char* pszName, const std::uint8_t* pData, std::size_t nSize
 void CheckSizes(const CMapData& map) {
     volatile DWORD sink = 0;
     if (map.MapCellCount() > 0)
-        sink = sink + map.m_pMapCells[std::size_t(map.MapCellCount()) - 1];
+        sink = sink + map.MapCells()[std::size_t(map.MapCellCount()) - 1];
     if (map.TileCellCount() > 0)
-        sink = sink + map.m_pTileCells[std::size_t(map.TileCellCount()) - 1];
+        sink = sink + map.TileCells()[std::size_t(map.TileCellCount()) - 1];
 }
 
 bool SameMap(const CMapData& a, const CMapData& b) {
     return a.m_strTilesetPath == b.m_strTilesetPath &&
-           a.m_strWallpaperPath == b.m_strWallpaperPath && a.m_nTileCols == b.m_nTileCols &&
-           a.m_nTileRows == b.m_nTileRows && a.m_nCellWidth == b.m_nCellWidth &&
-           a.m_nCellHeight == b.m_nCellHeight && a.m_nMapCols == b.m_nMapCols &&
-           a.m_nMapRows == b.m_nMapRows && a.m_nWallpaperAlpha == b.m_nWallpaperAlpha &&
-           a.m_clrTileKey == b.m_clrTileKey &&
-           std::memcmp(a.m_pMapCells.get(), b.m_pMapCells.get(),
-                       std::size_t(a.MapCellCount()) * sizeof(DWORD)) == 0 &&
-           std::memcmp(a.m_pTileCells.get(), b.m_pTileCells.get(),
+           a.m_strWallpaperPath == b.m_strWallpaperPath &&
+           a.Shape().nTileCols == b.Shape().nTileCols &&
+           a.Shape().nTileRows == b.Shape().nTileRows &&
+           a.Shape().nCellWidth == b.Shape().nCellWidth &&
+           a.Shape().nCellHeight == b.Shape().nCellHeight &&
+           a.Shape().nMapCols == b.Shape().nMapCols && a.Shape().nMapRows == b.Shape().nMapRows &&
+           a.m_nWallpaperAlpha == b.m_nWallpaperAlpha && a.m_clrTileKey == b.m_clrTileKey &&
+           std::memcmp(a.MapCells(), b.MapCells(), std::size_t(a.MapCellCount()) * sizeof(DWORD)) ==
+               0 &&
+           std::memcmp(a.TileCells(), b.TileCells(),
                        std::size_t(a.TileCellCount()) * sizeof(DWORD)) == 0;
 }
 
@@ -111,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     CMapData map;
     try {
-        map.OpenWorkFile(Folder().filePath(QStringLiteral("f.wok")));
+        CRawMapWriter(map).OpenWorkFile(Folder().filePath(QStringLiteral("f.wok")));
     } catch (const CException& e) {
         (void)e.GetErrorMessage();
         // Whatever failed, the arrays must match the dimensions.
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     CMapData reopened;
     try {
-        reopened.OpenWorkFile(Folder().filePath(QStringLiteral("g.wok")));
+        CRawMapWriter(reopened).OpenWorkFile(Folder().filePath(QStringLiteral("g.wok")));
     } catch (const CException& e) {
         Fail("a saved map did not open again:", e.GetErrorMessage());
     }

@@ -23,6 +23,9 @@ public:
     // CanUndo (CanRedo).
     const CMapEdit& StepBack();
     const CMapEdit& StepForward();
+    // The step that StepBack (StepForward) would give, left where it is.
+    const CMapEdit& StepToUndo() const { return m_steps[m_nDone - 1]; }
+    const CMapEdit& StepToRedo() const { return m_steps[m_nDone]; }
     // No steps; the map as it is now counts as saved.
     void Clear();
 

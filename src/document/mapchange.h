@@ -15,6 +15,9 @@ public:
     BOOL m_bCurrentAttr = FALSE;
     // Pasting began or ended: the block's preview comes or goes.
     BOOL m_bPasteBlock = FALSE;
+    // Undo or Redo put back tile-table entries: the palette shows this one, the last of
+    // them, and marks it for a moment (-1: none).
+    int m_nShownEntry = -1;
 
     void AddCell(int nCol, int nRow);
     void AddCells(const CRect& rectCells);

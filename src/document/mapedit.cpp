@@ -1,6 +1,6 @@
 #include "mapedit.h"
 
-#include "mapdata.h"
+#include "rawmapwriter.h"
 
 #include <ranges>
 
@@ -34,15 +34,35 @@ void CMapEdit::Shrink() {
     m_entries.shrink_to_fit();
 }
 
-CMapChange CMapEdit::Undo(CMapData& map) const {
+CString EditKindName(EditKind kind) {
+    switch (kind) {
+    case EditKind::Paint:
+        return QStringLiteral("Paint");
+    case EditKind::Erase:
+        return QStringLiteral("Erase");
+    case EditKind::Fill:
+        return QStringLiteral("Fill");
+    case EditKind::Paste:
+        return QStringLiteral("Paste");
+    case EditKind::Cut:
+        return QStringLiteral("Cut");
+    case EditKind::Delete:
+        return QStringLiteral("Delete");
+    case EditKind::PalettePick:
+        return QStringLiteral("Palette Pick");
+    }
+    return {};
+}
+
+CMapChange CMapEdit::Undo(CRawMapWriter& writer) const {
     // A cell changed twice in one step gets its first word back.
-    Put(std::views::reverse(m_cells), map.m_pMapCells.get(), map.MapCellCount(), true);
-    Put(std::views::reverse(m_entries), map.m_pTileCells.get(), map.TileCellCount(), true);
+    Put(std::views::reverse(m_cells), writer.MapCells(), writer.Map().MapCellCount(), true);
+    Put(std::views::reverse(m_entries), writer.TileCells(), writer.Map().TileCellCount(), true);
     return m_change;
 }
 
-CMapChange CMapEdit::Redo(CMapData& map) const {
-    Put(m_cells, map.m_pMapCells.get(), map.MapCellCount(), false);
-    Put(m_entries, map.m_pTileCells.get(), map.TileCellCount(), false);
+CMapChange CMapEdit::Redo(CRawMapWriter& writer) const {
+    Put(m_cells, writer.MapCells(), writer.Map().MapCellCount(), false);
+    Put(m_entries, writer.TileCells(), writer.Map().TileCellCount(), false);
     return m_change;
 }

@@ -6,12 +6,30 @@
 #include <cstddef>
 #include <vector>
 
-class CMapData;
+#include <optional>
 
-// One undo step: the cells and tile-table entries an edit changed, each with its word
-// before and after, in the order they changed.
+class CRawMapWriter;
+
+// What an undo step did, as Edit > Undo and the status bar name it.
+enum class EditKind { Paint, Erase, Fill, Paste, Cut, Delete, PalettePick };
+CString EditKindName(EditKind kind);
+
+// One undo step: its kind, and the cells and tile-table entries an edit changed, each with
+// its word before and after, in the order they changed.
 class CMapEdit {
 public:
+    // A step takes the kind of the first of its edits that names one.
+    void SetKindIfUnnamed(EditKind kind) {
+        if (!m_kind)
+            m_kind = kind;
+    }
+    // Paint for a step that no edit named.
+    EditKind Kind() const { return m_kind.value_or(EditKind::Paint); }
+    // The tile-table entry the step changed last, if it changed any.
+    std::optional<int> LastTileEntry() const {
+        return m_entries.empty() ? std::nullopt : std::optional(m_entries.back().nIndex);
+    }
+
     void AddCell(int nCol, int nRow, int nIndex, DWORD dwOld, DWORD dwNew);
     void AddTileEntry(int nEntry, DWORD dwOld, DWORD dwNew);
     bool IsEmpty() const { return m_cells.empty() && m_entries.empty(); }
@@ -22,8 +40,8 @@ public:
 
     // Puts the words before the edit back into the map, or the words after it; both give
     // what they changed. An index past the map's arrays is skipped.
-    CMapChange Undo(CMapData& map) const;
-    CMapChange Redo(CMapData& map) const;
+    CMapChange Undo(CRawMapWriter& writer) const;
+    CMapChange Redo(CRawMapWriter& writer) const;
 
 private:
     struct CWordChange {
@@ -35,4 +53,5 @@ private:
     std::vector<CWordChange> m_cells;
     std::vector<CWordChange> m_entries;
     CMapChange m_change;
+    std::optional<EditKind> m_kind;
 };

@@ -67,18 +67,18 @@ const CCommandMap* CMapSetting::GetCommandMap() const {
 
 void CMapSetting::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_TILE_COLS, m_nTileCols);
-    DDV_MinMaxInt(pDX, m_nTileCols, 0, 128);
-    DDX_Text(pDX, IDC_TILE_ROWS, m_nTileRows);
-    DDV_MinMaxInt(pDX, m_nTileRows, 0, 128);
-    DDX_Text(pDX, IDC_MAP_COLS, m_nMapCols);
-    DDV_MinMaxInt(pDX, m_nMapCols, 0, 512);
-    DDX_Text(pDX, IDC_MAP_ROWS, m_nMapRows);
-    DDV_MinMaxInt(pDX, m_nMapRows, 0, 512);
-    DDX_Text(pDX, IDC_CELL_WIDTH, m_nCellWidth);
-    DDV_MinMaxInt(pDX, m_nCellWidth, 8, 128);
-    DDX_Text(pDX, IDC_CELL_HEIGHT, m_nCellHeight);
-    DDV_MinMaxInt(pDX, m_nCellHeight, 8, 128);
+    DDX_Text(pDX, IDC_TILE_COLS, m_shape.nTileCols);
+    DDV_MinMaxInt(pDX, m_shape.nTileCols, 0, 128);
+    DDX_Text(pDX, IDC_TILE_ROWS, m_shape.nTileRows);
+    DDV_MinMaxInt(pDX, m_shape.nTileRows, 0, 128);
+    DDX_Text(pDX, IDC_MAP_COLS, m_shape.nMapCols);
+    DDV_MinMaxInt(pDX, m_shape.nMapCols, 0, 512);
+    DDX_Text(pDX, IDC_MAP_ROWS, m_shape.nMapRows);
+    DDV_MinMaxInt(pDX, m_shape.nMapRows, 0, 512);
+    DDX_Text(pDX, IDC_CELL_WIDTH, m_shape.nCellWidth);
+    DDV_MinMaxInt(pDX, m_shape.nCellWidth, 8, 128);
+    DDX_Text(pDX, IDC_CELL_HEIGHT, m_shape.nCellHeight);
+    DDV_MinMaxInt(pDX, m_shape.nCellHeight, 8, 128);
     DDX_Text(pDX, IDC_WALLPAPER_ALPHA, m_nWallpaperAlpha);
     DDV_MinMaxInt(pDX, m_nWallpaperAlpha, 64, 255);
 }
@@ -90,13 +90,13 @@ void CMapSetting::OnOK() {
 void CMapSetting::OnOkClicked() {
     if (!UpdateData(TRUE))
         return;
-    const int nTiles = m_nTileCols * m_nTileRows;
+    const int nTiles = m_shape.nTileCols * m_shape.nTileRows;
     if (nTiles > nMaxTiles) {
         AfxMessageBox(QString::asprintf("타일갯수가 너무 많습니다.\n"
                                         "한픽셀에 저장될수 있는 최대 타일갯수는 255개 입니다.\n"
                                         "현재 설정된 타일 갯수는 %d x %d = %d개로 "
                                         "설정되어있습니다.",
-                                        m_nTileCols, m_nTileRows, nTiles));
+                                        m_shape.nTileCols, m_shape.nTileRows, nTiles));
         return;
     }
     EndDialog(IDOK);

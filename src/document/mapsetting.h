@@ -2,6 +2,7 @@
 
 #include "dialog.h"
 #include "filedialog.h"
+#include "mapshape.h"
 
 // The map settings that New asks for: tileset grid, map size, cell size, key colour and the
 // wallpaper with its alpha. Built afresh for every New, so it always opens with the values
@@ -32,12 +33,13 @@ public:
     // Dialog 130.
     static const CDialogTemplate& Template();
 
-    int m_nTileCols = 18;
-    int m_nTileRows = 14;
-    int m_nMapCols = 25;
-    int m_nMapRows = 30;
-    int m_nCellWidth = 32;
-    int m_nCellHeight = 32;
+    // Its own limits, narrower than the format's, are those of the entries.
+    CMapShape m_shape{.nMapCols = 25,
+                      .nMapRows = 30,
+                      .nTileCols = 18,
+                      .nTileRows = 14,
+                      .nCellWidth = 32,
+                      .nCellHeight = 32};
     COLORREF m_clrTileKey = RGB(255, 255, 255);
     CString m_strWallpaperPath;
     int m_nWallpaperAlpha = 128;

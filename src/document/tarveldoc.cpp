@@ -3,23 +3,20 @@
 #include "cmdui.h"
 #include "currentfolder.h"
 #include "dc.h"
-#include "filedialog.h"
 #include "fileexception.h"
+#include "framewnd.h"
 #include "frameworkids.h"
 #include "mapdrawing.h"
 #include "mapsetting.h"
 #include "messagebox.h"
 #include "view.h"
 #include "winapp.h"
+#include "workfiledialogs.h"
 #include "workfilereader.h"
-#include "workfilesavedialog.h"
 #include "workfilewriter.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
 
 #include <algorithm>
 #include <climits>
@@ -28,12 +25,6 @@
 namespace {
 
 const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
-// A text on the clipboard longer than this is no block of ours.
-constexpr qsizetype nMaxClipboardText = qsizetype(64) << 20;
-// A clipboard text longer than this enables Paste unread.
-constexpr qsizetype nCheckedClipboardText = qsizetype(1) << 16;
-// A block of more cells than this goes without its text form, which no spreadsheet takes.
-constexpr std::size_t nMaxTextCells = std::size_t(1) << 20;
 // A selection's picture larger than this (1 GiB) goes without its picture.
 constexpr qint64 nMaxPicturePixels = qint64(1) << 28;
 
@@ -54,20 +45,10 @@ int Offset(int nFrom, int nSteps, int nPitch) {
     return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
 }
 
-const CString strWorkFileExt = QStringLiteral("wok");
-const CString strWorkFileName = QStringLiteral("*.wok");
-const CString strWorkFileFilter = QStringLiteral("작업 파일 (*.wok) | *.wok||");
-constexpr DWORD dwWorkFileFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-
 } // namespace
 
-CTarvelDoc::CTarvelDoc()
-    : m_clipboardWatch(QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-                                        [this] { m_bClipboardHoldsCells.reset(); })) {}
-
-CTarvelDoc::~CTarvelDoc() {
-    QObject::disconnect(m_clipboardWatch);
-}
+CTarvelDoc::CTarvelDoc() = default;
+CTarvelDoc::~CTarvelDoc() = default;
 
 const CCommandMap* CTarvelDoc::GetCommandMap() const {
     static const CCommandEntry entries[] = {
@@ -100,10 +81,10 @@ BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
         return FALSE;
     const int nCol = point.x / pitch.cx;
     const int nRow = point.y / pitch.cy;
-    if (nCol >= m_nTileCols || nRow >= m_nTileRows)
+    if (nCol >= Shape().nTileCols || nRow >= Shape().nTileRows)
         return FALSE;
     // Tile numbers are one byte and 0 is no tile.
-    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nTileRows);
+    const int nIndex = ColumnMajorIndex(nCol, nRow, Shape().nTileRows);
     if (nIndex >= 255 || nIndex >= TileCellCount())
         return FALSE;
     *pCol = nCol;
@@ -130,30 +111,23 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
     m_nSelCol = nCol;
     m_nSelRow = nRow;
 
-    const int nEntry = ColumnMajorIndex(nCol, nRow, m_nTileRows);
+    const int nEntry = ColumnMajorIndex(nCol, nRow, Shape().nTileRows);
     const BYTE nTile = BYTE(nEntry + 1);
-    const BYTE nAttr = AttrOf(m_pTileCells[std::size_t(nEntry)]);
+    const BYTE nAttr = AttrOf(TileEntry(nEntry));
     bool bWritesEntry = true;
-    switch (m_nWorkMode) {
-    case MODE_ATTR_TO_TILE:
+    const std::optional<int> nLayerShift = LayerShiftOf(m_nWorkMode);
+    if (m_nWorkMode == MODE_ATTR_TO_TILE) {
         m_dwBrush = MakeCellWord(0, 0, m_nCurAttr, 0);
-        break;
-    case MODE_TILE1_TO_MAP:
-        m_dwBrush = MakeCellWord(nTile, 0, nAttr, 0);
-        break;
-    case MODE_TILE2_TO_MAP:
-        m_dwBrush = MakeCellWord(0, nTile, nAttr, 0);
-        break;
-    case MODE_OBJECT_TO_MAP:
-        m_dwBrush = MakeCellWord(0, 0, nAttr, nTile);
-        break;
-    default:
+    } else if (nLayerShift && *nLayerShift != ATTR_SHIFT) {
+        // The tile in the mode's layer, with the attribute the tile has.
+        m_dwBrush = WithCellByte(MakeCellWord(0, 0, nAttr, 0), *nLayerShift, nTile);
+    } else {
         m_dwBrush = 0;
         bWritesEntry = false;
-        break;
     }
+    m_recorder.NameStep(EditKind::PalettePick);
     if (bWritesEntry)
-        SetTileEntry(nEntry, m_dwBrush);
+        m_recorder.SetTileEntry(nEntry, m_dwBrush);
     NotifyChanges();
     // The selection frame moves, whether the entry changed or not.
     if (pPalette)
@@ -162,6 +136,9 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
 }
 
 void CTarvelDoc::Stamp(int nCol, int nRow) {
+    m_recorder.NameStep(m_pasteBlock    ? EditKind::Paste
+                        : m_nSelCol < 0 ? EditKind::Erase
+                                        : EditKind::Paint);
     if (m_pasteBlock)
         PlacePasteBlock(nCol, nRow);
     else if (m_bMultiStamp == 0)
@@ -175,10 +152,10 @@ void CTarvelDoc::PlacePasteBlock(int nCol, int nRow) {
     const CCellBlock& block = *m_pasteBlock;
     // Cells beyond the map are skipped; the block keeps its tile numbers whatever the tileset.
     const CRect rect = ClipToMap(CRect(nCol, nRow, nCol + block.m_nCols, nRow + block.m_nRows),
-                                 m_nMapCols, m_nMapRows);
+                                 Shape().nMapCols, Shape().nMapRows);
     for (int i = rect.left; i < rect.right; ++i)
         for (int j = rect.top; j < rect.bottom; ++j)
-            SetMapCell(i, j, block.At(i - nCol, j - nRow));
+            m_recorder.SetMapCell(i, j, block.At(i - nCol, j - nRow));
 }
 
 void CTarvelDoc::StampBlock(int nCol, int nRow) {
@@ -205,10 +182,11 @@ void CTarvelDoc::StampBlock(int nCol, int nRow) {
 
 DWORD CTarvelDoc::SelectedTileEntry() const {
     // The eraser, and a selection that New left outside a smaller tile grid, paint no tile.
-    if (m_nSelCol < 0 || m_nSelRow < 0 || m_nSelCol >= m_nTileCols || m_nSelRow >= m_nTileRows)
+    if (m_nSelCol < 0 || m_nSelRow < 0 || m_nSelCol >= Shape().nTileCols ||
+        m_nSelRow >= Shape().nTileRows)
         return 0;
-    const int nEntry = ColumnMajorIndex(m_nSelCol, m_nSelRow, m_nTileRows);
-    return nEntry < TileCellCount() ? m_pTileCells[std::size_t(nEntry)] : 0;
+    const int nEntry = ColumnMajorIndex(m_nSelCol, m_nSelRow, Shape().nTileRows);
+    return nEntry < TileCellCount() ? TileEntry(nEntry) : 0;
 }
 
 void CTarvelDoc::StampCell(int nCol, int nRow) {
@@ -219,48 +197,44 @@ void CTarvelDoc::StampCell(int nCol, int nRow) {
     if (m_nWorkMode < MODE_ATTR_TO_MAP || m_nWorkMode > MODE_OBJECT_TO_MAP)
         return;
     m_dwBrush = StampedWord(MapCell(nCol, nRow), m_dwBrush);
-    SetMapCell(nCol, nRow, m_dwBrush);
+    m_recorder.SetMapCell(nCol, nRow, m_dwBrush);
 }
 
-DWORD CTarvelDoc::StampedWord(DWORD dwOld, DWORD dwEntry) const {
-    switch (m_nWorkMode) {
+std::optional<int> CTarvelDoc::LayerShiftOf(BYTE nMode) {
+    switch (nMode) {
     case MODE_ATTR_TO_MAP:
-        return WithCellByte(dwOld, ATTR_SHIFT, m_nCurAttr);
+        return ATTR_SHIFT;
+    case MODE_TILE1_TO_MAP:
+        return TILE1_SHIFT;
     case MODE_TILE2_TO_MAP:
-        return MakeCellWord(Tile1Of(dwOld), Tile2Of(dwEntry), AttrOf(dwEntry), ObjectOf(dwOld));
+        return TILE2_SHIFT;
     case MODE_OBJECT_TO_MAP:
-        return MakeCellWord(Tile1Of(dwOld), Tile2Of(dwOld), AttrOf(dwEntry), ObjectOf(dwEntry));
+        return OBJECT_SHIFT;
     default:
-        return dwEntry;
+        return std::nullopt;
     }
 }
 
-void CTarvelDoc::SetMapCell(int nCol, int nRow, DWORD dwWord) {
-    const int nIndex = ColumnMajorIndex(nCol, nRow, m_nMapRows);
-    DWORD& dwCell = m_pMapCells[std::size_t(nIndex)];
-    if (dwCell == dwWord)
-        return;
-    m_openEdit.AddCell(nCol, nRow, nIndex, dwCell, dwWord);
-    dwCell = dwWord;
-    m_pendingChange.AddCell(nCol, nRow);
-}
-
-void CTarvelDoc::SetTileEntry(int nEntry, DWORD dwWord) {
-    DWORD& dwEntry = m_pTileCells[std::size_t(nEntry)];
-    if (dwEntry == dwWord)
-        return;
-    m_openEdit.AddTileEntry(nEntry, dwEntry, dwWord);
-    dwEntry = dwWord;
-    m_pendingChange.m_bTileTable = TRUE;
+DWORD CTarvelDoc::StampWriteMask() const {
+    constexpr DWORD dwAttr = DWORD(0xFF) << ATTR_SHIFT;
+    switch (m_nWorkMode) {
+    case MODE_ATTR_TO_MAP:
+        return dwAttr;
+    case MODE_TILE2_TO_MAP:
+        return DWORD(0xFF) << TILE2_SHIFT | dwAttr;
+    case MODE_OBJECT_TO_MAP:
+        return DWORD(0xFF) << OBJECT_SHIFT | dwAttr;
+    default:
+        return 0xFFFFFFFF;
+    }
 }
 
 void CTarvelDoc::NotifyChanges() {
     if (!m_bEditOpen)
-        AddOpenEditToHistory();
-    if (m_pendingChange.IsEmpty())
+        m_recorder.CloseStep();
+    const CMapChange change = m_recorder.TakePendingChange();
+    if (change.IsEmpty())
         return;
-    const CMapChange change = m_pendingChange;
-    m_pendingChange = {};
     ++m_nChanges;
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
@@ -273,62 +247,85 @@ void CTarvelDoc::BeginEdit() {
 
 void CTarvelDoc::EndEdit() {
     m_bEditOpen = false;
-    AddOpenEditToHistory();
-}
-
-void CTarvelDoc::AddOpenEditToHistory() {
-    if (m_openEdit.IsEmpty())
-        return;
-    m_history.Add(std::move(m_openEdit));
-    m_openEdit = {};
+    m_recorder.CloseStep();
 }
 
 BOOL CTarvelDoc::CanUndo() const {
-    return m_history.CanUndo() || !m_openEdit.IsEmpty();
+    return m_recorder.History().CanUndo() || !m_recorder.IsStepEmpty();
 }
 
 BOOL CTarvelDoc::CanRedo() const {
     // What a stroke under way has changed would end the redo.
-    return m_history.CanRedo() && m_openEdit.IsEmpty();
+    return m_recorder.History().CanRedo() && m_recorder.IsStepEmpty();
+}
+
+std::optional<EditKind> CTarvelDoc::UndoKind() const {
+    if (!m_recorder.IsStepEmpty())
+        return m_recorder.OpenStepKind();
+    if (!m_recorder.History().CanUndo())
+        return std::nullopt;
+    return m_recorder.History().StepToUndo().Kind();
+}
+
+std::optional<EditKind> CTarvelDoc::RedoKind() const {
+    if (!CanRedo())
+        return std::nullopt;
+    return m_recorder.History().StepToRedo().Kind();
 }
 
 void CTarvelDoc::OnEditUndo() {
     // Undo during a stroke takes back what it painted so far.
     EndEdit();
-    if (m_history.CanUndo())
-        StepApplied(m_history.StepBack().Undo(*this));
+    CMapChange change;
+    const CMapEdit* pStep = m_recorder.Undo(&change);
+    StepApplied(pStep, change, QStringLiteral("Undone: %1"));
 }
 
 void CTarvelDoc::OnEditRedo() {
     EndEdit();
-    if (m_history.CanRedo())
-        StepApplied(m_history.StepForward().Redo(*this));
+    CMapChange change;
+    const CMapEdit* pStep = m_recorder.Redo(&change);
+    StepApplied(pStep, change, QStringLiteral("Redone: %1"));
 }
 
-void CTarvelDoc::StepApplied(const CMapChange& change) {
+void CTarvelDoc::StepApplied(const CMapEdit* pStep, const CMapChange& applied,
+                             const CString& strDone) {
+    if (pStep == nullptr)
+        return;
     ++m_nChanges;
-    SetModifiedFlag(!m_history.IsAtSavedPoint());
+    SetModifiedFlag(!m_recorder.History().IsAtSavedPoint());
+    CMapChange change = applied;
+    // An entry put back changes nothing the map shows: the palette goes to it.
+    change.m_nShownEntry = pStep->LastTileEntry().value_or(-1);
     UpdateAllViews(nullptr, change.AsHint());
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pFrame->SetMessageText(strDone.arg(EditKindName(pStep->Kind())));
 }
 
 void CTarvelDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(CanUndo());
+    const std::optional<EditKind> kind = UndoKind();
+    pCmdUI->Enable(kind.has_value());
+    pCmdUI->SetText(kind ? QStringLiteral("&Undo %1\tCtrl+Z").arg(EditKindName(*kind))
+                         : QStringLiteral("&Undo\tCtrl+Z"));
 }
 
 void CTarvelDoc::OnUpdateEditRedo(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(CanRedo());
+    const std::optional<EditKind> kind = RedoKind();
+    pCmdUI->Enable(kind.has_value());
+    pCmdUI->SetText(kind ? QStringLiteral("&Redo %1\tCtrl+Y").arg(EditKindName(*kind))
+                         : QStringLiteral("&Redo\tCtrl+Y"));
 }
 
 void CTarvelDoc::SetSavedPoint() {
     EndEdit();
-    m_history.SetSavedPoint();
+    m_recorder.History().SetSavedPoint();
     SetModifiedFlag(FALSE);
     // Saved, opened or new: nothing is left to recover.
     m_autosave.Remove();
 }
 
 void CTarvelDoc::MarkChangedOutsideHistory() {
-    m_history.LoseSavedPoint();
+    m_recorder.History().LoseSavedPoint();
     ++m_nChanges;
     SetModifiedFlag(TRUE);
 }
@@ -355,10 +352,16 @@ void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
     RepaintMainWindow();
 }
 
-void CTarvelDoc::StartFreshHistory() {
-    m_openEdit = {};
-    m_history.Clear();
-    m_rectSelection = {};
+template <class TReplace> auto CTarvelDoc::ReplaceMap(TReplace replace) {
+    struct CSelectionOfReplacedMap {
+        CTarvelDoc& doc;
+        const DWORD* pCellsBefore;
+        ~CSelectionOfReplacedMap() {
+            if (doc.MapCells() != pCellsBefore)
+                doc.m_rectSelection = {};
+        }
+    } selection{*this, MapCells()};
+    return m_recorder.ReplaceMap(replace);
 }
 
 void CTarvelDoc::SetWorkMode(BYTE nMode) {
@@ -377,7 +380,7 @@ void CTarvelDoc::EndPaste() {
 
 void CTarvelDoc::SetSelection(const CRect& rectCells) {
     const CRect rectOld = m_rectSelection;
-    m_rectSelection = ClipToMap(rectCells, m_nMapCols, m_nMapRows);
+    m_rectSelection = ClipToMap(rectCells, Shape().nMapCols, Shape().nMapRows);
     if (m_rectSelection == rectOld)
         return;
     for (const CRect& rect : {rectOld, m_rectSelection}) {
@@ -389,7 +392,7 @@ void CTarvelDoc::SetSelection(const CRect& rectCells) {
 }
 
 void CTarvelDoc::OnEditSelectAll() {
-    SetSelection(CRect(0, 0, m_nMapCols, m_nMapRows));
+    SetSelection(CRect(0, 0, Shape().nMapCols, Shape().nMapRows));
 }
 
 void CTarvelDoc::OnEditCancel() {
@@ -402,19 +405,7 @@ void CTarvelDoc::OnUpdateNeedsSelection(CCmdUI* pCmdUI) {
 }
 
 void CTarvelDoc::OnUpdateEditPaste(CCmdUI* pCmdUI) {
-    // Our own type by its size alone, a long text unread (Paste itself then says whether it
-    // holds cells).
-    if (!m_bClipboardHoldsCells) {
-        const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-        BOOL bCells = FALSE;
-        if (pData != nullptr && pData->hasFormat(CCellBlock::strMimeType))
-            bCells = CCellBlock::IsBlockBytes(pData->data(CCellBlock::strMimeType));
-        else if (pData != nullptr && pData->hasText())
-            bCells = pData->text().size() > nCheckedClipboardText ||
-                     CCellBlock::FromText(pData->text()).has_value();
-        m_bClipboardHoldsCells = bCells;
-    }
-    pCmdUI->Enable(*m_bClipboardHoldsCells);
+    pCmdUI->Enable(m_clipboard.HoldsCells());
 }
 
 CCellBlock CTarvelDoc::BlockOf(const CRect& rect) const {
@@ -441,53 +432,33 @@ QImage CTarvelDoc::PictureOf(const CRect& rect) const {
 }
 
 void CTarvelDoc::OnEditCopy() {
-    const CRect rect = ClipToMap(m_rectSelection, m_nMapCols, m_nMapRows);
+    const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     if (rect.IsRectEmpty())
         return;
-    const CCellBlock block = BlockOf(rect);
-    auto* pData = new QMimeData;
-    pData->setData(CCellBlock::strMimeType, block.ToBytes());
-    if (block.m_words.size() <= nMaxTextCells)
-        pData->setText(block.ToText());
-    if (const QImage picture = PictureOf(rect); !picture.isNull())
-        pData->setImageData(picture);
-    QGuiApplication::clipboard()->setMimeData(pData);
+    CMapClipboard::Put(BlockOf(rect), PictureOf(rect));
 }
 
 void CTarvelDoc::OnEditCut() {
     OnEditCopy();
-    ClearSelection();
+    ClearSelection(EditKind::Cut);
 }
 
 void CTarvelDoc::OnEditClear() {
-    ClearSelection();
+    ClearSelection(EditKind::Delete);
 }
 
-void CTarvelDoc::ClearSelection() {
+void CTarvelDoc::ClearSelection(EditKind kind) {
     EndEdit();
-    const CRect rect = ClipToMap(m_rectSelection, m_nMapCols, m_nMapRows);
+    m_recorder.NameStep(kind);
+    const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     for (int i = rect.left; i < rect.right; ++i)
         for (int j = rect.top; j < rect.bottom; ++j)
-            SetMapCell(i, j, 0);
+            m_recorder.SetMapCell(i, j, 0);
     NotifyChanges();
 }
 
-std::optional<CCellBlock> CTarvelDoc::ClipboardBlock() {
-    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-    if (pData == nullptr)
-        return std::nullopt;
-    if (pData->hasFormat(CCellBlock::strMimeType))
-        return CCellBlock::FromBytes(pData->data(CCellBlock::strMimeType));
-    if (!pData->hasText())
-        return std::nullopt;
-    const QString strText = pData->text();
-    if (strText.size() > nMaxClipboardText)
-        return std::nullopt;
-    return CCellBlock::FromText(strText);
-}
-
 void CTarvelDoc::OnEditPaste() {
-    std::optional<CCellBlock> block = ClipboardBlock();
+    std::optional<CCellBlock> block = CMapClipboard::Block();
     if (!block) {
         AfxMessageBox(strNoCellsOnClipboard, MB_OK);
         return;
@@ -499,18 +470,14 @@ void CTarvelDoc::OnEditPaste() {
 }
 
 void CTarvelDoc::FillAt(int nCol, int nRow) {
-    const int nShift = m_nWorkMode == MODE_ATTR_TO_MAP     ? ATTR_SHIFT
-                       : m_nWorkMode == MODE_TILE1_TO_MAP  ? TILE1_SHIFT
-                       : m_nWorkMode == MODE_TILE2_TO_MAP  ? TILE2_SHIFT
-                       : m_nWorkMode == MODE_OBJECT_TO_MAP ? OBJECT_SHIFT
-                                                           : -1;
+    const int nShift = LayerShiftOf(m_nWorkMode).value_or(-1);
     if (nShift < 0 || m_pasteBlock || !IsMapCell(nCol, nRow)) {
         Stamp(nCol, nRow);
         return;
     }
     const CRect rectArea = Contains(m_rectSelection, nCol, nRow)
                                ? m_rectSelection
-                               : CRect(0, 0, m_nMapCols, m_nMapRows);
+                               : CRect(0, 0, Shape().nMapCols, Shape().nMapRows);
     const BYTE nLayer = CellByte(MapCell(nCol, nRow), nShift);
     // Column by column, as the cells are stored: a seed grows into the run of its column,
     // whose neighbours in the columns beside it seed further runs. A cell is stamped once
@@ -519,13 +486,16 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
     const DWORD dwEntry = SelectedTileEntry();
     std::vector<char> seen(std::size_t(MapCellCount()), 0);
     char* const pSeen = seen.data();
-    DWORD* const pCells = m_pMapCells.get();
-    const int nRows = m_nMapRows;
+    const DWORD* const pCells = MapCells();
+    const int nRows = Shape().nMapRows;
     const auto isInRegion = [=](int i, int j) {
         const std::size_t nIndex = std::size_t(i) * std::size_t(nRows) + std::size_t(j);
         return pSeen[nIndex] == 0 && CellByte(pCells[nIndex], nShift) == nLayer;
     };
     m_dwBrush = dwEntry;
+    const DWORD dwBrush = StampBrush(dwEntry);
+    const DWORD dwWriteMask = StampWriteMask();
+    m_recorder.NameStep(EditKind::Fill);
     std::vector<CPoint> seeds{CPoint(nCol, nRow)};
     while (!seeds.empty()) {
         const CPoint seed = seeds.back();
@@ -542,14 +512,10 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
         for (int j = nTop; j < nBottom; ++j) {
             const int nIndex = nColumn + j;
             pSeen[nIndex] = 1;
-            DWORD& dwCell = pCells[nIndex];
-            m_dwBrush = StampedWord(dwCell, dwEntry);
-            if (dwCell != m_dwBrush) {
-                m_openEdit.AddCell(seed.x, j, nIndex, dwCell, m_dwBrush);
-                dwCell = m_dwBrush;
-            }
+            m_dwBrush = MergeBrush(pCells[nIndex], dwBrush, dwWriteMask);
+            m_recorder.SetRunCell(seed.x, j, nIndex, m_dwBrush);
         }
-        m_pendingChange.AddCells(CRect(seed.x, nTop, seed.x + 1, nBottom));
+        m_recorder.AddChangedCells(CRect(seed.x, nTop, seed.x + 1, nBottom));
         for (const int i : {seed.x - 1, seed.x + 1}) {
             if (i < rectArea.left || i >= rectArea.right)
                 continue;
@@ -576,15 +542,14 @@ BOOL CTarvelDoc::PickFromMap(int nCol, int nRow) {
         UpdateAllViews(nullptr, change.AsHint());
         return TRUE;
     }
-    const BYTE nTile = m_nWorkMode == MODE_TILE1_TO_MAP    ? Tile1Of(dwCell)
-                       : m_nWorkMode == MODE_TILE2_TO_MAP  ? Tile2Of(dwCell)
-                       : m_nWorkMode == MODE_OBJECT_TO_MAP ? ObjectOf(dwCell)
-                                                           : 0;
-    if (nTile == 0 || m_nTileRows < 1 || nTile - 1 >= TileCellCount())
+    const std::optional<int> nShift = LayerShiftOf(m_nWorkMode);
+    const BYTE nTile = nShift ? CellByte(dwCell, *nShift) : 0;
+    if (nTile == 0 || Shape().nTileRows < 1 || nTile - 1 >= TileCellCount())
         return FALSE;
     const int nIndex = nTile - 1;
     const CSize pitch = PalettePitch();
-    PickTile(m_pTileView, CPoint(nIndex / m_nTileRows * pitch.cx, nIndex % m_nTileRows * pitch.cy));
+    PickTile(m_pTileView,
+             CPoint(nIndex / Shape().nTileRows * pitch.cx, nIndex % Shape().nTileRows * pitch.cy));
     // The palette's frame moves, also before the palette was ever clicked.
     CMapChange change;
     change.m_bSelectedTile = TRUE;
@@ -599,17 +564,9 @@ void CTarvelDoc::OnEraser() {
 }
 
 QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
-    const DWORD* pMapCellsBefore = m_pMapCells.get();
-    QStringList notices;
-    try {
-        notices = CMapData::OpenWorkFile(strWokPath);
-    } catch (...) {
-        // An Open that failed after the cells were read leaves a map the history is not for.
-        if (m_pMapCells.get() != pMapCellsBefore)
-            StartFreshHistory();
-        throw;
-    }
-    StartFreshHistory();
+    // An Open that failed after the cells were read leaves a map the history is not for.
+    QStringList notices =
+        ReplaceMap([&](CRawMapWriter& writer) { return writer.OpenWorkFile(strWokPath); });
     m_nSelCol = 0;
     m_nSelRow = 0;
     const struct {
@@ -639,13 +596,13 @@ void CTarvelDoc::SaveWorkFile(CString strName) {
 void CTarvelDoc::OnFileNew() {
     if (!SaveModified())
         return;
-    CFileDialog dialog(TRUE, {}, {}, CMapSetting::dwImageFlags, CMapSetting::strImageFilter);
-    if (dialog.DoModal() != IDOK)
+    const std::optional<CWorkFileDialogs::CChosenFile> tileset = CWorkFileDialogs::AskTileset();
+    if (!tileset)
         return;
     // A file that is no image leaves the palette empty; the settings are still asked for.
     m_imgTileset.Destroy();
-    m_imgTileset.Load(dialog.GetPathName());
-    m_strTilesetPath = dialog.GetFileName();
+    m_imgTileset.Load(tileset->strPath);
+    m_strTilesetPath = tileset->strFileName;
 
     // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
     // another tileset is a change to save.
@@ -656,20 +613,9 @@ void CTarvelDoc::OnFileNew() {
         return;
     }
 
-    // Both arrays before anything changes, so that a failed allocation leaves the old map
-    // whole and its dimensions matching its arrays.
-    CellArray pMapCells = AllocateCellArray(setting.m_nMapCols, setting.m_nMapRows);
-    CellArray pTileCells = AllocateCellArray(setting.m_nTileCols, setting.m_nTileRows);
-    m_nMapCols = setting.m_nMapCols;
-    m_nMapRows = setting.m_nMapRows;
-    m_nCellWidth = setting.m_nCellWidth;
-    m_nCellHeight = setting.m_nCellHeight;
-    m_nTileCols = setting.m_nTileCols;
-    m_nTileRows = setting.m_nTileRows;
+    // A failed allocation leaves the old map whole.
+    ReplaceMap([&](CRawMapWriter& writer) { writer.Reset(setting.m_shape); });
     m_clrTileKey = setting.m_clrTileKey;
-    m_pMapCells = std::move(pMapCells);
-    m_pTileCells = std::move(pTileCells);
-    StartFreshHistory();
 
     // A bare name, found in the folder the wallpaper was chosen from.
     m_imgWallpaper.Destroy();
@@ -695,11 +641,11 @@ void CTarvelDoc::RepaintMainWindow() {
 void CTarvelDoc::OnFileOpen() {
     if (!SaveModified())
         return;
-    CFileDialog dialog(TRUE, strWorkFileExt, strWorkFileName, dwWorkFileFlags, strWorkFileFilter);
-    if (dialog.DoModal() != IDOK)
+    const std::optional<CString> strPath = CWorkFileDialogs::AskWorkFileToOpen();
+    if (!strPath)
         return;
-    const QStringList notices = OpenWorkFile(dialog.GetPathName());
-    OpenSucceeded(dialog.GetPathName(), notices);
+    const QStringList notices = OpenWorkFile(*strPath);
+    OpenSucceeded(*strPath, notices);
 }
 
 void CTarvelDoc::OnFileSave() {
@@ -710,13 +656,10 @@ void CTarvelDoc::OnFileSave() {
 }
 
 BOOL CTarvelDoc::SaveWithDialog() {
-    // One mistyped name would otherwise replace another map's trio for good.
-    const CString strName =
-        GetPathName().isEmpty() ? strWorkFileName : QFileInfo(GetPathName()).fileName();
-    CWorkFileSaveDialog dialog(strWorkFileExt, strName, dwWorkFileFlags, strWorkFileFilter);
-    if (dialog.DoModal() != IDOK)
+    const std::optional<CString> strPath = CWorkFileDialogs::AskWorkFileToSave(GetPathName());
+    if (!strPath)
         return FALSE;
-    SaveAs(dialog.GetPathName());
+    SaveAs(*strPath);
     return TRUE;
 }
 

@@ -3,12 +3,11 @@
 #include "autosave.h"
 #include "cellblock.h"
 #include "document.h"
-#include "edithistory.h"
+#include "editrecorder.h"
 #include "mapchange.h"
+#include "mapclipboard.h"
 #include "mapdata.h"
 #include "wintypes.h"
-
-#include <QMetaObject>
 
 #include <array>
 #include <optional>
@@ -20,9 +19,9 @@ inline constexpr UINT ID_ERASER = 32786;
 inline constexpr UINT ID_EDIT_CANCEL = 32789;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
-// The editing state is public; the panes read and set it directly. Every change to the cells
-// and the tile table goes through the document's edits, which are recorded for Undo and
-// tell the views what changed (a CMapChange in the hint of UpdateAllViews).
+// The panes read the map and may not write it: every change to the cells and the tile table
+// goes through the document's edits and its one writer (CEditRecorder), which records it for
+// Undo; the views are told what changed (a CMapChange in the hint of UpdateAllViews).
 class CTarvelDoc : public CDocument, public CMapData {
 public:
     enum WorkMode : BYTE {
@@ -32,6 +31,10 @@ public:
         MODE_TILE2_TO_MAP = 4,
         MODE_OBJECT_TO_MAP = 5,
     };
+
+    // The byte of a cell word that work mode nMode edits on the map (the attribute in mode 2,
+    // Tile1, Tile2 and the object in modes 3, 4 and 5); none in mode 1 or an unknown mode.
+    static std::optional<int> LayerShiftOf(BYTE nMode);
 
     // The save name that makes SaveWorkFile ask for a file name (spelt as the editor
     // has always spelt it).
@@ -85,7 +88,10 @@ public:
     BOOL CanUndo() const;
     BOOL CanRedo() const;
     // Whether Undo can go all the way back to the map as New or Open left it.
-    BOOL UndoReachesTheOpenedMap() const { return m_history.ReachesItsStart(); }
+    BOOL UndoReachesTheOpenedMap() const { return m_recorder.History().ReachesItsStart(); }
+    // What Undo (Redo) would take back (put back) now, if anything.
+    std::optional<EditKind> UndoKind() const;
+    std::optional<EditKind> RedoKind() const;
     // The map as it is now is the one on disk: saved, opened or new. The changed flag
     // clears, and Undo or Redo back to this point clears it again. Every successful save,
     // Open and New calls it.
@@ -101,7 +107,7 @@ public:
     void StampCell(int nCol, int nRow);
 
     // How far apart the palette's tiles stand: the cell size and a gap of 2 pixels.
-    CSize PalettePitch() const { return CSize(m_nCellWidth + 2, m_nCellHeight + 2); }
+    CSize PalettePitch() const { return CSize(Shape().nCellWidth + 2, Shape().nCellHeight + 2); }
     // The tile under a palette point: tiles stand cell size + 2 pixels apart, and the gaps
     // right of and below a tile belong to it. FALSE for a point off the grid, left of or
     // above the palette included, and for a tile without a tile number (past the 255th).
@@ -132,8 +138,6 @@ public:
     void OnEditPaste();
     void OnUpdateNeedsSelection(CCmdUI* pCmdUI);
     void OnUpdateEditPaste(CCmdUI* pCmdUI);
-    // The cells on the system clipboard: our own type, or else its text form.
-    static std::optional<CCellBlock> ClipboardBlock();
 
     // A Shift+click of the map view: stamps with the single-tile brush, as a click would,
     // the 4-connected cells whose layer of the work mode (attribute in mode 2, Tile1, Tile2,
@@ -182,8 +186,17 @@ protected:
 private:
     DWORD SelectedTileEntry() const;
     // A map word of dwOld stamped with the tile-table entry dwEntry, as the work mode (2 to
-    // 5) merges them.
-    DWORD StampedWord(DWORD dwOld, DWORD dwEntry) const;
+    // 5) merges them: the brush (the entry, or the current attribute in mode 2) goes in
+    // through the bytes of the work mode's write mask.
+    DWORD StampedWord(DWORD dwOld, DWORD dwEntry) const {
+        return MergeBrush(dwOld, StampBrush(dwEntry), StampWriteMask());
+    }
+    DWORD StampBrush(DWORD dwEntry) const {
+        return m_nWorkMode == MODE_ATTR_TO_MAP ? MakeCellWord(0, 0, m_nCurAttr, 0) : dwEntry;
+    }
+    // The bytes a stamp writes: the mode's layer, and with Tile2 and the object the entry's
+    // attribute too; the whole word in Tile1 mode.
+    DWORD StampWriteMask() const;
     void StampBlock(int nCol, int nRow);
     void PlacePasteBlock(int nCol, int nRow);
     // Back to the normal brush; the map view's preview goes.
@@ -193,19 +206,16 @@ private:
     CCellBlock BlockOf(const CRect& rect) const;
     QImage PictureOf(const CRect& rect) const;
     // Empties every selected cell, as the eraser would in Tile1 mode: one undo step.
-    void ClearSelection();
-    // The one way cells and tile-table entries change: a word that differs is written and
-    // gathered into the pending change.
-    void SetMapCell(int nCol, int nRow, DWORD dwWord);
-    void SetTileEntry(int nEntry, DWORD dwWord);
+    void ClearSelection(EditKind kind);
     // Marks the map changed and tells the views what the pending change covers; outside
     // BeginEdit and EndEdit the change becomes an undo step.
     void NotifyChanges();
-    void AddOpenEditToHistory();
-    // Undo or Redo has put the words of a step in place.
-    void StepApplied(const CMapChange& change);
-    // A map whose arrays were replaced has a fresh history and no selection.
-    void StartFreshHistory();
+    // Undo or Redo has put the words of pStep in place (nothing when null): the views are
+    // told, the palette shows the last entry it changed and the status bar names it.
+    void StepApplied(const CMapEdit* pStep, const CMapChange& change, const CString& strDone);
+    // New and Open: the arrays are replaced through the raw writer, with a fresh history and
+    // no selection (also when replace throws once the cells were replaced).
+    template <class TReplace> auto ReplaceMap(TReplace replace);
     // A change that no undo step takes back.
     void MarkChangedOutsideHistory();
 
@@ -219,17 +229,11 @@ private:
     // and the notices of the open are shown.
     void OpenSucceeded(const CString& strWokPath, const QStringList& notices);
 
-    CMapChange m_pendingChange;
-    CMapEdit m_openEdit;
+    CEditRecorder m_recorder{*this};
     bool m_bEditOpen = false;
-    CEditHistory m_history;
     CAutosave m_autosave;
     // Every change counts, an undone one too; the autosave saves only when the count moved.
     int m_nChanges = 0;
     int m_nChangesAutosaved = 0;
-    // Whether the clipboard holds cells, asked again only once it changed: Paste's enabling
-    // asks at every idle pass, and each question may be a round trip to the program that
-    // owns the clipboard.
-    std::optional<BOOL> m_bClipboardHoldsCells;
-    QMetaObject::Connection m_clipboardWatch;
+    CMapClipboard m_clipboard;
 };

@@ -4,6 +4,7 @@
 #include "interchangeexception.h"
 #include "layercompositor.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "tileatlas.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
@@ -322,14 +323,13 @@ CTiledImport CDrawnConverter::Convert() {
     result.pMap = std::make_unique<CMapData>();
     CMapData& map = *result.pMap;
     const QSize grid = TileGrid(int(order.size()));
-    map.m_nCellWidth = tw;
-    map.m_nCellHeight = th;
-    map.m_nMapCols = m_tiled.nWidth;
-    map.m_nMapRows = m_tiled.nHeight;
-    map.m_nTileCols = grid.width();
-    map.m_nTileRows = grid.height();
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
-    map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
+    CRawMapWriter writer(map);
+    writer.Reset({.nMapCols = m_tiled.nWidth,
+                  .nMapRows = m_tiled.nHeight,
+                  .nTileCols = grid.width(),
+                  .nTileRows = grid.height(),
+                  .nCellWidth = tw,
+                  .nCellHeight = th});
 
     std::vector<BYTE> attributes(nCells, 0);
     for (const CTiledLayer* pLayer : plan.attributes)
@@ -356,13 +356,13 @@ CTiledImport CDrawnConverter::Convert() {
                 if (n)
                     ++attributeCounts[std::size_t(n)][attributes[i]];
             }
-            map.MapCell(x, y) = dwCell;
+            writer.MapCell(x, y) = dwCell;
         }
     for (std::size_t n = 1; n <= order.size(); ++n) {
         const auto& counts = attributeCounts[n];
         const int nAttr = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        map.m_pTileCells[n - 1] = WithCellByte(WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)),
-                                               shifts[firstRun[n - 1]], BYTE(n));
+        writer.TileCells()[n - 1] = WithCellByte(WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)),
+                                                 shifts[firstRun[n - 1]], BYTE(n));
     }
 
     const QImage image = atlas.Tileset(order, grid.width(), grid.height(), map.m_clrTileKey);

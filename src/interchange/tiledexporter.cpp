@@ -6,6 +6,7 @@
 #include "file.h"
 #include "interchangeexception.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "textsink.h"
 #include "tiledmapping.h"
 #include "workfilereader.h"
@@ -106,13 +107,13 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     plan.pMap = &map;
     const QString strWokFolder = wok.absolutePath();
     const QString strOutFolder = out.absolutePath();
-    const int cw = map.m_nCellWidth, ch = map.m_nCellHeight;
+    const int cw = map.Shape().nCellWidth, ch = map.Shape().nCellHeight;
 
-    if (qint64(map.m_nMapCols) * map.m_nMapRows > nMaxCells)
+    if (qint64(map.Shape().nMapCols) * map.Shape().nMapRows > nMaxCells)
         throw CInterchangeException(QStringLiteral("its map of %1 x %2 cells is larger than the "
                                                    "%3 cells a Tiled map may have here.")
-                                        .arg(map.m_nMapCols)
-                                        .arg(map.m_nMapRows)
+                                        .arg(map.Shape().nMapCols)
+                                        .arg(map.Shape().nMapRows)
                                         .arg(nMaxCells));
     if (cw > nMaxAttributeCell || ch > nMaxAttributeCell)
         throw CInterchangeException(
@@ -127,17 +128,17 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     // The tileset image, as Tiled will cut it.
     const QString strTilesetPath = ImagePath(strWokFolder, map.m_strTilesetPath, "tileset image");
     CImageRef tileset{RelativeSource(strOutFolder, strTilesetPath), {}};
-    plan.grid.nTileCols = map.m_nTileCols;
-    plan.grid.nTileRows = map.m_nTileRows;
+    plan.grid.nTileCols = map.Shape().nTileCols;
+    plan.grid.nTileRows = map.Shape().nTileRows;
     if (map.m_imgTileset.IsNull()) {
-        plan.grid.nImageCols = map.m_nTileCols;
-        plan.grid.nImageRows = map.m_nTileRows;
+        plan.grid.nImageCols = map.Shape().nTileCols;
+        plan.grid.nImageRows = map.Shape().nTileRows;
         plan.warnings << QStringLiteral("The tileset image %1 is missing or not an image; its "
                                         "tiles are numbered as if it held %2 x %3 tiles.")
                              .arg(map.m_strTilesetPath)
-                             .arg(map.m_nTileCols)
-                             .arg(map.m_nTileRows);
-        tileset.size = QSize(map.m_nTileCols * cw, map.m_nTileRows * ch);
+                             .arg(map.Shape().nTileCols)
+                             .arg(map.Shape().nTileRows);
+        tileset.size = QSize(map.Shape().nTileCols * cw, map.Shape().nTileRows * ch);
     } else {
         tileset.size = QSize(map.m_imgTileset.GetWidth(), map.m_imgTileset.GetHeight());
         plan.grid.nImageCols = tileset.size.width() / cw;
@@ -180,12 +181,12 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     opaque.image = tileset;
     opaque.nColumns = plan.grid.nImageCols;
     opaque.nTileCount = nImageTiles;
-    opaque.intProperties = {{szTileColsProperty, map.m_nTileCols},
-                            {szTileRowsProperty, map.m_nTileRows}};
+    opaque.intProperties = {{szTileColsProperty, map.Shape().nTileCols},
+                            {szTileRowsProperty, map.Shape().nTileRows}};
     std::map<int, DWORD> entries;
     int nLostEntries = 0;
     for (int i = 0; i < map.TileCellCount(); ++i) {
-        const DWORD dwEntry = map.m_pTileCells[std::size_t(i)];
+        const DWORD dwEntry = map.TileEntry(i);
         if (dwEntry == 0)
             continue;
         const int nId = plan.grid.TiledId(BYTE(i + 1));
@@ -248,7 +249,7 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
             continue;
         qint64 nPast = 0, nOutside = 0;
         for (int i = 0; i < map.MapCellCount(); ++i) {
-            const BYTE n = CellByte(map.m_pMapCells[std::size_t(i)], layer.nShift);
+            const BYTE n = CellByte(map.MapCells()[i], layer.nShift);
             if (n != 0 && layer.gidOf[n] == 0)
                 ++(n > nGridTiles ? nPast : nOutside);
         }
@@ -306,13 +307,13 @@ void WriteLayerData(CTextSink& out, const CExportPlan& plan, const CLayerOut& la
     for (std::size_t n = 0; n < text.size(); ++n)
         text[n] = std::to_string(layer.gidOf[n]) + ',';
     std::string row;
-    for (int y = 0; y < map.m_nMapRows; ++y) {
+    for (int y = 0; y < map.Shape().nMapRows; ++y) {
         row.clear();
-        for (int x = 0; x < map.m_nMapCols; ++x)
+        for (int x = 0; x < map.Shape().nMapCols; ++x)
             row += text[CellByte(map.MapCell(x, y), layer.nShift)];
         if (!row.empty())
             row.pop_back();
-        out << std::string_view(row) << (y + 1 < map.m_nMapRows ? pszRowEnd : pszLastRowEnd);
+        out << std::string_view(row) << (y + 1 < map.Shape().nMapRows ? pszRowEnd : pszLastRowEnd);
     }
 }
 
@@ -344,10 +345,10 @@ void WriteTmx(CTextSink& out, const CExportPlan& plan) {
     const CMapData& map = *plan.pMap;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
-        << map.m_nMapCols << "\" height=\"" << map.m_nMapRows << "\" tilewidth=\""
-        << map.m_nCellWidth << "\" tileheight=\"" << map.m_nCellHeight << "\" backgroundcolor=\""
-        << szBackgroundColor << "\" infinite=\"0\" nextlayerid=\"" << nNextLayerId
-        << "\" nextobjectid=\"1\">\n";
+        << map.Shape().nMapCols << "\" height=\"" << map.Shape().nMapRows << "\" tilewidth=\""
+        << map.Shape().nCellWidth << "\" tileheight=\"" << map.Shape().nCellHeight
+        << "\" backgroundcolor=\"" << szBackgroundColor << "\" infinite=\"0\" nextlayerid=\""
+        << nNextLayerId << "\" nextobjectid=\"1\">\n";
     out << " <properties>\n";
     WriteTmxProperty(out, "  ", szKeyColorProperty, "color",
                      QStringLiteral("#ff") + ColorHex(plan.clrKey));
@@ -357,9 +358,9 @@ void WriteTmx(CTextSink& out, const CExportPlan& plan) {
     for (const CTilesetOut& tileset : plan.tilesets) {
         out << " <tileset firstgid=\"" << tileset.nFirstGid << "\" name=\"";
         out.XmlAttribute(tileset.strName);
-        out << "\" tilewidth=\"" << map.m_nCellWidth << "\" tileheight=\"" << map.m_nCellHeight
-            << "\" tilecount=\"" << tileset.nTileCount << "\" columns=\"" << tileset.nColumns
-            << "\">\n";
+        out << "\" tilewidth=\"" << map.Shape().nCellWidth << "\" tileheight=\""
+            << map.Shape().nCellHeight << "\" tilecount=\"" << tileset.nTileCount << "\" columns=\""
+            << tileset.nColumns << "\">\n";
         if (!tileset.intProperties.empty()) {
             out << "  <properties>\n";
             for (const auto& [strName, n] : tileset.intProperties)
@@ -387,7 +388,7 @@ void WriteTmx(CTextSink& out, const CExportPlan& plan) {
     int nId = nFirstTileLayerId;
     for (const CLayerOut& layer : plan.layers) {
         out << " <layer id=\"" << nId++ << "\" name=\"" << layer.pszName << "\" width=\""
-            << map.m_nMapCols << "\" height=\"" << map.m_nMapRows << '"';
+            << map.Shape().nMapCols << "\" height=\"" << map.Shape().nMapRows << '"';
         if (!layer.bVisible)
             out << " visible=\"0\"";
         out << ">\n  <data encoding=\"csv\">\n";
@@ -415,7 +416,7 @@ void WriteJsonProperty(CTextSink& out, const char* pszIndent, const QString& str
 void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     const CMapData& map = *plan.pMap;
     out << "{\"backgroundcolor\":\"" << szBackgroundColor
-        << "\",\n\"compressionlevel\":-1,\n\"height\":" << map.m_nMapRows
+        << "\",\n\"compressionlevel\":-1,\n\"height\":" << map.Shape().nMapRows
         << ",\n\"infinite\":false,\n\"layers\":[\n";
 
     out << " {\"id\":" << nWallpaperLayerId << ",\"image\":\"";
@@ -431,9 +432,9 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     for (const CLayerOut& layer : plan.layers) {
         out << ",\n {\"data\":[\n";
         WriteLayerData(out, plan, layer, ",\n", "\n");
-        out << " ],\n  \"height\":" << map.m_nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
+        out << " ],\n  \"height\":" << map.Shape().nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
             << layer.pszName << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
-            << (layer.bVisible ? "true" : "false") << ",\"width\":" << map.m_nMapCols
+            << (layer.bVisible ? "true" : "false") << ",\"width\":" << map.Shape().nMapCols
             << ",\"x\":0,\"y\":0}";
     }
     out << "],\n\"nextlayerid\":" << nNextLayerId << ",\n\"nextobjectid\":1,\n"
@@ -442,7 +443,7 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
                       QStringLiteral("#ff") + ColorHex(plan.clrKey), true);
     out << ",\n";
     WriteJsonProperty(out, " ", szSourceProperty, "string", plan.strSource, true);
-    out << "],\n\"renderorder\":\"right-down\",\n\"tileheight\":" << map.m_nCellHeight
+    out << "],\n\"renderorder\":\"right-down\",\n\"tileheight\":" << map.Shape().nCellHeight
         << ",\n\"tilesets\":[";
 
     bool bFirstTileset = true;
@@ -466,7 +467,7 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
             out << "],";
         }
         out << "\"spacing\":0,\"tilecount\":" << tileset.nTileCount
-            << ",\"tileheight\":" << map.m_nCellHeight << ',';
+            << ",\"tileheight\":" << map.Shape().nCellHeight << ',';
         if (!tileset.tiles.empty()) {
             out << "\"tiles\":[";
             const char* pszTileSep = "\n  ";
@@ -488,13 +489,14 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
             }
             out << "],";
         }
-        out << "\"tilewidth\":" << map.m_nCellWidth;
+        out << "\"tilewidth\":" << map.Shape().nCellWidth;
         if (tileset.bKeyed)
             out << ",\"transparentcolor\":\"#" << ColorHex(plan.clrKey).toStdString() << '"';
         out << '}';
     }
-    out << "],\n\"tilewidth\":" << map.m_nCellWidth
-        << ",\n\"type\":\"map\",\n\"version\":\"1.8\",\n\"width\":" << map.m_nMapCols << "\n}\n";
+    out << "],\n\"tilewidth\":" << map.Shape().nCellWidth
+        << ",\n\"type\":\"map\",\n\"version\":\"1.8\",\n\"width\":" << map.Shape().nMapCols
+        << "\n}\n";
 }
 
 Format FormatOf(const QString& strOutPath) {
@@ -512,7 +514,7 @@ Format FormatOf(const QString& strOutPath) {
 QStringList CTiledExporter::Export(const CString& strWokPath, const CString& strOutPath) {
     FormatOf(strOutPath);
     CMapData map;
-    map.OpenWorkFile(CCurrentFolder::Resolve(strWokPath));
+    CRawMapWriter(map).OpenWorkFile(CCurrentFolder::Resolve(strWokPath));
     return Write(map, strWokPath, strOutPath);
 }
 
@@ -531,7 +533,8 @@ QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath
         CFile file;
         file.Open(out.fileName(), CFile::modeWrite, out.absolutePath());
 
-        const QImage imgAttributes = DrawAttributeTileset(map.m_nCellWidth, map.m_nCellHeight);
+        const QImage imgAttributes =
+            DrawAttributeTileset(map.Shape().nCellWidth, map.Shape().nCellHeight);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

@@ -6,6 +6,7 @@
 #include "importimages.h"
 #include "interchangeexception.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
 #include "workfilewriter.h"
@@ -324,10 +325,10 @@ void CConverter::DecodeLayer(const CTiledLayer* pLayer, int nShift, CMapData& ma
     constexpr DWORD nTableSize = 1 << 16;
     std::vector<short> converted(nTableSize, -1);
     const DWORD* pGid = pLayer->gids.data();
-    DWORD* pCells = map.m_pMapCells.get();
-    const int nRows = map.m_nMapRows;
+    DWORD* pCells = CRawMapWriter(map).MapCells();
+    const int nRows = map.Shape().nMapRows;
     for (int y = 0; y < nRows; ++y) {
-        for (int x = 0; x < map.m_nMapCols; ++x, ++pGid) {
+        for (int x = 0; x < map.Shape().nMapCols; ++x, ++pGid) {
             const DWORD dwGid = *pGid;
             if (dwGid == 0)
                 continue;
@@ -392,7 +393,7 @@ void CConverter::ReadTileTable(CMapData& map) {
         }
     }
     for (const auto& [n, entry] : entries)
-        map.m_pTileCells[std::size_t(n - 1)] = entry.first;
+        CRawMapWriter(map).TileEntry(n - 1) = entry.first;
 }
 
 void CConverter::ReadKeyColor(CMapData& map) {
@@ -461,14 +462,12 @@ CTiledImport CConverter::Convert() {
 
     m_result.pMap = std::make_unique<CMapData>();
     CMapData& map = *m_result.pMap;
-    map.m_nCellWidth = m_tiled.nTileWidth;
-    map.m_nCellHeight = m_tiled.nTileHeight;
-    map.m_nMapCols = m_tiled.nWidth;
-    map.m_nMapRows = m_tiled.nHeight;
-    map.m_nTileCols = m_grid.nTileCols;
-    map.m_nTileRows = m_grid.nTileRows;
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
-    map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
+    CRawMapWriter(map).Reset({.nMapCols = m_tiled.nWidth,
+                              .nMapRows = m_tiled.nHeight,
+                              .nTileCols = m_grid.nTileCols,
+                              .nTileRows = m_grid.nTileRows,
+                              .nCellWidth = m_tiled.nTileWidth,
+                              .nCellHeight = m_tiled.nTileHeight});
 
     const auto layer = [&](const char* pszName) -> const CTiledLayer* {
         const auto it = m_layers.find(pszName);

@@ -32,6 +32,12 @@ constexpr DWORD WithCellByte(DWORD dwWord, int nShift, BYTE n) {
     return (dwWord & ~(DWORD(0xFF) << nShift)) | (DWORD(n) << nShift);
 }
 
+// dwOld with the bytes that dwWriteMask covers taken from dwBrush: how a brush goes into a
+// cell, whatever decides which of its bytes it may write.
+constexpr DWORD MergeBrush(DWORD dwOld, DWORD dwBrush, DWORD dwWriteMask) {
+    return (dwOld & ~dwWriteMask) | (dwBrush & dwWriteMask);
+}
+
 constexpr DWORD MakeCellWord(BYTE nTile1, BYTE nTile2, BYTE nAttr, BYTE nObject) {
     return DWORD(nTile1) << TILE1_SHIFT | DWORD(nTile2) << TILE2_SHIFT |
            DWORD(nAttr) << ATTR_SHIFT | DWORD(nObject) << OBJECT_SHIFT;

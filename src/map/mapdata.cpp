@@ -1,7 +1,6 @@
 #include "mapdata.h"
 
 #include "currentfolder.h"
-#include "workfilereader.h"
 #include "workfilewriter.h"
 
 #include <QFileInfo>
@@ -10,59 +9,22 @@
 #include <limits>
 
 CMapData::CMapData()
-    : m_pMapCells(AllocateCellArray(m_nMapCols, m_nMapRows)),
-      m_pTileCells(AllocateCellArray(m_nTileCols, m_nTileRows)) {}
+    : m_pMapCells(AllocateCellArray(m_shape.nMapCols, m_shape.nMapRows)),
+      m_pTileCells(AllocateCellArray(m_shape.nTileCols, m_shape.nTileRows)) {}
 
 CRect CMapData::TileRect(BYTE nTile) const {
-    if (nTile == 0 || m_nTileRows <= 0 || nTile > TileCellCount())
+    const int nTileRows = m_shape.nTileRows;
+    const int nCellWidth = m_shape.nCellWidth;
+    const int nCellHeight = m_shape.nCellHeight;
+    if (nTile == 0 || nTileRows <= 0 || nTile > TileCellCount())
         return {};
     const int nIndex = nTile - 1;
     // Cells can be so wide that a far tile column lies past the pixel range.
-    const std::int64_t nRight = std::int64_t(nIndex / m_nTileRows + 1) * m_nCellWidth;
-    const std::int64_t nBottom = std::int64_t(nIndex % m_nTileRows + 1) * m_nCellHeight;
+    const std::int64_t nRight = std::int64_t(nIndex / nTileRows + 1) * nCellWidth;
+    const std::int64_t nBottom = std::int64_t(nIndex % nTileRows + 1) * nCellHeight;
     if (nRight > std::numeric_limits<int>::max() || nBottom > std::numeric_limits<int>::max())
         return {};
-    return CRect(int(nRight) - m_nCellWidth, int(nBottom) - m_nCellHeight, int(nRight),
-                 int(nBottom));
-}
-
-QStringList CMapData::OpenWorkFile(const CString& strWokPath) {
-    CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
-
-    const CWorkFileHeader& header = contents.header;
-    m_strTilesetPath = header.strTilesetPath;
-    m_nTileCols = header.nTileCols;
-    m_nTileRows = header.nTileRows;
-    m_nCellWidth = header.nCellWidth;
-    m_nCellHeight = header.nCellHeight;
-    m_nMapCols = header.nMapCols;
-    m_nMapRows = header.nMapRows;
-    m_strWallpaperPath = header.strWallpaperPath;
-    m_nWallpaperAlpha = header.nWallpaperAlpha;
-    m_clrTileKey = header.clrTileKey;
-    m_pMapCells = std::move(contents.pMapCells);
-    m_pTileCells = std::move(contents.pTileCells);
-
-    try {
-        CWorkFileReader::ReadTileTable(strWokPath, m_pTileCells.get(), TileCellCount());
-    } catch (...) {
-        // The images stay the previous map's, under this map's names: a save elsewhere must
-        // not copy them along as this map's tileset and wallpaper.
-        m_imgTileset.ForgetFileBytes();
-        m_imgWallpaper.ForgetFileBytes();
-        throw;
-    }
-
-    const CString strFolder = QFileInfo(strWokPath).absolutePath();
-    const auto reload = [&](CImage& image, const CString& strName) {
-        image.Destroy();
-        const CString strPath = CWorkFileReader::ResolveStoredName(strFolder, strName);
-        if (!strPath.isEmpty())
-            image.Load(strPath);
-    };
-    reload(m_imgTileset, m_strTilesetPath);
-    reload(m_imgWallpaper, m_strWallpaperPath);
-    return contents.notices;
+    return CRect(int(nRight) - nCellWidth, int(nBottom) - nCellHeight, int(nRight), int(nBottom));
 }
 
 QStringList CMapData::SaveWorkFileAs(const CString& strWokPath) const {

@@ -3,13 +3,15 @@
 #include "cellarray.h"
 #include "cellword.h"
 #include "image.h"
+#include "mapshape.h"
 #include "wintypes.h"
 
 #include <QStringList>
 
-// A map without the editor around it: its dimensions, cell words, tile table and images.
-// The document builds on it; the work files and the drawing take it. The fields are public
-// and keep their names, so the panes read them through the document as they are.
+// A map without the editor around it: its shape, cell words, tile table and images. The
+// document builds on it; the work files and the drawing take it. The shape, the cells and
+// the tile table are read here and written only through a CRawMapWriter, which a document
+// does not accept: a document's cells change through its recorded edits alone.
 class CMapData {
 public:
     CMapData();
@@ -22,51 +24,45 @@ public:
     COLORREF m_clrTileKey = RGB(255, 0, 255);
     CString m_strTilesetPath;
     CString m_strWallpaperPath;
-    int m_nCellWidth = 16;
-    int m_nCellHeight = 16;
-    int m_nMapCols = 30;
-    int m_nMapRows = 30;
-    int m_nTileCols = 10;
-    int m_nTileRows = 10;
-    CellArray m_pMapCells;
-    CellArray m_pTileCells;
 
-    int MapCellCount() const { return m_nMapCols * m_nMapRows; }
-    int TileCellCount() const { return m_nTileCols * m_nTileRows; }
+    const CMapShape& Shape() const { return m_shape; }
+    int MapCellCount() const { return m_shape.MapCellCount(); }
+    int TileCellCount() const { return m_shape.TileCellCount(); }
+    // The cell words, column by column, and the tile table's entries.
+    const DWORD* MapCells() const { return m_pMapCells.get(); }
+    const DWORD* TileCells() const { return m_pTileCells.get(); }
+    DWORD TileEntry(int nEntry) const { return m_pTileCells[std::size_t(nEntry)]; }
 
     bool IsMapCell(int nCol, int nRow) const {
-        return nCol >= 0 && nRow >= 0 && nCol < m_nMapCols && nRow < m_nMapRows;
-    }
-    DWORD& MapCell(int nCol, int nRow) {
-        return m_pMapCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_nMapRows))];
+        return nCol >= 0 && nRow >= 0 && nCol < m_shape.nMapCols && nRow < m_shape.nMapRows;
     }
     DWORD MapCell(int nCol, int nRow) const {
-        return m_pMapCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_nMapRows))];
+        return m_pMapCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_shape.nMapRows))];
     }
     // The cell's rectangle in map pixels.
     CRect CellRect(int nCol, int nRow) const {
-        return CRect(CPoint(nCol * m_nCellWidth, nRow * m_nCellHeight),
-                     CSize(m_nCellWidth, m_nCellHeight));
+        return CRect(CPoint(nCol * m_shape.nCellWidth, nRow * m_shape.nCellHeight),
+                     CSize(m_shape.nCellWidth, m_shape.nCellHeight));
     }
     // The map's size in pixels.
     CSize MapPixelSize() const {
-        return CSize(m_nMapCols * m_nCellWidth, m_nMapRows * m_nCellHeight);
+        return CSize(m_shape.nMapCols * m_shape.nCellWidth, m_shape.nMapRows * m_shape.nCellHeight);
     }
     // The tileset rectangle of tile number nTile (1..255; tileset index nTile - 1, counted
     // column by column), or an empty rectangle for 0, a number past the tile grid, a grid
     // without rows or a rectangle past the pixel range.
     CRect TileRect(BYTE nTile) const;
 
-    // Reads the work file strWokPath (a .wok file; its .map and .tile files and images are
-    // found in its folder). Throws CException on failure. Until the .map file is read the
-    // map stays as it was; a .tile file that cannot be opened leaves the new header and
-    // cells in place with a zero tile table and the previous images (which a save then
-    // copies nowhere), and throws. Returns what the user should know of the map that
-    // opened (see CWorkFileContents::notices).
-    QStringList OpenWorkFile(const CString& strWokPath);
     // Saves the trio as strWokPath (any extension; a bare name is in the current folder);
     // the .map and .tile files take its title, and the images go along where the folder
     // lacks them. Throws CException, leaving the old trio whole; returns what the user
     // should know of the saved work file (see CWorkFileWriter::Write).
     QStringList SaveWorkFileAs(const CString& strWokPath) const;
+
+private:
+    friend class CRawMapWriter;
+
+    CMapShape m_shape;
+    CellArray m_pMapCells;
+    CellArray m_pTileCells;
 };

@@ -50,7 +50,7 @@ struct CellWords {
 };
 
 CellWords MapWords(const CMapData& map) {
-    return {map.m_pMapCells.get(), CRect(0, 0, map.m_nMapCols, map.m_nMapRows)};
+    return {map.MapCells(), CRect(0, 0, map.Shape().nMapCols, map.Shape().nMapRows)};
 }
 
 CRect Union(const CRect& a, const CRect& b) {
@@ -66,7 +66,7 @@ bool DrawsNumbers(int nOverlayMode) {
 // cell, and with numbers what they may touch (a number can spill over the cells right of
 // and below its own).
 CRect CellReach(CDC& dc, const CMapData& map, int nOverlayMode) {
-    const CRect reach(0, 0, map.m_nCellWidth, map.m_nCellHeight);
+    const CRect reach(0, 0, map.Shape().nCellWidth, map.Shape().nCellHeight);
     return DrawsNumbers(nOverlayMode) ? Union(reach, CMapDrawing::NumberBounds(dc)) : reach;
 }
 
@@ -147,15 +147,17 @@ void DrawCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow, in
 
 void DrawGrid(CDC& dc, const CMapData& map, const CRect& rect) {
     const CSize size = map.MapPixelSize();
-    const Span cols = LinesIn(rect.left, rect.right, map.m_nCellWidth, map.m_nMapCols + 1);
+    const Span cols =
+        LinesIn(rect.left, rect.right, map.Shape().nCellWidth, map.Shape().nMapCols + 1);
     for (int i = cols.nFirst; i < cols.nEnd; ++i) {
-        dc.MoveTo(i * map.m_nCellWidth, 0);
-        dc.LineTo(i * map.m_nCellWidth, size.cy);
+        dc.MoveTo(i * map.Shape().nCellWidth, 0);
+        dc.LineTo(i * map.Shape().nCellWidth, size.cy);
     }
-    const Span rows = LinesIn(rect.top, rect.bottom, map.m_nCellHeight, map.m_nMapRows + 1);
+    const Span rows =
+        LinesIn(rect.top, rect.bottom, map.Shape().nCellHeight, map.Shape().nMapRows + 1);
     for (int j = rows.nFirst; j < rows.nEnd; ++j) {
-        dc.MoveTo(0, j * map.m_nCellHeight);
-        dc.LineTo(size.cx, j * map.m_nCellHeight);
+        dc.MoveTo(0, j * map.Shape().nCellHeight);
+        dc.LineTo(size.cx, j * map.Shape().nCellHeight);
     }
 }
 
@@ -260,9 +262,9 @@ void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, const 
         sources[std::size_t(nTile)] = TileSource(map, BYTE(nTile));
 
     const std::vector<CellSpan> xs =
-        VisibleSpans(cols, map.m_nCellWidth, rect.left, rect.right, zoom);
+        VisibleSpans(cols, map.Shape().nCellWidth, rect.left, rect.right, zoom);
     const std::vector<CellSpan> ys =
-        VisibleSpans(rows, map.m_nCellHeight, rect.top, rect.bottom, zoom);
+        VisibleSpans(rows, map.Shape().nCellHeight, rect.top, rect.bottom, zoom);
     uchar* pBuffer = buffer.bits();
     const qsizetype nBufferLine = buffer.bytesPerLine();
     // Column by column, as the cell words lie in memory.
@@ -343,9 +345,9 @@ void DrawZoomedGrid(CDC& dc, const CMapData& map, const CRect& rect, const CMapZ
                 draw(int(n));
         }
     };
-    lines(map.m_nCellWidth, map.m_nMapCols, rect.left, rect.right,
+    lines(map.Shape().nCellWidth, map.Shape().nMapCols, rect.left, rect.right,
           [&](int x) { dc.FillSolidRect(CRect(x, 0, x + 1, device.cy), RGB(0, 0, 0)); });
-    lines(map.m_nCellHeight, map.m_nMapRows, rect.top, rect.bottom,
+    lines(map.Shape().nCellHeight, map.Shape().nMapRows, rect.top, rect.bottom,
           [&](int y) { dc.FillSolidRect(CRect(0, y, device.cx, y + 1), RGB(0, 0, 0)); });
 }
 
@@ -381,12 +383,13 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
     dc.IntersectClipRect(rectExposed);
     DrawWallpaper(dc, map);
 
-    if (map.m_nCellWidth > 0 && map.m_nCellHeight > 0) {
+    if (map.Shape().nCellWidth > 0 && map.Shape().nCellHeight > 0) {
         const CRect reach = CellReach(dc, map, nOverlayMode);
-        const Span cols = CellsReaching(rectExposed.left, rectExposed.right, map.m_nCellWidth,
-                                        map.m_nMapCols, reach.left, reach.right);
-        const Span rows = CellsReaching(rectExposed.top, rectExposed.bottom, map.m_nCellHeight,
-                                        map.m_nMapRows, reach.top, reach.bottom);
+        const Span cols = CellsReaching(rectExposed.left, rectExposed.right, map.Shape().nCellWidth,
+                                        map.Shape().nMapCols, reach.left, reach.right);
+        const Span rows =
+            CellsReaching(rectExposed.top, rectExposed.bottom, map.Shape().nCellHeight,
+                          map.Shape().nMapRows, reach.top, reach.bottom);
         dc.SetBkMode(TRANSPARENT);
         for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
             for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
@@ -413,22 +416,22 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
     dc.IntersectClipRect(rectExposed);
     DrawZoomedWallpaper(dc, map, zoom);
 
-    const int w = map.m_nCellWidth;
-    const int h = map.m_nCellHeight;
+    const int w = map.Shape().nCellWidth;
+    const int h = map.Shape().nCellHeight;
     if (w > 0 && h > 0) {
         const CRect& rect = rectExposed;
-        const Span cols = CellsShown(rect.left, rect.right, w, map.m_nMapCols, zoom);
-        const Span rows = CellsShown(rect.top, rect.bottom, h, map.m_nMapRows, zoom);
+        const Span cols = CellsShown(rect.left, rect.right, w, map.Shape().nMapCols, zoom);
+        const Span rows = CellsShown(rect.top, rect.bottom, h, map.Shape().nMapRows, zoom);
         // The cells whose numbers, at their corners, may reach the area.
         Span numberCols, numberRows;
         if (DrawsNumbers(nOverlayMode)) {
             const CRect bounds = NumberBounds(dc);
             numberCols =
                 CellsShown(std::int64_t(rect.left) - bounds.right + 1,
-                           std::int64_t(rect.right) - bounds.left, w, map.m_nMapCols, zoom);
+                           std::int64_t(rect.right) - bounds.left, w, map.Shape().nMapCols, zoom);
             numberRows =
                 CellsShown(std::int64_t(rect.top) - bounds.bottom + 1,
-                           std::int64_t(rect.bottom) - bounds.top, h, map.m_nMapRows, zoom);
+                           std::int64_t(rect.bottom) - bounds.top, h, map.Shape().nMapRows, zoom);
         }
         dc.SetBkMode(TRANSPARENT);
         if (zoom.Out() > 1) {
@@ -463,16 +466,16 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
 void CMapDrawing::DrawBlock(CDC& dc, const CMapData& map, const CRect& rectCells,
                             std::span<const DWORD> words, const CRect& rectExposed,
                             CMapZoom& zoom) {
-    const int w = map.m_nCellWidth;
-    const int h = map.m_nCellHeight;
+    const int w = map.Shape().nCellWidth;
+    const int h = map.Shape().nCellHeight;
     if (w <= 0 || h <= 0 || rectExposed.IsRectEmpty())
         return;
     const CellWords block{words.data(), rectCells};
     const Span cols =
-        Within(CellsShown(rectExposed.left, rectExposed.right, w, map.m_nMapCols, zoom),
+        Within(CellsShown(rectExposed.left, rectExposed.right, w, map.Shape().nMapCols, zoom),
                rectCells.left, rectCells.right);
     const Span rows =
-        Within(CellsShown(rectExposed.top, rectExposed.bottom, h, map.m_nMapRows, zoom),
+        Within(CellsShown(rectExposed.top, rectExposed.bottom, h, map.Shape().nMapRows, zoom),
                rectCells.top, rectCells.bottom);
     if (cols.nFirst >= cols.nEnd || rows.nFirst >= rows.nEnd)
         return;

@@ -1,10 +1,6 @@
 #include "workfileheader.h"
 
 #include "archive.h"
-#include "cellarray.h"
-
-#include <cstdint>
-#include <limits>
 
 void CWorkFileHeader::Read(CArchive& ar) {
     ar >> strTilesetPath >> nTileCols >> nTileRows >> nCellWidth >> nCellHeight >> nMapCols >>
@@ -17,44 +13,7 @@ void CWorkFileHeader::Write(CArchive& ar) const {
 }
 
 CString CWorkFileHeader::Problem(const CString& strWokName) const {
-    const auto refuse = [&](const QString& why) {
-        return QStringLiteral("%1 cannot be opened: %2").arg(strWokName, why);
-    };
-    if (nCellWidth < 1)
-        return refuse(QStringLiteral("its cell width %1 is below 1.").arg(nCellWidth));
-    if (nCellHeight < 1)
-        return refuse(QStringLiteral("its cell height %1 is below 1.").arg(nCellHeight));
-    const struct {
-        int nValue;
-        const char* pszName;
-    } counts[] = {{nTileCols, "tileset column"},
-                  {nTileRows, "tileset row"},
-                  {nMapCols, "map column"},
-                  {nMapRows, "map row"}};
-    for (const auto& count : counts) {
-        if (count.nValue < 0)
-            return refuse(QStringLiteral("its %1 count %2 is negative.")
-                              .arg(QLatin1String(count.pszName))
-                              .arg(count.nValue));
-    }
-    const std::int64_t nTiles = std::int64_t(nTileCols) * nTileRows;
-    if (nTiles > 255)
-        return refuse(QStringLiteral("its tileset has %1 tiles (%2 x %3); at most 255 are allowed.")
-                          .arg(nTiles)
-                          .arg(nTileCols)
-                          .arg(nTileRows));
-    constexpr std::int64_t nMaxPixels = std::numeric_limits<int>::max();
-    if (std::int64_t(nMapCols) * nCellWidth > nMaxPixels ||
-        std::int64_t(nMapRows) * nCellHeight > nMaxPixels)
-        return refuse(
-            QStringLiteral("its map of %1 x %2 cells of %3 x %4 pixels is too large to draw.")
-                .arg(nMapCols)
-                .arg(nMapRows)
-                .arg(nCellWidth)
-                .arg(nCellHeight));
-    if (!IsAllocatableCellCount(nMapCols, nMapRows))
-        return refuse(QStringLiteral("its map of %1 x %2 cells is too large to hold in memory.")
-                          .arg(nMapCols)
-                          .arg(nMapRows));
-    return {};
+    const CString strWhy = CMapShape::Problem();
+    return strWhy.isEmpty() ? CString()
+                            : QStringLiteral("%1 cannot be opened: %2").arg(strWokName, strWhy);
 }

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "mapshape.h"
 #include "wintypes.h"
 
 class CArchive;
 
-// The fields of a .wok file, in file order.
-struct CWorkFileHeader {
+// The fields of a .wok file: the tileset's name, the map's shape (stored as tileset columns
+// and rows, cell width and height, map columns and rows), the .map file's name, the
+// wallpaper's name and alpha and the key colour.
+struct CWorkFileHeader : CMapShape {
+    CWorkFileHeader() : CMapShape{0, 0, 0, 0, 0, 0} {}
+
     CString strTilesetPath;
-    int nTileCols = 0;
-    int nTileRows = 0;
-    int nCellWidth = 0;
-    int nCellHeight = 0;
-    int nMapCols = 0;
-    int nMapRows = 0;
     CString strMapFile;
     CString strWallpaperPath;
     int nWallpaperAlpha = 0;

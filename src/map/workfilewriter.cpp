@@ -87,22 +87,18 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
         tilesetFile.Write(tilesetBytes.constData(), std::size_t(tilesetBytes.size()));
     }
 
-    const CWorkFileHeader header{.strTilesetPath = map.m_strTilesetPath,
-                                 .nTileCols = map.m_nTileCols,
-                                 .nTileRows = map.m_nTileRows,
-                                 .nCellWidth = map.m_nCellWidth,
-                                 .nCellHeight = map.m_nCellHeight,
-                                 .nMapCols = map.m_nMapCols,
-                                 .nMapRows = map.m_nMapRows,
-                                 .strMapFile = strMapName,
-                                 .strWallpaperPath = map.m_strWallpaperPath,
-                                 .nWallpaperAlpha = map.m_nWallpaperAlpha,
-                                 .clrTileKey = map.m_clrTileKey};
+    CWorkFileHeader header;
+    static_cast<CMapShape&>(header) = map.Shape();
+    header.strTilesetPath = map.m_strTilesetPath;
+    header.strMapFile = strMapName;
+    header.strWallpaperPath = map.m_strWallpaperPath;
+    header.nWallpaperAlpha = map.m_nWallpaperAlpha;
+    header.clrTileKey = map.m_clrTileKey;
     CArchive ar(&wokFile, CArchive::store);
     header.Write(ar);
     ar.Close();
-    WriteCellWords(mapFile, map.m_pMapCells.get(), map.MapCellCount());
-    WriteCellWords(tileFile, map.m_pTileCells.get(), map.TileCellCount());
+    WriteCellWords(mapFile, map.MapCells(), map.MapCellCount());
+    WriteCellWords(tileFile, map.TileCells(), map.TileCellCount());
 
     const CString strWok = ReadableFileName(strWokName);
     QStringList notices;

@@ -2,14 +2,19 @@
 
 #include "dc.h"
 #include "framewnd.h"
+#include "selectionframe.h"
 #include "statusbar.h"
 #include "tarveldoc.h"
+#include "toolbox.h"
 #include "winapp.h"
+
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -19,9 +24,6 @@ int FloorDiv(int n, int nDivisor) {
 }
 
 const CString strUnknownCell = QStringLiteral("알 수 없음");
-const CString strNoTileToPick = QStringLiteral("No tile of the tileset in this cell.");
-// How far a right-button press must move to select rather than to clear the selection.
-constexpr int nDragDistance = 4;
 
 } // namespace
 
@@ -37,15 +39,20 @@ const CCommandMap* CTarvelView::GetCommandMap() const {
     return &map;
 }
 
+CTarvelView::CTarvelView() = default;
+CTarvelView::~CTarvelView() = default;
+
 int CTarvelView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CScrollView::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_pDoc = static_cast<CTarvelDoc*>(GetDocument());
+    if (m_pDoc != nullptr)
+        m_pTools = std::make_unique<CToolBox>(*m_pDoc, *this);
     return 0;
 }
 
 void CTarvelView::OnDestroy() {
-    EndStroke();
+    ReleaseTool(MK_LBUTTON, std::nullopt);
     CScrollView::OnDestroy();
 }
 
@@ -57,55 +64,10 @@ void CTarvelView::OnDraw(CDC* pDC) {
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
     CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
-    DrawPastePreview(pDC, rectExposed);
+    if (m_pTools)
+        m_pTools->Brush().DrawPreview(*pDC, rectExposed, m_zoom);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
-        DrawSelectionFrame(pDC, PixelsOf(m_pDoc->m_rectSelection));
-}
-
-CRect CTarvelView::PixelsOf(const CRect& rectCells) const {
-    const std::int64_t w = m_pDoc->m_nCellWidth;
-    const std::int64_t h = m_pDoc->m_nCellHeight;
-    const auto device = [this](std::int64_t nMap) {
-        return int(std::clamp<long long>(m_zoom.ToDevice(nMap), INT_MIN / 2, INT_MAX / 2));
-    };
-    return CRect(device(rectCells.left * w), device(rectCells.top * h), device(rectCells.right * w),
-                 device(rectCells.bottom * h));
-}
-
-void CTarvelView::DrawSelectionFrame(CDC* pDC, const CRect& rect) const {
-    // White beneath black dashes reads on any tile.
-    pDC->SaveDC();
-    CPen penWhite(PS_SOLID, 1, RGB(255, 255, 255));
-    CPen penDashes(PS_DASH, 1, RGB(0, 0, 0));
-    pDC->SelectStockObject(NULL_BRUSH);
-    pDC->SelectObject(&penWhite);
-    pDC->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
-    pDC->SelectObject(&penDashes);
-    pDC->MoveTo(rect.left, rect.top);
-    pDC->LineTo(rect.right, rect.top);
-    pDC->MoveTo(rect.right - 1, rect.top);
-    pDC->LineTo(rect.right - 1, rect.bottom);
-    pDC->MoveTo(rect.left, rect.bottom - 1);
-    pDC->LineTo(rect.right, rect.bottom - 1);
-    pDC->MoveTo(rect.left, rect.top);
-    pDC->LineTo(rect.left, rect.bottom);
-    pDC->RestoreDC(-1);
-}
-
-CRect CTarvelView::PastePreviewCells() const {
-    if (!m_pDoc->m_pasteBlock || !m_pasteCell)
-        return {};
-    return CRect(*m_pasteCell, CSize(m_pDoc->m_pasteBlock->m_nCols, m_pDoc->m_pasteBlock->m_nRows));
-}
-
-void CTarvelView::DrawPastePreview(CDC* pDC, const CRect& rectExposed) {
-    // What would land: the block's tiles and outline, its corner on the cell under the mouse.
-    const CRect rectCells = PastePreviewCells();
-    if (rectCells.IsRectEmpty())
-        return;
-    CMapDrawing::DrawBlock(*pDC, *m_pDoc, rectCells, m_pDoc->m_pasteBlock->m_words, rectExposed,
-                           m_zoom);
-    DrawSelectionFrame(pDC, PixelsOf(rectCells));
+        DrawSelectionFrame(*pDC, CellsInDevicePixels(*m_pDoc, m_pDoc->m_rectSelection, m_zoom));
 }
 
 void CTarvelView::OnInitialUpdate() {
@@ -207,94 +169,84 @@ void CTarvelView::OnSize(UINT nType, int cx, int cy) {
 void CTarvelView::SetScrollSizesToCells() {
     if (m_pDoc == nullptr)
         return;
-    const CSize cell = m_zoom.ToDevice(CSize(m_pDoc->m_nCellWidth, m_pDoc->m_nCellHeight));
+    const CSize cell =
+        m_zoom.ToDevice(CSize(m_pDoc->Shape().nCellWidth, m_pDoc->Shape().nCellHeight));
     const CSize page(std::max(1, cell.cx), std::max(1, cell.cy));
     SetScrollSizes(MM_TEXT, m_zoom.ToDevice(m_pDoc->MapPixelSize()), page,
                    CSize(std::max(1, page.cx / 2), std::max(1, page.cy / 2)));
 }
 
 std::optional<CPoint> CTarvelView::CellAt(CPoint point) const {
-    if (m_pDoc == nullptr || m_pDoc->m_nCellWidth < 1 || m_pDoc->m_nCellHeight < 1)
+    if (m_pDoc == nullptr || m_pDoc->Shape().nCellWidth < 1 || m_pDoc->Shape().nCellHeight < 1)
         return std::nullopt;
     const CPoint pos = GetScrollPosition();
     const auto cell = [](long long nMap, int nSize) {
         return int(std::clamp<long long>(FloorDiv(nMap, nSize), INT_MIN, INT_MAX));
     };
-    return CPoint(cell(m_zoom.ToMap(std::int64_t(point.x) + pos.x), m_pDoc->m_nCellWidth),
-                  cell(m_zoom.ToMap(std::int64_t(point.y) + pos.y), m_pDoc->m_nCellHeight));
+    return CPoint(cell(m_zoom.ToMap(std::int64_t(point.x) + pos.x), m_pDoc->Shape().nCellWidth),
+                  cell(m_zoom.ToMap(std::int64_t(point.y) + pos.y), m_pDoc->Shape().nCellHeight));
+}
+
+CToolInput CTarvelView::Input(CPoint point, UINT nFlags) const {
+    return {point, CellAt(point), nFlags};
+}
+
+bool CTarvelView::IsPainting() const {
+    return m_pTools && m_pTools->IsStroking();
+}
+
+void CTarvelView::SetMessageText(const CString& strText) {
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetMessageText(strText);
+}
+
+void CTarvelView::PressTool(UINT nButton, UINT nFlags, CPoint point) {
+    if (!m_pTools)
+        return;
+    CEditTool*& pHolder = nButton == MK_RBUTTON ? m_pRightTool : m_pLeftTool;
+    // A stroke under way takes further presses; any other press chooses its tool anew.
+    if (nButton != MK_LBUTTON || !m_pTools->IsStroking())
+        pHolder = &m_pTools->ToolFor(nButton, nFlags);
+    pHolder->Press(Input(point, nFlags));
+}
+
+void CTarvelView::ReleaseTool(UINT nButton, std::optional<CToolInput> input) {
+    CEditTool*& pHolder = nButton == MK_RBUTTON ? m_pRightTool : m_pLeftTool;
+    CEditTool* pTool = std::exchange(pHolder, nullptr);
+    if (pTool == nullptr)
+        return;
+    if (input)
+        pTool->Release(*input);
+    else
+        pTool->Cancel();
 }
 
 void CTarvelView::OnLButtonDown(UINT nFlags, CPoint point) {
-    // A pick and a fill are a click each, no stroke.
-    if (!m_bPainting && (nFlags & MK_CONTROL) != 0) {
-        PickCell(point);
-    } else if (!m_bPainting && (nFlags & MK_SHIFT) != 0) {
-        if (const std::optional<CPoint> cell = CellAt(point))
-            m_pDoc->FillAt(cell->x, cell->y);
-    } else {
-        if (!m_bPainting && m_pDoc != nullptr)
-            m_pDoc->BeginEdit();
-        m_bPainting = true;
-        if (const std::optional<CPoint> cell = CellAt(point))
-            m_pDoc->Stamp(cell->x, cell->y);
-    }
+    PressTool(MK_LBUTTON, nFlags, point);
     CScrollView::OnLButtonDown(nFlags, point);
 }
 
 void CTarvelView::OnMButtonDown(UINT nFlags, CPoint point) {
-    PickCell(point);
+    // A click: nothing holds the middle button.
+    if (m_pTools)
+        m_pTools->ToolFor(MK_MBUTTON, nFlags).Press(Input(point, nFlags));
     CScrollView::OnMButtonDown(nFlags, point);
 }
 
-void CTarvelView::PickCell(CPoint point) {
-    const std::optional<CPoint> cell = CellAt(point);
-    if (cell && m_pDoc->PickFromMap(cell->x, cell->y))
-        return;
-    if (CFrameWnd* pFrame = GetParentFrame())
-        pFrame->SetMessageText(strNoTileToPick);
-}
-
 void CTarvelView::OnRButtonDown(UINT nFlags, CPoint point) {
-    m_ptSelectFrom = point;
-    m_bSelectDragged = false;
+    PressTool(MK_RBUTTON, nFlags, point);
     CScrollView::OnRButtonDown(nFlags, point);
 }
 
 void CTarvelView::OnRButtonUp(UINT nFlags, CPoint point) {
-    if (m_ptSelectFrom) {
-        if (m_bSelectDragged)
-            SelectTo(point);
-        else
-            m_pDoc->SetSelection(CRect());
-    }
-    m_ptSelectFrom.reset();
+    ReleaseTool(MK_RBUTTON, Input(point, nFlags));
     CScrollView::OnRButtonUp(nFlags, point);
-}
-
-void CTarvelView::SelectTo(CPoint point) {
-    const std::optional<CPoint> from = CellAt(*m_ptSelectFrom);
-    const std::optional<CPoint> to = CellAt(point);
-    if (!from || !to)
-        return;
-    m_pDoc->SetSelection(CRect(std::min(from->x, to->x), std::min(from->y, to->y),
-                               std::max(from->x, to->x) + 1, std::max(from->y, to->y) + 1));
-}
-
-void CTarvelView::MovePastePreview(CPoint point) {
-    const std::optional<CPoint> cell = m_pDoc->m_pasteBlock ? CellAt(point) : std::nullopt;
-    if (cell == m_pasteCell)
-        return;
-    if (const CRect rect = PastePreviewCells(); !rect.IsRectEmpty())
-        InvalidateCells(rect);
-    m_pasteCell = cell;
-    if (const CRect rect = PastePreviewCells(); !rect.IsRectEmpty())
-        InvalidateCells(rect);
 }
 
 void CTarvelView::InvalidateCells(const CRect& rectCells) {
     // In device pixels: the cells' edges, and where the last cell's corner lies.
-    const std::int64_t w = m_pDoc->m_nCellWidth;
-    const std::int64_t h = m_pDoc->m_nCellHeight;
+    const std::int64_t w = m_pDoc->Shape().nCellWidth;
+    const std::int64_t h = m_pDoc->Shape().nCellHeight;
     long long nLeft = m_zoom.ToDevice(rectCells.left * w);
     long long nTop = m_zoom.ToDevice(rectCells.top * h);
     long long nRight = m_zoom.ToDevice(rectCells.right * w);
@@ -318,34 +270,29 @@ void CTarvelView::InvalidateCells(const CRect& rectCells) {
 }
 
 void CTarvelView::OnLButtonUp(UINT nFlags, CPoint point) {
-    EndStroke();
+    ReleaseTool(MK_LBUTTON, Input(point, nFlags));
     CScrollView::OnLButtonUp(nFlags, point);
-}
-
-void CTarvelView::EndStroke() {
-    if (m_bPainting && m_pDoc != nullptr)
-        m_pDoc->EndEdit();
-    m_bPainting = false;
 }
 
 void CTarvelView::OnMouseMove(UINT nFlags, CPoint point) {
     // A release that went elsewhere (over another pane, into a message box) ended the
-    // stroke all the same.
+    // stroke or the selecting all the same.
     if ((nFlags & MK_LBUTTON) == 0)
-        EndStroke();
-    if (m_bPainting)
-        OnLButtonDown(nFlags, point);
-    // A right-button release elsewhere ended the selecting.
+        ReleaseTool(MK_LBUTTON, std::nullopt);
     if ((nFlags & MK_RBUTTON) == 0)
-        m_ptSelectFrom.reset();
-    if (m_ptSelectFrom) {
-        const CPoint from = *m_ptSelectFrom;
-        m_bSelectDragged = m_bSelectDragged || std::abs(point.x - from.x) >= nDragDistance ||
-                           std::abs(point.y - from.y) >= nDragDistance;
-        if (m_bSelectDragged)
-            SelectTo(point);
+        ReleaseTool(MK_RBUTTON, std::nullopt);
+    const CToolInput input = Input(point, nFlags);
+    if (m_pLeftTool != nullptr)
+        m_pLeftTool->Move(input);
+    if (m_pRightTool != nullptr)
+        m_pRightTool->Move(input);
+    if (m_pTools) {
+        m_pTools->Paste().Follow(input);
+        // The cursor of the tool a press would take.
+        const Qt::CursorShape cursor = m_pTools->ToolFor(MK_LBUTTON, nFlags).Cursor();
+        if (cursor != std::exchange(m_cursor, cursor))
+            GetClientWidget()->setCursor(cursor);
     }
-    MovePastePreview(point);
     ShowCellReadout(point);
     CScrollView::OnMouseMove(nFlags, point);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "edittool.h"
 #include "mapdrawing.h"
 #include "mapzoom.h"
 #include "scrollview.h"
 
 #include <QImage>
 
+#include <memory>
 #include <optional>
+
+class CToolBox;
 
 class CTarvelDoc;
 
@@ -17,26 +21,38 @@ inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
 inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 
 // The map view, the right-hand pane: a scroll view over the document's map, zoomed from
-// 12.5 % to 800 %.
-// The left button paints the brush into the cells under the mouse, one tile or a block of
-// tiles replayed from the palette; the status bar shows the cell under the mouse. Its
-// overlay and grid commands work only while it is the active pane. Shift+click fills,
-// Ctrl+click or a middle click picks the cell's tile, a right-button drag selects cells;
-// while pasting, the block to place, its tiles and outline, follows the mouse.
-class CTarvelView : public CScrollView {
+// 12.5 % to 800 %. Its mouse goes to its tools (CToolBox): the left button paints the brush
+// into the cells under the mouse, one tile or a block of tiles replayed from the palette;
+// Shift+click fills, Ctrl+click or a middle click picks the cell's tile, a right-button
+// drag selects cells; while pasting, the block to place, its tiles and outline, follows the
+// mouse. The status bar shows the cell under the mouse. Its overlay and grid commands work
+// only while it is the active pane.
+class CTarvelView : public CScrollView, public CToolHost {
 public:
     using enum OverlayMode;
 
     static CView* CreateObject() { return new CTarvelView; }
 
+    CTarvelView();
+    ~CTarvelView() override;
+
     CTarvelDoc* m_pDoc = nullptr;
     bool m_bShowGrid = true;
     int m_nOverlayMode = OVERLAY_NONE;
-    // A stroke is under way: set by a press in the view, ended by any release of the left
-    // button; moves paint while it lasts, and all it paints is one undo step.
-    bool m_bPainting = false;
     // How large the map shows; not saved, and 100 % again for a new or opened map.
     CMapZoom m_zoom;
+
+    // A stroke is under way: started by a press in the view, ended by any release of the
+    // left button; moves paint while it lasts, and all it paints is one undo step.
+    bool IsPainting() const;
+
+    // What the tools ask of the view.
+    void SetMessageText(const CString& strText) override;
+    // The column and row of the cell under a client point, also beyond the map; none
+    // while the cells have no size.
+    std::optional<CPoint> CellAt(CPoint point) const override;
+    // The cells' rectangle in the client area, with what their overlay numbers may cover.
+    void InvalidateCells(const CRect& rectCells) override;
 
     // One zoom level in or out, or back to 100 %, around the middle of the view.
     void ZoomIn();
@@ -79,25 +95,15 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
-    void EndStroke();
-    // The cell's tile into the brush; the status bar says when there is none.
-    void PickCell(CPoint point);
-    // The selection from the right button's press to point.
-    void SelectTo(CPoint point);
-    // Moves the preview of the block being pasted to the cell under point.
-    void MovePastePreview(CPoint point);
-    CRect PastePreviewCells() const;
-    // The cells' rectangle in device pixels of the map at its zoom, before scrolling.
-    CRect PixelsOf(const CRect& rectCells) const;
-    void DrawSelectionFrame(CDC* pDC, const CRect& rectPixels) const;
-    void DrawPastePreview(CDC* pDC, const CRect& rectExposed);
+    CToolInput Input(CPoint point, UINT nFlags) const;
+    // The press of nButton goes to the tool the button and the keys choose; it holds the
+    // button until its release.
+    void PressTool(UINT nButton, UINT nFlags, CPoint point);
+    // The button went up: the tool holding it ends, where the mouse is or (without a
+    // point) wherever it was.
+    void ReleaseTool(UINT nButton, std::optional<CToolInput> input);
     // One overlay at a time; choosing the shown one again turns overlays off.
     void ToggleOverlay(int nMode);
-    // The column and row of the cell under a client point, also beyond the map; none
-    // while the cells have no size.
-    std::optional<CPoint> CellAt(CPoint point) const;
-    // The cells' rectangle in the client area, with what their overlay numbers may cover.
-    void InvalidateCells(const CRect& rectCells);
     void SetScrollSizesToCells();
     CPoint ClientCentre() const;
     // The status-bar panes 0 to 3 for the cell under point.
@@ -108,10 +114,9 @@ private:
     CRect m_rectNumberBounds;
     // What Ctrl and a smooth wheel turned short of a notch.
     int m_nZoomWheelRest = 0;
-    // A right-button press: where it was, and whether the mouse has moved far enough since
-    // for a drag.
-    std::optional<CPoint> m_ptSelectFrom;
-    bool m_bSelectDragged = false;
-    // The cell under the mouse while pasting: the top-left corner of the preview.
-    std::optional<CPoint> m_pasteCell;
+    std::unique_ptr<CToolBox> m_pTools;
+    // The tools that hold the left and the right button from their press to their release.
+    CEditTool* m_pLeftTool = nullptr;
+    CEditTool* m_pRightTool = nullptr;
+    Qt::CursorShape m_cursor = Qt::ArrowCursor;
 };

@@ -11,6 +11,8 @@ void CCmdUI::Enable(BOOL bOn) {
 
 void CCmdUI::SetCheck(int) {}
 
+void CCmdUI::SetText(const CString&) {}
+
 void CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     m_bEnableChanged = FALSE;
     pTarget->OnCmdMsg(m_nID, CommandCode::update, this);
@@ -31,4 +33,9 @@ void CActionCmdUI::Enable(BOOL bOn) {
 void CActionCmdUI::SetCheck(int nCheck) {
     m_pAction->setCheckable(true);
     m_pAction->setChecked(nCheck != 0);
+}
+
+void CActionCmdUI::SetText(const CString& strText) {
+    if (m_pAction->text() != strText)
+        m_pAction->setText(strText);
 }

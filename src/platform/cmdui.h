@@ -16,6 +16,8 @@ public:
 
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);
+    // A menu item's text, its accelerator after a tab.
+    virtual void SetText(const CString& strText);
 
     // Asks pTarget's route for the state. With bDisableIfNoHandler, an item that has
     // neither an update handler nor a command handler is disabled.
@@ -35,4 +37,5 @@ public:
     CActionCmdUI(UINT nID, QAction* pAction, QMenu* pMenu);
     void Enable(BOOL bOn = TRUE) override;
     void SetCheck(int nCheck = 1) override;
+    void SetText(const CString& strText) override;
 };

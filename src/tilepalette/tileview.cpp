@@ -27,8 +27,8 @@ void CTileView::OnDraw(CDC* pDC) {
     const CTarvelDoc& doc = *m_pDoc;
     if (doc.m_imgTileset.IsNull())
         return;
-    const int w = doc.m_nCellWidth;
-    const int h = doc.m_nCellHeight;
+    const int w = doc.Shape().nCellWidth;
+    const int h = doc.Shape().nCellHeight;
     const CSize pitch = doc.PalettePitch();
 
     // The frame goes down first, with the context's white brush inside it: the tiles cover
@@ -41,21 +41,64 @@ void CTileView::OnDraw(CDC* pDC) {
                    (doc.m_nSelCol + nStampCols) * pitch.cx,
                    (doc.m_nSelRow + nStampRows) * pitch.cy);
 
-    for (int i = 0; i < doc.m_nTileCols; ++i) {
-        for (int j = 0; j < doc.m_nTileRows; ++j) {
+    for (int i = 0; i < doc.Shape().nTileCols; ++i) {
+        for (int j = 0; j < doc.Shape().nTileRows; ++j) {
             const int x = i * pitch.cx;
             const int y = j * pitch.cy;
             doc.m_imgTileset.BitBlt(*pDC, x, y, CRect(CPoint(i * w, j * h), CSize(w, h)));
-            const int nEntry = ColumnMajorIndex(i, j, doc.m_nTileRows);
+            const int nEntry = ColumnMajorIndex(i, j, doc.Shape().nTileRows);
             if (!m_bShowAttrNumbers || nEntry >= doc.TileCellCount())
                 continue;
-            const BYTE nAttr = AttrOf(doc.m_pTileCells[std::size_t(nEntry)]);
+            const BYTE nAttr = AttrOf(doc.TileEntry(nEntry));
             pDC->SetBkMode(TRANSPARENT);
             pDC->SetTextColor(nAttr == 0 ? RGB(255, 0, 0) : RGB(0, 0, 0));
             pDC->TextOut(x, y, QString::number(int(nAttr)));
         }
     }
+    if (m_nMarkedEntry >= 0 && m_nMarkedEntry < doc.TileCellCount()) {
+        // Over the tile, inside its pitch: the selection frame around it stays visible.
+        CPen penMark(PS_SOLID, 2, RGB(255, 128, 0));
+        pDC->SelectObject(&penMark);
+        pDC->SelectStockObject(NULL_BRUSH);
+        const CRect rect = EntryRect(m_nMarkedEntry);
+        pDC->Rectangle(rect.left, rect.top, rect.right - 2, rect.bottom - 2);
+    }
     pDC->SelectObject(pOldPen);
+}
+
+CRect CTileView::EntryRect(int nEntry) const {
+    const CSize pitch = m_pDoc->PalettePitch();
+    const int nRows = std::max(1, m_pDoc->Shape().nTileRows);
+    return CRect(CPoint(nEntry / nRows * pitch.cx, nEntry % nRows * pitch.cy), pitch);
+}
+
+void CTileView::ShowEntry(int nEntry) {
+    CRect rectClient;
+    GetClientRect(&rectClient);
+    const CRect rect = EntryRect(nEntry);
+    CPoint pos = GetScrollPosition();
+    // The least scroll that brings the whole tile in, or its top-left corner if it is larger.
+    const auto into = [](int nPos, int nFrom, int nTo, int nExtent) {
+        if (nTo > nPos + nExtent)
+            nPos = nTo - nExtent;
+        return std::min(nPos, nFrom);
+    };
+    pos.x = into(pos.x, rect.left, rect.right, rectClient.Width());
+    pos.y = into(pos.y, rect.top, rect.bottom, rectClient.Height());
+    ScrollToPosition(pos);
+    m_nMarkedEntry = nEntry;
+    SetTimer(nMarkTimer, nMarkMilliseconds);
+    Invalidate(TRUE);
+}
+
+void CTileView::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != nMarkTimer) {
+        CScrollView::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(nMarkTimer);
+    m_nMarkedEntry = -1;
+    Invalidate(TRUE);
 }
 
 void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
@@ -66,6 +109,8 @@ void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
     } else if (pChange->m_bTileTable || pChange->m_bSelectedTile) {
         CScrollView::OnUpdate(pSender, lHint);
     }
+    if (pChange != nullptr && pChange->m_nShownEntry >= 0)
+        ShowEntry(pChange->m_nShownEntry);
 }
 
 void CTileView::OnSize(UINT nType, int cx, int cy) {
@@ -82,10 +127,10 @@ void CTileView::SetScrollSizesToTiles() {
         return int(std::clamp<long long>(static_cast<long long>(std::max(0, nTiles)) * nPitch, 0,
                                          INT_MAX));
     };
-    SetScrollSizes(
-        MM_TEXT,
-        CSize(extent(m_pDoc->m_nTileCols, pitch.cx), extent(m_pDoc->m_nTileRows, pitch.cy)),
-        sizeDefault, pitch);
+    SetScrollSizes(MM_TEXT,
+                   CSize(extent(m_pDoc->Shape().nTileCols, pitch.cx),
+                         extent(m_pDoc->Shape().nTileRows, pitch.cy)),
+                   sizeDefault, pitch);
 }
 
 CPoint CTileView::GridPoint(CPoint point) const {
@@ -110,7 +155,7 @@ void CTileView::OnMouseMove(UINT nFlags, CPoint point) {
     CStatusBar* pBar = pFrame != nullptr ? pFrame->GetMessageBar() : nullptr;
     if (pBar != nullptr && m_pDoc->PaletteHitTest(GridPoint(point), &nCol, &nRow)) {
         const std::array<CString, 4> texts = CTarvelDoc::ReadoutTexts(
-            m_pDoc->m_pTileCells[std::size_t(ColumnMajorIndex(nCol, nRow, m_pDoc->m_nTileRows))]);
+            m_pDoc->TileEntry(ColumnMajorIndex(nCol, nRow, m_pDoc->Shape().nTileRows)));
         for (int nPane = 0; nPane < 4; ++nPane)
             pBar->SetPaneText(nPane, texts[std::size_t(nPane)]);
     }

@@ -10,13 +10,18 @@ inline constexpr UINT ID_SHOW_TILE_ATTR = 32774;
 // between its tiles, a frame around the selected tile (or the block of a multi-tile stamp)
 // and, on command 32774, each tile's attribute number. It scrolls where the tileset is
 // larger than the pane; clicks are recorded in tile-grid pixels, whatever the scroll. Its
-// attribute-number command works only while it is the active pane.
+// attribute-number command works only while it is the active pane. When Undo or Redo puts
+// back tile-table entries, it scrolls to the last of them and marks it for a moment.
 class CTileView : public CScrollView {
 public:
     static CView* CreateObject() { return new CTileView; }
 
+    static constexpr UINT nMarkMilliseconds = 800;
+
     CTarvelDoc* m_pDoc = nullptr;
     bool m_bShowAttrNumbers = false;
+    // The entry marked after an Undo or Redo, -1 for none.
+    int m_nMarkedEntry = -1;
 
     void OnShowTileAttr();
     // Picks the tile under the client point (the document's pick rules).
@@ -33,8 +38,16 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnSize(UINT nType, int cx, int cy) override;
     const CCommandMap* GetCommandMap() const override;
+    // The mark's moment is over.
+    void OnTimer(UINT_PTR nIDEvent) override;
 
 private:
+    static constexpr UINT_PTR nMarkTimer = 1;
+
+    // Scrolls entry nEntry's tile into view and marks it.
+    void ShowEntry(int nEntry);
+    // The tile of entry nEntry in tile-grid pixels, with the gaps right of and below it.
+    CRect EntryRect(int nEntry) const;
     void SetScrollSizesToTiles();
     // The tile-grid point under a client point.
     CPoint GridPoint(CPoint point) const;

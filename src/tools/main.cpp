@@ -5,6 +5,7 @@
 #include "importcommand.h"
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
 #include "workfilereader.h"
@@ -102,15 +103,15 @@ constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 // The images go along as the bytes their files hold, never decoded.
 void Copy(const QString& strSource, const QString& strDest, bool bForce) {
     CMapData map;
-    PrintNotices(map.OpenWorkFile(strSource));
+    PrintNotices(CRawMapWriter(map).OpenWorkFile(strSource));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
         throw CInvalidWorkFileException(
             QStringLiteral("%1 has %2 x %3 cells: its copy would write %4 bytes of cells, more "
                            "than 1 GiB. Add --force to write them.")
                 .arg(QFileInfo(strSource).fileName())
-                .arg(map.m_nMapCols)
-                .arg(map.m_nMapRows)
+                .arg(map.Shape().nMapCols)
+                .arg(map.Shape().nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
     PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
     const struct {

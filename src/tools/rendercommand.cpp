@@ -6,6 +6,7 @@
 #include "mapdata.h"
 #include "mapdrawing.h"
 #include "picturewriter.h"
+#include "rawmapwriter.h"
 #include "workfilereader.h"
 
 #include <QFile>
@@ -215,8 +216,8 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
 // and a link there is replaced, not written through. False, with nothing written, when the
 // wallpaper, decoded while the bands were drawn, proved damaged.
 bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByteArray& format) {
-    const std::int64_t nWidth = std::int64_t(map.m_nMapCols) * map.m_nCellWidth;
-    const std::int64_t nHeight = std::int64_t(map.m_nMapRows) * map.m_nCellHeight;
+    const std::int64_t nWidth = std::int64_t(map.Shape().nMapCols) * map.Shape().nCellWidth;
+    const std::int64_t nHeight = std::int64_t(map.Shape().nMapRows) * map.Shape().nCellHeight;
     const QString strSize = QStringLiteral("%1 x %2 pixels").arg(nWidth).arg(nHeight);
     if (nWidth <= 0 || nHeight <= 0)
         throw RenderFailure{QStringLiteral("%1: the map's picture has no pixels (%2).")
@@ -348,7 +349,7 @@ int RenderCommand(int argc, char** argv) {
     try {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
-        for (const QString& strNotice : map.OpenWorkFile(request->strWokPath))
+        for (const QString& strNotice : CRawMapWriter(map).OpenWorkFile(request->strWokPath))
             std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
         DecodeOrWarn(map.m_imgTileset, map.m_strTilesetPath, "tileset");

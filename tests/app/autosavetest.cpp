@@ -4,6 +4,7 @@
 
 #include "autosave.h"
 #include "commitjournal.h"
+#include "fixturewriter.h"
 #include "messagebox.h"
 #include "modalanswers.h"
 #include "shellfixture.h"
@@ -57,7 +58,7 @@ protected:
     // Paints cell (4, 3) with tile 42, as a press in the map view does.
     void Paint() const {
         Doc()->m_nSelCol = Doc()->m_nSelRow = 0;
-        Doc()->m_pTileCells[0] = dwPainted;
+        FixtureWriter(*Doc()).TileCells()[0] = dwPainted;
         Doc()->Stamp(4, 3);
     }
 
@@ -249,7 +250,7 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     // The map as it was autosaved, unsaved, still belonging to its work file, which the
     // restore left alone.
     EXPECT_EQ(Doc()->MapCell(4, 3), dwPainted);
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(UserFiles(), userFiles);
     {
@@ -292,11 +293,14 @@ TEST_F(AutosaveTest, TheAutosaveIsReadableByTheUserAlone) {
     ASSERT_TRUE(QDir().mkpath(CAutosave::RecoveryFolder()));
     ASSERT_EQ(::chmod(QFile::encodeName(CAutosave::RecoveryFolder()).constData(), 0755), 0);
     ASSERT_TRUE(Start({m_strWok}));
-    for (int nAutosave = 0; nAutosave < 2; ++nAutosave) {
+    // The first autosave and one over it.
+    for (int nCol = 4; nCol < 6; ++nCol) {
         Paint();
-        Doc()->m_pTileCells[0] += 0x01000000;
+        Doc()->Stamp(nCol, 1);
         TickAutosave();
         ASSERT_EQ(Autosaved().size(), 1);
+        EXPECT_EQ(CWorkFileReader::ReadHeaderAndMap(Autosaved()[0]).pMapCells[nCol * 5 + 1],
+                  dwPainted);
         const QDir folder = QFileInfo(Autosaved()[0]).dir();
         EXPECT_EQ(ModeOf(CAutosave::RecoveryFolder()), 0700u);
         EXPECT_EQ(ModeOf(folder.path()), 0700u);

@@ -4,6 +4,7 @@
 
 #include "cellblock.h"
 #include "editfixture.h"
+#include "fixturewriter.h"
 #include "tarveldoc.h"
 #include "xserver.h"
 
@@ -145,7 +146,7 @@ TEST_F(ClipboardTest, ABlockCopiedInOneEditorPastesExactlyIntoAnotherThroughTheC
     auto word = block.begin();
     for (int i = cellAt.x; i <= cellAt.x + cellTo.x - cellFrom.x; ++i)
         for (int j = cellAt.y; j <= cellAt.y + cellTo.y - cellFrom.y; ++j)
-            doc.MapCell(i, j) = *word++;
+            FixtureWriter(doc).MapCell(i, j) = *word++;
     const QByteArray expected = Words(QStringLiteral("expected"));
     EXPECT_NE(expected.left(before.size()), before);
     EXPECT_EQ(m_folder.read(QStringLiteral("after.map")) +

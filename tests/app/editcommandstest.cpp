@@ -3,6 +3,7 @@
 
 #include "cellblock.h"
 #include "editfixture.h"
+#include "fixturewriter.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
 
@@ -98,7 +99,7 @@ TEST_F(EditTest, CopyPutsCellsTextAndPictureOnTheClipboardAndPastePlacesThemAsAS
     doc.m_nSelCol = 7;
     doc.m_nSelRow = 0;
     Click(CPoint(0, 9));
-    EXPECT_EQ(doc.MapCell(0, 9), doc.m_pTileCells[70]);
+    EXPECT_EQ(doc.MapCell(0, 9), doc.TileCells()[70]);
 }
 
 TEST_F(EditTest, CutAndDeleteEmptyTheSelectedCellsInOneStep) {
@@ -158,13 +159,13 @@ TEST_F(EditTest, AShiftClickFillsTheRegionOfTheModesLayerWithinTheSelection) {
     // Columns 0 to 5 carry Tile1 7, the rest 9, and (2, 3) breaks the region's column.
     for (int i = 0; i < nMapCols; ++i)
         for (int j = 0; j < nMapRows; ++j)
-            doc.MapCell(i, j) = MakeCellWord(i < 6 ? 7 : 9, BYTE(j), BYTE(i), 0);
-    doc.MapCell(2, 3) = MakeCellWord(9, 0, 0, 0);
+            FixtureWriter(doc).MapCell(i, j) = MakeCellWord(i < 6 ? 7 : 9, BYTE(j), BYTE(i), 0);
+    FixtureWriter(doc).MapCell(2, 3) = MakeCellWord(9, 0, 0, 0);
     doc.SetSavedPoint();
     const QByteArray before = Words(QStringLiteral("before"));
     doc.m_nSelCol = 4;
     doc.m_nSelRow = 4;
-    const DWORD dwEntry = doc.m_pTileCells[44];
+    const DWORD dwEntry = doc.TileCells()[44];
     Click(CPoint(0, 0), Qt::LeftButton, Qt::ShiftModifier);
     for (int i = 0; i < nMapCols; ++i)
         for (int j = 0; j < nMapRows; ++j)
@@ -178,7 +179,7 @@ TEST_F(EditTest, AShiftClickFillsTheRegionOfTheModesLayerWithinTheSelection) {
     SelectDrag(CPoint(7, 2), CPoint(9, 5));
     // Column 8 joins column 7's attribute; column 9 keeps its own.
     for (int j = 0; j < nMapRows; ++j)
-        doc.MapCell(8, j) = WithCellByte(doc.MapCell(8, j), ATTR_SHIFT, 7);
+        FixtureWriter(doc).MapCell(8, j) = WithCellByte(doc.MapCell(8, j), ATTR_SHIFT, 7);
     Click(CPoint(7, 3), Qt::LeftButton, Qt::ShiftModifier);
     for (int i = 0; i < nMapCols; ++i)
         for (int j = 0; j < nMapRows; ++j)
@@ -194,9 +195,9 @@ TEST_F(EditTest, AShiftClickFillsTheRegionOfTheModesLayerWithinTheSelection) {
 
 TEST_F(EditTest, PickingFromTheMapTakesTheLayersTileOrTheAttribute) {
     CTarvelDoc& doc = *Doc();
-    doc.MapCell(3, 3) = MakeCellWord(23, 45, 61, 67);
-    doc.MapCell(4, 4) = MakeCellWord(0, 0, 5, 0);
-    doc.MapCell(5, 5) = MakeCellWord(150, 0, 0, 0);
+    FixtureWriter(doc).MapCell(3, 3) = MakeCellWord(23, 45, 61, 67);
+    FixtureWriter(doc).MapCell(4, 4) = MakeCellWord(0, 0, 5, 0);
+    FixtureWriter(doc).MapCell(5, 5) = MakeCellWord(150, 0, 0, 0);
     struct Case {
         BYTE nMode;
         CPoint cell;
@@ -232,7 +233,7 @@ TEST_F(EditTest, PickingFromTheMapTakesTheLayersTileOrTheAttribute) {
         if (c.selection != std::pair(-2, -2)) {
             // The brush as a palette click on the tile leaves it.
             const int nEntry = c.selection.first * 10 + c.selection.second;
-            EXPECT_EQ(doc.m_dwBrush, doc.m_pTileCells[std::size_t(nEntry)]);
+            EXPECT_EQ(doc.m_dwBrush, doc.TileCells()[std::size_t(nEntry)]);
         }
         // The message pane says when nothing was picked.
         EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(4) ==

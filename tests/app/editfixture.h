@@ -2,6 +2,7 @@
 
 // The editor started on a small work file, and the mouse in its map view and palette.
 
+#include "fixturewriter.h"
 #include "shellfixture.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
@@ -26,17 +27,20 @@ protected:
         ASSERT_TRUE(tiles.save(m_folder.file(QStringLiteral("tiles.png"))));
         CTarvelDoc map;
         map.m_strTilesetPath = QStringLiteral("tiles.png");
-        map.m_nMapCols = nMapCols;
-        map.m_nMapRows = nMapRows;
-        map.m_pMapCells = AllocateCellArray(nMapCols, nMapRows);
+        {
+            CMapShape shape = map.Shape();
+            shape.nMapCols = nMapCols;
+            shape.nMapRows = nMapRows;
+            ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+        }
         for (int i = 0; i < nMapCols * nMapRows; ++i)
-            map.m_pMapCells[std::size_t(i)] =
+            FixtureWriter(map).MapCells()[std::size_t(i)] =
                 MakeCellWord(BYTE(i % 50 + 1), BYTE(i % 7), BYTE(i % 29), BYTE(i % 5));
         for (int i = 0; i < 100; ++i)
-            map.m_pTileCells[std::size_t(i)] = MakeCellWord(0, 0, BYTE(i % 9 + 1), 0);
+            FixtureWriter(map).TileCells()[std::size_t(i)] = MakeCellWord(0, 0, BYTE(i % 9 + 1), 0);
         map.SaveWorkFileAs(m_folder.file(QStringLiteral("start.wok")));
         ASSERT_TRUE(Start({m_folder.file(QStringLiteral("start.wok"))}));
-        ASSERT_EQ(Doc()->m_nMapCols, nMapCols);
+        ASSERT_EQ(Doc()->Shape().nMapCols, nMapCols);
     }
 
     // The word of the work file's cell i, each of its bytes varied.

@@ -1,3 +1,4 @@
+#include "fixturewriter.h"
 #include "shellfixture.h"
 
 #include "attributeview.h"
@@ -146,10 +147,13 @@ protected:
         CTarvelDoc* pDoc = Doc();
         pDoc->m_imgTileset.Destroy();
         ASSERT_TRUE(pDoc->m_imgTileset.Load(strPath));
-        pDoc->m_nCellWidth = pDoc->m_nCellHeight = nSize;
-        pDoc->m_nTileCols = nCols;
-        pDoc->m_nTileRows = nRows;
-        pDoc->m_pTileCells = AllocateCellArray(nCols, nRows);
+        {
+            CMapShape shape = pDoc->Shape();
+            shape.nCellWidth = shape.nCellHeight = nSize;
+            shape.nTileCols = nCols;
+            shape.nTileRows = nRows;
+            ReshapeFixture(*pDoc, shape, FixtureArrays::zeroTiles);
+        }
         Palette()->Invalidate(TRUE);
     }
 
@@ -296,7 +300,7 @@ TEST_F(LeftColumnTest, TheFrameSurroundsTheSelectedTileOrStampWhereverTheSelecti
 
 TEST_F(LeftColumnTest, TheOverlayShowsEachTilesAttributeInRedForZeroAndBlackOtherwise) {
     LoadTileset(2, 1, 24);
-    Doc()->m_pTileCells[1] = 12 << 8;
+    FixtureWriter(*Doc()).TileCells()[1] = 12 << 8;
     const QImage before = ShownPixels(PaletteWidget());
     ASSERT_EQ(Frame()->GetActiveView(), Palette());
 
@@ -339,15 +343,15 @@ TEST_F(LeftColumnTest, AClickOnATileSelectsItAndRepaintsAndAClickBeyondTheGridDo
 
     // The work mode decides what the click writes: Tile2 of tile (2, 1), number 8.
     Doc()->m_nWorkMode = CTarvelDoc::MODE_TILE2_TO_MAP;
-    Doc()->m_pTileCells[7] = 0x11223344;
+    FixtureWriter(*Doc()).TileCells()[7] = 0x11223344;
     QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_EQ(Doc()->m_dwBrush, 0x00083300u);
-    EXPECT_EQ(Doc()->m_pTileCells[7], 0x00083300u);
+    EXPECT_EQ(Doc()->TileCells()[7], 0x00083300u);
 }
 
 TEST_F(LeftColumnTest, MovingOverATileShowsItsEntryInTheFourPanesAndOffTheGridChangesNothing) {
     // No tileset: the readout works on the tile table alone.
-    Doc()->m_pTileCells[21] = 0x01020304;
+    FixtureWriter(*Doc()).TileCells()[21] = 0x01020304;
     QTest::mouseMove(PaletteWidget(), QPoint(40, 20));
     const QStringList tile21 = {"타일1번호 1", "타일2번호 2", "타일속성 3", "Object번호 4"};
     EXPECT_EQ((QStringList{PaneText(0), PaneText(1), PaneText(2), PaneText(3)}), tile21);
@@ -359,7 +363,7 @@ TEST_F(LeftColumnTest, MovingOverATileShowsItsEntryInTheFourPanesAndOffTheGridCh
     }
 
     // With the button held the readout follows the mouse; only the press picked.
-    Doc()->m_pTileCells[0] = 0x0A0B0C0D;
+    FixtureWriter(*Doc()).TileCells()[0] = 0x0A0B0C0D;
     QTest::mousePress(PaletteWidget(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseMove(PaletteWidget(), QPoint(40, 20));
     EXPECT_EQ(PaneText(1), QStringLiteral("타일2번호 2"));

@@ -1,3 +1,4 @@
+#include "fixturewriter.h"
 #include "shellfixture.h"
 
 #include "dc.h"
@@ -90,11 +91,14 @@ protected:
     // A new map of empty cells, which the views hear of as they do after New and Open.
     void NewMap(int nCols, int nRows, int nCellWidth = 16, int nCellHeight = 16) {
         CTarvelDoc* pDoc = Doc();
-        pDoc->m_nMapCols = nCols;
-        pDoc->m_nMapRows = nRows;
-        pDoc->m_nCellWidth = nCellWidth;
-        pDoc->m_nCellHeight = nCellHeight;
-        pDoc->m_pMapCells = AllocateCellArray(nCols, nRows);
+        {
+            CMapShape shape = pDoc->Shape();
+            shape.nMapCols = nCols;
+            shape.nMapRows = nRows;
+            shape.nCellWidth = nCellWidth;
+            shape.nCellHeight = nCellHeight;
+            ReshapeFixture(*pDoc, shape, FixtureArrays::zeroMap);
+        }
         pDoc->UpdateAllViews(nullptr);
         Flush();
     }
@@ -102,8 +106,8 @@ protected:
     // The client point at the middle of a cell, as the view is scrolled now.
     QPoint CellPoint(int nCol, int nRow) const {
         const CPoint pos = View()->GetScrollPosition();
-        return QPoint(nCol * Doc()->m_nCellWidth + Doc()->m_nCellWidth / 2 - pos.x,
-                      nRow * Doc()->m_nCellHeight + Doc()->m_nCellHeight / 2 - pos.y);
+        return QPoint(nCol * Doc()->Shape().nCellWidth + Doc()->Shape().nCellWidth / 2 - pos.x,
+                      nRow * Doc()->Shape().nCellHeight + Doc()->Shape().nCellHeight / 2 - pos.y);
     }
 
     void Press(QPoint point) { QTest::mousePress(Viewport(), Qt::LeftButton, {}, point); }
@@ -123,14 +127,14 @@ protected:
 
     // A real click in the palette, inside tile (nCol, nRow).
     void PickInPalette(int nCol, int nRow) {
-        const int nPitch = Doc()->m_nCellWidth + 2;
+        const int nPitch = Doc()->Shape().nCellWidth + 2;
         QTest::mouseClick(Palette()->GetClientWidget(), Qt::LeftButton, {},
                           QPoint(nCol * nPitch + 3, nRow * nPitch + 4));
     }
 
     DWORD Cell(int nCol, int nRow) const { return Doc()->MapCell(nCol, nRow); }
     DWORD& Entry(int nCol, int nRow) const {
-        return Doc()->m_pTileCells[std::size_t(nCol * Doc()->m_nTileRows + nRow)];
+        return FixtureWriter(*Doc()).TileEntry(nCol * Doc()->Shape().nTileRows + nRow);
     }
 
     QStringList Readout() const {
@@ -237,7 +241,7 @@ TEST_F(MapViewTest, APressStampsTheCellUnderTheMouseAsTheWorkModeSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.nMode) << " eraser " << c.bEraser);
         CTarvelDoc* pDoc = Doc();
-        pDoc->MapCell(2, 3) = dwOld;
+        FixtureWriter(*pDoc).MapCell(2, 3) = dwOld;
         Entry(4, 6) = dwEntry;
         pDoc->m_nSelCol = 4;
         pDoc->m_nSelRow = 6;
@@ -264,15 +268,18 @@ TEST_F(MapViewTest, APressStampsTheCellUnderTheMouseAsTheWorkModeSays) {
 
 TEST_F(MapViewTest, ASelectionOutsideTheTileGridPaintsNoTile) {
     // New keeps the selection of a larger tileset.
-    Doc()->m_nTileCols = 4;
-    Doc()->m_nTileRows = 3;
-    Doc()->m_pTileCells = AllocateCellArray(4, 3);
+    {
+        CMapShape shape = Doc()->Shape();
+        shape.nTileCols = 4;
+        shape.nTileRows = 3;
+        ReshapeFixture(*Doc(), shape, FixtureArrays::zeroTiles);
+    }
     for (int i = 0; i < 12; ++i)
-        Doc()->m_pTileCells[std::size_t(i)] = 0x0A000000 + DWORD(i);
+        FixtureWriter(*Doc()).TileCells()[std::size_t(i)] = 0x0A000000 + DWORD(i);
     const std::pair<int, int> selections[] = {{4, 0}, {0, 3}, {9, 9}, {-1, 2}, {2, -1}};
     for (const auto& [nCol, nRow] : selections) {
         SCOPED_TRACE(testing::Message() << nCol << ", " << nRow);
-        Doc()->MapCell(1, 1) = 0x01020304;
+        FixtureWriter(*Doc()).MapCell(1, 1) = 0x01020304;
         Doc()->m_nSelCol = nCol;
         Doc()->m_nSelRow = nRow;
         PaintCell(1, 1);
@@ -365,11 +372,11 @@ TEST_F(MapViewTest, AMultiTileStampBeforeAnyPaletteClickStampsNothing) {
     Doc()->m_nStampCols = 2;
     Doc()->m_nStampRows = 2;
     Press(CellPoint(1, 1));
-    EXPECT_TRUE(View()->m_bPainting);
+    EXPECT_TRUE(View()->IsPainting());
     Move(CellPoint(2, 2), Qt::LeftButton);
     Release(CellPoint(2, 2));
     for (int i = 0; i < 30 * 30; ++i)
-        EXPECT_EQ(Doc()->m_pMapCells[std::size_t(i)], 0u) << i;
+        EXPECT_EQ(Doc()->MapCells()[std::size_t(i)], 0u) << i;
     EXPECT_FALSE(Doc()->IsModified());
 }
 
@@ -414,7 +421,7 @@ TEST_F(MapViewTest, ADragPaintsOnlyWhileTheLeftButtonIsHeld) {
         c.release(QPoint(30, 30));
         Move(CellPoint(5, 5));
         Move(CellPoint(6, 5));
-        EXPECT_FALSE(View()->m_bPainting);
+        EXPECT_FALSE(View()->IsPainting());
         EXPECT_EQ(Cell(4, 4), 0x0C000000u);
         EXPECT_EQ(Cell(5, 5), 0u);
         EXPECT_EQ(Cell(6, 5), 0u);
@@ -426,10 +433,10 @@ TEST_F(MapViewTest, TheSecondPressOfADoubleClickIsNoPress) {
     PickInPalette(3, 0);
     Click(CellPoint(2, 2));
     EXPECT_EQ(Cell(2, 2), MakeCellWord(31, 0, 0, 0));
-    EXPECT_FALSE(View()->m_bPainting);
+    EXPECT_FALSE(View()->IsPainting());
     PickInPalette(5, 0);
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CellPoint(2, 2));
-    EXPECT_FALSE(View()->m_bPainting);
+    EXPECT_FALSE(View()->IsPainting());
     // The button is down after the double-click, but no stroke began.
     Move(CellPoint(3, 2), Qt::LeftButton);
     Release(CellPoint(3, 2));
@@ -439,8 +446,8 @@ TEST_F(MapViewTest, TheSecondPressOfADoubleClickIsNoPress) {
 
 TEST_F(MapViewTest, TheStatusBarReadsTheCellUnderTheMouse) {
     const QStringList unknown(4, QStringLiteral("알 수 없음"));
-    Doc()->MapCell(3, 4) = 0x01020304;
-    Doc()->MapCell(29, 29) = 0xFFFEFDFC;
+    FixtureWriter(*Doc()).MapCell(3, 4) = 0x01020304;
+    FixtureWriter(*Doc()).MapCell(29, 29) = 0xFFFEFDFC;
     Move(CellPoint(3, 4));
     EXPECT_EQ(Readout(), (QStringList{"타일1번호 1", "타일2번호 2", "타일속성 3", "Object번호 4"}));
     Move(CellPoint(29, 29));
@@ -503,7 +510,7 @@ TEST_F(MapViewTest, WhatAStrokeRepaintsMatchesAWholeDrawing) {
             Entry(i, j) = MakeCellWord(BYTE(i * 10 + j + 1), 0, BYTE(i + j), 0);
     // Tile2 over the whole map, so that the cells show what Tile1 stamps replace.
     for (int i = 0; i < 100 * 100; ++i)
-        Doc()->m_pMapCells[std::size_t(i)] = MakeCellWord(0, 57, 0, 0);
+        FixtureWriter(*Doc()).MapCells()[std::size_t(i)] = MakeCellWord(0, 57, 0, 0);
     Viewport()->repaint();
     PaintRecorder paints(Viewport());
     struct Stroke {
@@ -645,7 +652,7 @@ TEST_F(MapViewTest, BadMapsAndPointsNeitherCrashNorWriteOutsideTheMap) {
         // What lies on the map was painted (a sanitizer build sees any write beside it).
         int nPainted = 0;
         for (int i = 0; i < Doc()->MapCellCount(); ++i)
-            nPainted += Doc()->m_pMapCells[std::size_t(i)] != 0 ? 1 : 0;
+            nPainted += Doc()->MapCells()[std::size_t(i)] != 0 ? 1 : 0;
         EXPECT_EQ(nPainted > 0, Doc()->MapCellCount() > 0);
         Move(farPoint);
         EXPECT_EQ(Readout() == unknown, !c.bCellAtFarPoint);
@@ -664,7 +671,7 @@ TEST_F(MapViewTest, BadMapsAndPointsNeitherCrashNorWriteOutsideTheMap) {
     // Tiles past the tileset and no tileset at all draw and read without harm.
     NewMap(30, 30);
     for (int i = 0; i < 30 * 30; ++i)
-        Doc()->m_pMapCells[std::size_t(i)] = 0xFFFFFFFF - DWORD(i);
+        FixtureWriter(*Doc()).MapCells()[std::size_t(i)] = 0xFFFFFFFF - DWORD(i);
     View()->m_nOverlayMode = CTarvelView::OVERLAY_OBJECT;
     Viewport()->repaint();
     Doc()->m_imgTileset.Destroy();
@@ -763,7 +770,7 @@ protected:
         for (int k = 0; k < nCols * nRows; ++k) {
             // Every seventh cell empty, so the wallpaper shows.
             if (k % 7 != 3)
-                pDoc->m_pMapCells[std::size_t(k)] = MakeCellWord(
+                FixtureWriter(*pDoc).MapCells()[std::size_t(k)] = MakeCellWord(
                     BYTE(k % 100 + 1), BYTE(k * 3 % 101), 0, BYTE(k % 13 == 0 ? 5 : 0));
         }
         View()->m_bShowGrid = false;
@@ -815,7 +822,7 @@ TEST_F(ZoomTest, PaintingWritesTheCellUnderTheMouseAtEveryZoom) {
         Flush();
         Click(c.point);
         EXPECT_EQ(Cell(c.cell.x, c.cell.y), MakeCellWord(35, 0, 0, 0));
-        EXPECT_EQ(std::count_if(Doc()->m_pMapCells.get(), Doc()->m_pMapCells.get() + 400 * 300,
+        EXPECT_EQ(std::count_if(Doc()->MapCells(), Doc()->MapCells() + 400 * 300,
                                 [](DWORD dw) { return dw != 0; }),
                   1);
         Move(c.point);

@@ -4,6 +4,7 @@
 // the document must still be whole, and undoing every step must bring back the map as it
 // was opened. TARVEL_MONKEY_SEED replays a run, TARVEL_MONKEY_STEPS sets its length.
 
+#include "fixturewriter.h"
 #include "frameworkids.h"
 #include "modalanswers.h"
 #include "shellfixture.h"
@@ -55,7 +56,7 @@ int EnvInt(const char* pszName, int nDefault) {
 
 // What must hold of the document whatever was done to it; empty when it holds.
 QString DocumentProblem(const CTarvelDoc& doc) {
-    const auto arrayProblem = [](const char* pszName, const CellArray& cells, int nCols,
+    const auto arrayProblem = [](const char* pszName, const DWORD* cells, int nCols,
                                  int nRows) -> QString {
         if (nCols < 0 || nRows < 0)
             return QStringLiteral("%1 has negative dimensions %2 x %3")
@@ -65,7 +66,7 @@ QString DocumentProblem(const CTarvelDoc& doc) {
         const std::size_t nWords = std::size_t(nCols) * std::size_t(nRows);
         if (cells == nullptr)
             return QStringLiteral("%1 has no array").arg(QLatin1String(pszName));
-        if (malloc_usable_size(cells.get()) < nWords * sizeof(DWORD))
+        if (malloc_usable_size(const_cast<DWORD*>(cells)) < nWords * sizeof(DWORD))
             return QStringLiteral("%1 holds fewer than its %2 x %3 words")
                 .arg(QLatin1String(pszName))
                 .arg(nCols)
@@ -76,11 +77,11 @@ QString DocumentProblem(const CTarvelDoc& doc) {
         return {};
     };
     if (QString strProblem =
-            arrayProblem("the map", doc.m_pMapCells, doc.m_nMapCols, doc.m_nMapRows);
+            arrayProblem("the map", doc.MapCells(), doc.Shape().nMapCols, doc.Shape().nMapRows);
         !strProblem.isEmpty())
         return strProblem;
-    if (QString strProblem =
-            arrayProblem("the tile table", doc.m_pTileCells, doc.m_nTileCols, doc.m_nTileRows);
+    if (QString strProblem = arrayProblem("the tile table", doc.TileCells(), doc.Shape().nTileCols,
+                                          doc.Shape().nTileRows);
         !strProblem.isEmpty())
         return strProblem;
     const bool bEraser = doc.m_nSelCol == -1 && doc.m_nSelRow == -1;
@@ -88,14 +89,14 @@ QString DocumentProblem(const CTarvelDoc& doc) {
         return QStringLiteral("the selection is (%1, %2)").arg(doc.m_nSelCol).arg(doc.m_nSelRow);
     if (doc.m_nWorkMode < 1 || doc.m_nWorkMode > 5)
         return QStringLiteral("the work mode is %1").arg(doc.m_nWorkMode);
-    if (doc.m_nCellWidth < 1 || doc.m_nCellHeight < 1)
+    if (doc.Shape().nCellWidth < 1 || doc.Shape().nCellHeight < 1)
         return QStringLiteral("the cells are %1 x %2 pixels")
-            .arg(doc.m_nCellWidth)
-            .arg(doc.m_nCellHeight);
-    if (std::int64_t(doc.m_nTileCols) * doc.m_nTileRows > 255)
+            .arg(doc.Shape().nCellWidth)
+            .arg(doc.Shape().nCellHeight);
+    if (std::int64_t(doc.Shape().nTileCols) * doc.Shape().nTileRows > 255)
         return QStringLiteral("the tileset has %1 x %2 tiles")
-            .arg(doc.m_nTileCols)
-            .arg(doc.m_nTileRows);
+            .arg(doc.Shape().nTileCols)
+            .arg(doc.Shape().nTileRows);
     return {};
 }
 
@@ -247,17 +248,24 @@ protected:
         CTarvelDoc map;
         map.m_strTilesetPath = QStringLiteral("tiles.png");
         map.m_strWallpaperPath = QStringLiteral("wall.bmp");
-        map.m_nTileCols = 5;
-        map.m_nTileRows = 4;
-        map.m_pTileCells = AllocateCellArray(5, 4);
+        {
+            CMapShape shape = map.Shape();
+            shape.nTileCols = 5;
+            shape.nTileRows = 4;
+            ReshapeFixture(map, shape, FixtureArrays::zeroTiles);
+        }
         for (int i = 0; i < map.MapCellCount(); ++i)
-            map.m_pMapCells[i] = MakeCellWord(BYTE(i % 21), BYTE(i % 7), BYTE(i % 29), BYTE(i % 5));
+            FixtureWriter(map).MapCells()[i] =
+                MakeCellWord(BYTE(i % 21), BYTE(i % 7), BYTE(i % 29), BYTE(i % 5));
         map.SaveWorkFileAs(m_folder.file(QStringLiteral("good.wok")));
         m_folder.write(QStringLiteral("broken.wok"),
                        m_folder.read(QStringLiteral("good.wok")).left(30));
         // A header claiming a map far larger than its .map file.
-        map.m_nMapCols = map.m_nMapRows = 2000;
-        map.m_pMapCells = AllocateCellArray(2000, 2000);
+        {
+            CMapShape shape = map.Shape();
+            shape.nMapCols = shape.nMapRows = 2000;
+            ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+        }
         map.SaveWorkFileAs(m_folder.file(QStringLiteral("huge.wok")));
         m_folder.write(QStringLiteral("huge.map"), QByteArray(64, '\x11'));
         mkfifo(QFile::encodeName(m_folder.file(QStringLiteral("fifo.wok"))).constData(), 0644);
@@ -475,8 +483,8 @@ struct MapWords {
 };
 
 MapWords WordsOf(const CTarvelDoc& doc) {
-    return {{doc.m_pMapCells.get(), doc.m_pMapCells.get() + doc.MapCellCount()},
-            {doc.m_pTileCells.get(), doc.m_pTileCells.get() + doc.TileCellCount()}};
+    return {{doc.MapCells(), doc.MapCells() + doc.MapCellCount()},
+            {doc.TileCells(), doc.TileCells() + doc.TileCellCount()}};
 }
 
 // Undoing every step must bring back the words of the map as New or Open left it, and
@@ -502,9 +510,9 @@ unsigned Fingerprint(const CTarvelDoc& doc) {
     unsigned nHash = 2166136261u;
     const auto mix = [&](DWORD dw) { nHash = (nHash ^ dw) * 16777619u; };
     for (int i = 0; i < doc.MapCellCount(); ++i)
-        mix(doc.m_pMapCells[i]);
+        mix(doc.MapCells()[i]);
     for (int i = 0; i < doc.TileCellCount(); ++i)
-        mix(doc.m_pTileCells[i]);
+        mix(doc.TileCells()[i]);
     return nHash;
 }
 
@@ -591,15 +599,15 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
     QElapsedTimer longest;
     qint64 nLongestMs = 0;
     // New and Open give the map new arrays and the history a fresh start.
-    const DWORD* pCellsOpened = pDoc->m_pMapCells.get();
-    const DWORD* pEntriesOpened = pDoc->m_pTileCells.get();
+    const DWORD* pCellsOpened = pDoc->MapCells();
+    const DWORD* pEntriesOpened = pDoc->TileCells();
     MapWords opened = WordsOf(*pDoc);
     const auto checkHistory = [&]() -> QString {
-        if (pDoc->m_pMapCells.get() != pCellsOpened || pDoc->m_pTileCells.get() != pEntriesOpened) {
+        if (pDoc->MapCells() != pCellsOpened || pDoc->TileCells() != pEntriesOpened) {
             if (pDoc->CanUndo() || pDoc->CanRedo())
                 return QStringLiteral("a new map came with an old history");
-            pCellsOpened = pDoc->m_pMapCells.get();
-            pEntriesOpened = pDoc->m_pTileCells.get();
+            pCellsOpened = pDoc->MapCells();
+            pEntriesOpened = pDoc->TileCells();
             opened = WordsOf(*pDoc);
         }
         return nStep % 250 == 249 || nStep == nSteps - 1 ? HistoryProblem(*Frame(), *pDoc, opened)
@@ -633,7 +641,7 @@ TEST_F(MonkeyTest, ThousandsOfRandomInputsLeaveTheDocumentWhole) {
     std::printf("monkey: %d steps, %d modal dialogs closed (%d forced), longest step %lld ms, "
                 "map %d x %d with fingerprint %08x\n",
                 nStep, closer.Closed(), closer.Forced(), static_cast<long long>(nLongestMs),
-                pDoc->m_nMapCols, pDoc->m_nMapRows, Fingerprint(*pDoc));
+                pDoc->Shape().nMapCols, pDoc->Shape().nMapRows, Fingerprint(*pDoc));
     EXPECT_EQ(QDir(m_strCwdBefore).entryList(QDir::AllEntries | QDir::Hidden), m_cwdEntriesBefore)
         << "the monkey wrote outside its folder";
 }

@@ -95,3 +95,20 @@ TEST_F(EditTest, ThePastePreviewShowsTheBlocksTilesAtTheCellUnderTheMouse) {
             EXPECT_EQ(doc.MapCell(rectBlock.left + i, rectBlock.top + j), block.At(i, j))
                 << i << " " << j;
 }
+
+TEST_F(EditTest, TheCursorOverTheMapIsTheOneOfTheToolAPressWouldTake) {
+    CTarvelDoc& doc = *Doc();
+    Mouse(QEvent::MouseMove, CPoint(2, 2), Qt::NoButton);
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("3,0,0,0\t7,5,0,0\n"));
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_PASTE));
+    ASSERT_TRUE(doc.m_pasteBlock);
+    // Pasting, the left button places the block; with Ctrl it would pick.
+    Mouse(QEvent::MouseMove, CPoint(3, 2), Qt::NoButton);
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::SizeAllCursor);
+    Mouse(QEvent::MouseMove, CPoint(4, 2), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
+    Frame()->OnCommand(ID_EDIT_CANCEL);
+    Mouse(QEvent::MouseMove, CPoint(5, 2), Qt::NoButton);
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::ArrowCursor);
+}

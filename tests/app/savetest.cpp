@@ -1,6 +1,7 @@
 // Save and Save As in the running editor: a map with a work file is saved there without a
 // dialog; a map without one, and Save As, ask.
 
+#include "fixturewriter.h"
 #include "modalanswers.h"
 #include "shellfixture.h"
 #include "tarveldoc.h"
@@ -33,7 +34,7 @@ class SaveTest : public ShellTest {
 protected:
     // A change to the map, as painting makes one.
     void Change(DWORD dwWord) {
-        Doc()->m_pMapCells[0] = dwWord;
+        FixtureWriter(*Doc()).MapCells()[0] = dwWord;
         Doc()->SetModifiedFlag();
     }
     // Ctrl+S in the tile palette, the pane active at start.

@@ -1,4 +1,5 @@
 #include "shellfixture.h"
+#include "fixturewriter.h"
 
 #include "currentfolder.h"
 #include "tarveldoc.h"
@@ -80,10 +81,13 @@ QAction* ShellTest::Button(UINT nID) const {
 
 QString ShellTest::WriteWorkFile(const QString& strName) const {
     CTarvelDoc doc;
-    doc.m_nMapCols = 7;
-    doc.m_nMapRows = 5;
-    doc.m_pMapCells = AllocateCellArray(7, 5);
-    doc.m_pMapCells[3] = 0x01020304;
+    {
+        CMapShape shape = doc.Shape();
+        shape.nMapCols = 7;
+        shape.nMapRows = 5;
+        ReshapeFixture(doc, shape, FixtureArrays::zeroMap);
+    }
+    FixtureWriter(doc).MapCells()[3] = 0x01020304;
     const QString strPath = m_folder.file(strName + QStringLiteral(".wok"));
     doc.SaveWorkFileAs(strPath);
     return strPath;

@@ -1,3 +1,4 @@
+#include "fixturewriter.h"
 #include "shellfixture.h"
 
 #include "aboutdlg.h"
@@ -478,9 +479,9 @@ TEST_F(ShellTest, OpenLoadsTheWorkFileAndLeavesTheCaption) {
         MenuItem(ID_FILE_OPEN)->trigger();
         EXPECT_EQ(answers.Answered(), 1);
     }
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
-    EXPECT_EQ(Doc()->m_nMapRows, 5);
-    EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
+    EXPECT_EQ(Doc()->Shape().nMapRows, 5);
+    EXPECT_EQ(Doc()->MapCells()[3], 0x01020304u);
     EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(), strCaption);
     EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
     ASSERT_GE(m_pApp->m_pRecentFileList->GetSize(), 1);
@@ -515,8 +516,8 @@ TEST_F(ShellTest, TheRecentFileListSurvivesARestartAndOpensItsEntry) {
     EXPECT_TRUE(pSecond->text().endsWith(QStringLiteral("second.wok")));
 
     pFirst->trigger();
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
-    EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
+    EXPECT_EQ(Doc()->MapCells()[3], 0x01020304u);
     EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
 }
 
@@ -588,7 +589,7 @@ TEST_F(ShellTest, AFileErrorInACommandIsShownAndTheProgramGoesOn) {
                              "access broken.wok past its end."));
     EXPECT_EQ(shown.nIcon, QMessageBox::Critical);
     // The map is as it was and the editor keeps working.
-    EXPECT_EQ(Doc()->m_nMapCols, 30);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 30);
     ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
     QTest::keyClick(Palette(Frame())->GetClientWidget(), Qt::Key_F6);
     EXPECT_EQ(Frame()->GetActiveView(), AttributePanel(Frame()));
@@ -676,19 +677,19 @@ TEST_F(ShellTest, OpenAsksFirstAndCancelKeepsEverything) {
     const QString strPath = WriteWorkFile(QStringLiteral("other"));
     ASSERT_TRUE(Start());
     Doc()->SetModifiedFlag();
-    Doc()->m_pMapCells[0] = 0xAABBCCDD;
+    FixtureWriter(*Doc()).MapCells()[0] = 0xAABBCCDD;
     {
         ModalAnswers answers({ClickButton(QMessageBox::Cancel)});
         MenuItem(ID_FILE_OPEN)->trigger();
         EXPECT_EQ(answers.Answered(), 1);
         EXPECT_EQ(answers.Unexpected(), 0);
     }
-    EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+    EXPECT_EQ(Doc()->MapCells()[0], 0xAABBCCDDu);
     EXPECT_TRUE(Doc()->IsModified());
     ModalAnswers more({ClickButton(QMessageBox::No), ChooseFile(strPath)});
     MenuItem(ID_FILE_OPEN)->trigger();
     EXPECT_EQ(more.Answered(), 2);
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_FALSE(Doc()->IsModified());
 }
 
@@ -700,22 +701,22 @@ TEST_F(ShellTest, AWorkFileDroppedOnAnyPaneOpensAsOpenWould) {
         return pPane->GetClientWidget()->mapTo(pWindow, QPoint(30, 30));
     };
     Doc()->SetModifiedFlag();
-    Doc()->m_pMapCells[0] = 0xAABBCCDD;
+    FixtureWriter(*Doc()).MapCells()[0] = 0xAABBCCDD;
     {
         // Unsaved work is asked about first; Cancel keeps it.
         ModalAnswers answers({ClickButton(QMessageBox::Cancel)});
         EXPECT_TRUE(DropFiles(pWindow, over(MapView(Frame())), {strPath}));
         EXPECT_EQ(answers.Answered(), 1);
     }
-    EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+    EXPECT_EQ(Doc()->MapCells()[0], 0xAABBCCDDu);
     {
         ModalAnswers answers({ClickButton(QMessageBox::No)});
         EXPECT_TRUE(DropFiles(pWindow, over(Palette(Frame())), {strPath}));
         EXPECT_EQ(answers.Answered(), 1);
         EXPECT_EQ(answers.Unexpected(), 0);
     }
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
-    EXPECT_EQ(Doc()->m_pMapCells[3], 0x01020304u);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
+    EXPECT_EQ(Doc()->MapCells()[3], 0x01020304u);
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(m_pApp->m_pRecentFileList->GetSize(), 1);
 }
@@ -728,7 +729,7 @@ TEST_F(ShellTest, DropsOfAnythingButOneWorkFileAreRefusedWithTheReasonInTheStatu
     ASSERT_TRUE(Start());
     QWidget* pWindow = Frame()->GetSafeHwnd();
     const QPoint point = MapView(Frame())->GetClientWidget()->mapTo(pWindow, QPoint(30, 30));
-    Doc()->m_pMapCells[0] = 0xAABBCCDD;
+    FixtureWriter(*Doc()).MapCells()[0] = 0xAABBCCDD;
     struct Case {
         QStringList files;
         QString strMessage;
@@ -743,7 +744,7 @@ TEST_F(ShellTest, DropsOfAnythingButOneWorkFileAreRefusedWithTheReasonInTheStatu
         EXPECT_TRUE(DropFiles(pWindow, point, c.files));
         EXPECT_EQ(answers.Unexpected(), 0);
         EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(4), c.strMessage);
-        EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
+        EXPECT_EQ(Doc()->MapCells()[0], 0xAABBCCDDu);
     }
 
     // A damaged work file gets Open's own message and leaves the map as it was.
@@ -752,8 +753,8 @@ TEST_F(ShellTest, DropsOfAnythingButOneWorkFileAreRefusedWithTheReasonInTheStatu
     EXPECT_TRUE(DropFiles(pWindow, point, {m_folder.file(QStringLiteral("damaged.wok"))}));
     EXPECT_EQ(answers.Answered(), 1);
     EXPECT_FALSE(shown.strText.isEmpty());
-    EXPECT_EQ(Doc()->m_pMapCells[0], 0xAABBCCDDu);
-    EXPECT_EQ(Doc()->m_nMapCols, 30);
+    EXPECT_EQ(Doc()->MapCells()[0], 0xAABBCCDDu);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 30);
 
     // What is not a file at all is not taken.
     QMimeData text;
@@ -766,7 +767,7 @@ TEST_F(ShellTest, DropsOfAnythingButOneWorkFileAreRefusedWithTheReasonInTheStatu
 TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram) {
     const QString strPath = WriteWorkFile(QStringLiteral("start"));
     ASSERT_TRUE(Start({strPath}));
-    EXPECT_EQ(Doc()->m_nMapCols, 7);
+    EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(),
               QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
     Stop();
@@ -866,7 +867,7 @@ TEST_F(ShellTest, PrintPutsTheMapAsShownOnAPageOfAPdfFile) {
     ASSERT_TRUE(tiles.save(m_folder.file(QStringLiteral("tiles.png"))));
     ASSERT_TRUE(Doc()->m_imgTileset.Load(m_folder.file(QStringLiteral("tiles.png"))));
     for (int k = 0; k < Doc()->MapCellCount(); k += 3)
-        Doc()->m_pMapCells[std::size_t(k)] = MakeCellWord(BYTE(k % 100 + 1), 0, 0, 0);
+        FixtureWriter(*Doc()).MapCells()[std::size_t(k)] = MakeCellWord(BYTE(k % 100 + 1), 0, 0, 0);
     MapView(Frame())->m_nOverlayMode = CTarvelView::OVERLAY_TILE1;
     // Zoomed out or not, the page shows the whole map.
     MapView(Frame())->SetZoomLevel(1, CPoint(0, 0));
@@ -896,8 +897,11 @@ TEST_F(ShellTest, PrintPutsTheMapAsShownOnAPageOfAPdfFile) {
     EXPECT_FALSE(m_folder.exists(QStringLiteral("map.pdf")));
 
     // A map without pixels has nothing to print, and says so.
-    Doc()->m_nMapCols = Doc()->m_nMapRows = 0;
-    Doc()->m_pMapCells = AllocateCellArray(0, 0);
+    {
+        CMapShape shape = Doc()->Shape();
+        shape.nMapCols = shape.nMapRows = 0;
+        ReshapeFixture(*Doc(), shape, FixtureArrays::zeroMap);
+    }
     ShownMessage shown;
     ModalAnswers empty({[](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->accept(); },
                         ClickButton(QMessageBox::Ok, &shown)});

@@ -56,8 +56,8 @@ TEST_F(ShellTest, ImportTiledMapMakesAWorkFileOpensItAndNamesWhatItLeftOut) {
     for (const char* pszFile : {"forest.wok", "forest.map", "forest.tile", "forest-tiles.png"})
         EXPECT_TRUE(m_folder.exists(QLatin1String(pszFile))) << pszFile;
     CTarvelDoc* pDoc = Doc();
-    EXPECT_EQ(pDoc->m_nMapCols, 6);
-    EXPECT_EQ(pDoc->m_nMapRows, 4);
+    EXPECT_EQ(pDoc->Shape().nMapCols, 6);
+    EXPECT_EQ(pDoc->Shape().nMapRows, 4);
     EXPECT_EQ(pDoc->m_strTilesetPath, QStringLiteral("forest-tiles.png"));
     EXPECT_FALSE(pDoc->m_imgTileset.IsNull());
     // The ground in Tile1, the trees (one flipped) in Tile2: three tiles.

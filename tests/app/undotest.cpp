@@ -5,6 +5,7 @@
 #include "editfixture.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
+#include "tileview.h"
 
 #include <QTest>
 
@@ -109,7 +110,7 @@ TEST_F(EditTest, AStrokeIsOneStepAndAnEditThatChangesNothingIsNone) {
     Stroke({{1, 1}, {1, 1}});
     doc.m_nWorkMode = CTarvelDoc::MODE_ATTR_TO_TILE;
     Stroke({{1, 1}, {2, 2}, {3, 3}});
-    doc.m_nCurAttr = AttrOf(doc.m_pTileCells[0]);
+    doc.m_nCurAttr = AttrOf(doc.TileCells()[0]);
     PickInPalette(0, 0);
     // Off the map.
     doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
@@ -235,4 +236,120 @@ TEST_F(EditTest, TheMenuAndTheAcceleratorsFollowTheHistory) {
     QTest::keyClick(Viewport(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(doc.MapCell(3, 3), dwPaintedAgain);
     EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+}
+
+TEST_F(EditTest, EditMenuAndStatusBarNameTheStepThatUndoAndRedoTakeBackAndPutBack) {
+    CTarvelDoc& doc = *Doc();
+    const auto undoText = [this] {
+        Idle();
+        return MenuItem(ID_EDIT_UNDO)->text();
+    };
+    const auto redoText = [this] {
+        Idle();
+        return MenuItem(ID_EDIT_REDO)->text();
+    };
+    EXPECT_EQ(undoText(), QStringLiteral("&Undo\tCtrl+Z"));
+    EXPECT_EQ(redoText(), QStringLiteral("&Redo\tCtrl+Y"));
+
+    struct Case {
+        const char* pszKind;
+        std::function<void()> edit;
+    } cases[] = {
+        {"Paint",
+         [&] {
+             Stroke({{1, 1}, {2, 1}});
+         }},
+        {"Erase",
+         [&] {
+             doc.OnEraser();
+             Stroke({{3, 3}, {4, 3}});
+         }},
+        {"Fill", [&] { Click(CPoint(6, 6), Qt::LeftButton, Qt::ShiftModifier); }},
+        {"Palette Pick", [&] { PickInPalette(4, 7); }},
+        {"Delete",
+         [&] {
+             SelectDrag(CPoint(1, 1), CPoint(3, 2));
+             ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_CLEAR));
+         }},
+        {"Cut",
+         [&] {
+             SelectDrag(CPoint(5, 5), CPoint(7, 6));
+             ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_CUT));
+         }},
+        {"Paste",
+         [&] {
+             SelectDrag(CPoint(0, 0), CPoint(2, 2));
+             ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_COPY));
+             ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_PASTE));
+             Click(CPoint(8, 6));
+             Frame()->OnCommand(ID_EDIT_CANCEL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszKind);
+        ASSERT_TRUE(Doc()->OnOpenDocument(m_folder.file(QStringLiteral("start.wok"))));
+        doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
+        PickInPalette(1, 2);
+        Frame()->OnCommand(ID_EDIT_CANCEL);
+        // Only the edit itself is left to undo.
+        while (Frame()->OnCommand(ID_EDIT_UNDO)) {
+        }
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        const QString strKind = QString::fromLatin1(c.pszKind);
+        EXPECT_EQ(undoText(), QStringLiteral("&Undo %1\tCtrl+Z").arg(strKind));
+        EXPECT_EQ(redoText(), QStringLiteral("&Redo\tCtrl+Y"));
+
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+        EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(4),
+                  QStringLiteral("Undone: %1").arg(strKind));
+        EXPECT_EQ(undoText(), QStringLiteral("&Undo\tCtrl+Z"));
+        EXPECT_EQ(redoText(), QStringLiteral("&Redo %1\tCtrl+Y").arg(strKind));
+        ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_REDO));
+        EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(4),
+                  QStringLiteral("Redone: %1").arg(strKind));
+        EXPECT_EQ(undoText(), QStringLiteral("&Undo %1\tCtrl+Z").arg(strKind));
+    }
+}
+
+TEST_F(EditTest, UndoingAPickScrollsThePaletteToItsEntryAndMarksItForAMoment) {
+    CTarvelDoc& doc = *Doc();
+    auto* pPalette = static_cast<CTileView*>(Frame()->m_wndSplitterLeft.GetPane(0, 0));
+    // A palette too small for the tileset, so that it scrolls.
+    Frame()->m_wndSplitterLeft.SetRowInfo(0, 60, 10);
+    Frame()->m_wndSplitterLeft.RecalcLayout();
+    QApplication::processEvents();
+    CRect rectClient;
+    pPalette->GetClientRect(&rectClient);
+    ASSERT_LT(rectClient.Height(), 10 * (nCell + 2));
+
+    // Tile (4, 9) picked near the palette's bottom, then the palette scrolled back up and a
+    // later tile picked.
+    pPalette->ScrollToPosition(CPoint(0, 10 * (nCell + 2)));
+    const CPoint scrolled = pPalette->GetScrollPosition();
+    QTest::mouseClick(PaletteWidget(), Qt::LeftButton, {},
+                      QPoint(4 * (nCell + 2) + 3 - scrolled.x, 9 * (nCell + 2) + 4 - scrolled.y));
+    ASSERT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(4, 9));
+    pPalette->ScrollToPosition(CPoint(0, 0));
+    PickInPalette(1, 0);
+    const DWORD dwBrush = doc.m_dwBrush;
+
+    // Undo twice: the second takes back the pick of (4, 9), whose entry lies out of view.
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    pPalette->ScrollToPosition(CPoint(0, 0));
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(4), QStringLiteral("Undone: Palette Pick"));
+    // The selection and the brush stay.
+    EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(1, 0));
+    EXPECT_EQ(doc.m_dwBrush, dwBrush);
+    // The entry's tile is in view, marked in orange along its left edge.
+    const CPoint pos = pPalette->GetScrollPosition();
+    const QPoint tile(4 * (nCell + 2) - pos.x, 9 * (nCell + 2) - pos.y);
+    ASSERT_TRUE(
+        QRect(QPoint(0, 0), PaletteWidget()->size()).contains(QRect(tile, QSize(nCell, nCell))))
+        << tile.x() << "," << tile.y();
+    const QColor orange(255, 128, 0);
+    EXPECT_EQ(PaletteWidget()->grab().toImage().pixelColor(tile + QPoint(0, nCell / 2)), orange);
+    // A moment later the mark is gone.
+    QTest::qWait(int(CTileView::nMarkMilliseconds) + 300);
+    EXPECT_NE(PaletteWidget()->grab().toImage().pixelColor(tile + QPoint(0, nCell / 2)), orange);
 }

@@ -2,6 +2,7 @@
 
 #include "exception.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 
@@ -158,21 +159,21 @@ TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
 // The header's map against the editor's, field by field and word by word.
 void ExpectSameAsEditor(const tarvel_map& map, const CMapData& editor) {
     EXPECT_EQ(QString::fromUtf8(map.tileset.text), editor.m_strTilesetPath);
-    EXPECT_EQ(map.tile_cols, editor.m_nTileCols);
-    EXPECT_EQ(map.tile_rows, editor.m_nTileRows);
-    EXPECT_EQ(map.cell_width, editor.m_nCellWidth);
-    EXPECT_EQ(map.cell_height, editor.m_nCellHeight);
-    EXPECT_EQ(map.map_cols, editor.m_nMapCols);
-    EXPECT_EQ(map.map_rows, editor.m_nMapRows);
+    EXPECT_EQ(map.tile_cols, editor.Shape().nTileCols);
+    EXPECT_EQ(map.tile_rows, editor.Shape().nTileRows);
+    EXPECT_EQ(map.cell_width, editor.Shape().nCellWidth);
+    EXPECT_EQ(map.cell_height, editor.Shape().nCellHeight);
+    EXPECT_EQ(map.map_cols, editor.Shape().nMapCols);
+    EXPECT_EQ(map.map_rows, editor.Shape().nMapRows);
     EXPECT_EQ(QString::fromUtf8(map.wallpaper.text), editor.m_strWallpaperPath);
     EXPECT_EQ(map.wallpaper_alpha, editor.m_nWallpaperAlpha);
     EXPECT_EQ(map.key_color, editor.m_clrTileKey);
     ASSERT_EQ(map.cell_count, std::size_t(editor.MapCellCount()));
     ASSERT_EQ(map.tile_count, std::size_t(editor.TileCellCount()));
     for (std::size_t i = 0; i < map.cell_count; ++i)
-        ASSERT_EQ(map.cells[i], editor.m_pMapCells[i]) << "cell " << i;
+        ASSERT_EQ(map.cells[i], editor.MapCells()[i]) << "cell " << i;
     for (std::size_t i = 0; i < map.tile_count; ++i)
-        ASSERT_EQ(map.tiles[i], editor.m_pTileCells[i]) << "tile-table entry " << i;
+        ASSERT_EQ(map.tiles[i], editor.TileCells()[i]) << "tile-table entry " << i;
 }
 
 TEST(Conformance, TheHeaderReadsWhatTheEditorReads) {
@@ -183,7 +184,7 @@ TEST(Conformance, TheHeaderReadsWhatTheEditorReads) {
     for (const QString& strPath : paths) {
         SCOPED_TRACE(strPath.toStdString());
         CMapData editor;
-        editor.OpenWorkFile(strPath);
+        CRawMapWriter(editor).OpenWorkFile(strPath);
         tarvel_map map;
         ASSERT_EQ(tarvel_map_load(&map, QFile::encodeName(strPath).constData()), TARVEL_OK)
             << map.error;
@@ -202,7 +203,7 @@ bool EditorOpens(const TempFolder& folder, const QByteArray& wok) {
     folder.write("cut.wok", wok);
     try {
         CMapData editor;
-        editor.OpenWorkFile(folder.file("cut.wok"));
+        CRawMapWriter(editor).OpenWorkFile(folder.file("cut.wok"));
         return true;
     } catch (const CException&) {
         return false;
@@ -239,7 +240,7 @@ TEST(Conformance, AMapFileOfEveryLengthReadsAsTheEditorReadsIt) {
         SCOPED_TRACE(n);
         folder.write("layers.map", full.left(n));
         CMapData editor;
-        editor.OpenWorkFile(folder.file("level.wok"));
+        CRawMapWriter(editor).OpenWorkFile(folder.file("level.wok"));
         tarvel_map map;
         ASSERT_EQ(tarvel_map_load(&map, QFile::encodeName(folder.file("level.wok")).constData()),
                   TARVEL_OK)
@@ -263,7 +264,7 @@ TEST(Conformance, AWorkFileWhoseSaveWasCutShortIsRefusedUntilTheEditorFinishesIt
     EXPECT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_ERROR_FILE);
     EXPECT_STREQ(map.error, "a save of layers.wok was cut short; opening it in Tarvel finishes it");
     CMapData editor;
-    editor.OpenWorkFile(folder.file("layers.wok"));
+    CRawMapWriter(editor).OpenWorkFile(folder.file("layers.wok"));
     ASSERT_FALSE(folder.exists(".layers.wok.tarvel-journal"));
     ASSERT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_OK) << map.error;
     ExpectSameAsEditor(map, editor);

@@ -1,4 +1,5 @@
 #include "edithistory.h"
+#include "fixturewriter.h"
 
 #include "mapdata.h"
 
@@ -15,9 +16,10 @@ CMapEdit Step(int nCells, DWORD dwOld, DWORD dwNew) {
 }
 
 int UndoAll(CEditHistory& history, CMapData& map) {
+    CRawMapWriter writer = FixtureWriter(map);
     int nSteps = 0;
     for (; history.CanUndo(); ++nSteps)
-        history.StepBack().Undo(map);
+        history.StepBack().Undo(writer);
     return nSteps;
 }
 
@@ -28,28 +30,32 @@ TEST(EditHistory, KeepsTheNewestStepsWithinItsLimitAndAStepLargerThanItAlone) {
     CEditHistory history(3 * nStepBytes + nStepBytes / 2);
     EXPECT_TRUE(history.ReachesItsStart());
     CMapData map;
-    map.m_nMapCols = 1;
-    map.m_nMapRows = 4000;
-    map.m_pMapCells = AllocateCellArray(1, 4000);
+    CRawMapWriter writer = FixtureWriter(map);
+    {
+        CMapShape shape = map.Shape();
+        shape.nMapCols = 1;
+        shape.nMapRows = 4000;
+        ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+    }
     for (DWORD n = 0; n < 5; ++n) {
         history.Add(Step(1000, n, n + 1));
         EXPECT_LE(history.Bytes(), 3 * nStepBytes + nStepBytes / 2);
     }
-    map.m_pMapCells[0] = 5;
+    FixtureWriter(map).MapCells()[0] = 5;
     // The oldest two went.
     EXPECT_FALSE(history.ReachesItsStart());
     EXPECT_EQ(UndoAll(history, map), 3);
-    EXPECT_EQ(map.m_pMapCells[0], 2u);
+    EXPECT_EQ(map.MapCells()[0], 2u);
     EXPECT_TRUE(history.CanRedo());
 
     // A step beyond the limit ends the redo and takes the place of all others.
     history.Add(Step(4000, 2, 9));
     EXPECT_FALSE(history.CanRedo());
     EXPECT_EQ(UndoAll(history, map), 1);
-    EXPECT_EQ(map.m_pMapCells[3999], 2u);
+    EXPECT_EQ(map.MapCells()[3999], 2u);
     ASSERT_TRUE(history.CanRedo());
-    history.StepForward().Redo(map);
-    EXPECT_EQ(map.m_pMapCells[3999], 9u);
+    history.StepForward().Redo(writer);
+    EXPECT_EQ(map.MapCells()[3999], 9u);
 }
 
 TEST(EditHistory, TheSavedPointIsOutOfReachOnceItsStepIsGone) {
@@ -68,6 +74,7 @@ TEST(EditHistory, TheSavedPointIsOutOfReachOnceItsStepIsGone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         CMapData map;
+        CRawMapWriter writer = FixtureWriter(map);
         CEditHistory history(c.nLimit);
         if (c.bSavedBeforeTheFirstStep)
             history.SetSavedPoint();
@@ -76,12 +83,12 @@ TEST(EditHistory, TheSavedPointIsOutOfReachOnceItsStepIsGone) {
             history.SetSavedPoint();
         EXPECT_EQ(history.IsAtSavedPoint(), !c.bSavedBeforeTheFirstStep);
         for (int i = 0; i < c.nUndoBeforeTheNewStep; ++i)
-            history.StepBack().Undo(map);
+            history.StepBack().Undo(writer);
         history.Add(Step(1, 0, 2));
         EXPECT_FALSE(history.IsAtSavedPoint());
         bool bSeen = false;
         while (history.CanUndo()) {
-            history.StepBack().Undo(map);
+            history.StepBack().Undo(writer);
             bSeen = bSeen || history.IsAtSavedPoint();
         }
         EXPECT_EQ(bSeen, c.bReachable);
@@ -90,16 +97,19 @@ TEST(EditHistory, TheSavedPointIsOutOfReachOnceItsStepIsGone) {
 
 TEST(EditHistory, AStepSkipsWordsBeyondTheArraysOfAReplacedMap) {
     CMapData map;
+    CRawMapWriter writer = FixtureWriter(map);
     CMapEdit edit;
     edit.AddCell(29, 29, 899, 0, 7);
     edit.AddTileEntry(99, 0, 8);
-    map.m_nMapCols = map.m_nMapRows = 2;
-    map.m_pMapCells = AllocateCellArray(2, 2);
-    map.m_nTileCols = map.m_nTileRows = 1;
-    map.m_pTileCells = AllocateCellArray(1, 1);
+    {
+        CMapShape shape = map.Shape();
+        shape.nMapCols = shape.nMapRows = 2;
+        shape.nTileCols = shape.nTileRows = 1;
+        ReshapeFixture(map, shape, FixtureArrays::zeroBoth);
+    }
     // A sanitizer build sees any write past the arrays.
-    const CMapChange change = edit.Redo(map);
+    const CMapChange change = edit.Redo(writer);
     EXPECT_EQ(change.m_rectCells, CRect(29, 29, 30, 30));
     EXPECT_TRUE(change.m_bTileTable);
-    EXPECT_EQ(map.m_pMapCells[3] | map.m_pTileCells[0], 0u);
+    EXPECT_EQ(map.MapCells()[3] | map.TileCells()[0], 0u);
 }

@@ -34,12 +34,12 @@ const struct {
 
 // The members of the seven fields, by edit.
 std::map<int, int> FieldValues(const CMapSetting& setting) {
-    return {{S::IDC_TILE_COLS, setting.m_nTileCols},
-            {S::IDC_TILE_ROWS, setting.m_nTileRows},
-            {S::IDC_MAP_COLS, setting.m_nMapCols},
-            {S::IDC_MAP_ROWS, setting.m_nMapRows},
-            {S::IDC_CELL_WIDTH, setting.m_nCellWidth},
-            {S::IDC_CELL_HEIGHT, setting.m_nCellHeight},
+    return {{S::IDC_TILE_COLS, setting.m_shape.nTileCols},
+            {S::IDC_TILE_ROWS, setting.m_shape.nTileRows},
+            {S::IDC_MAP_COLS, setting.m_shape.nMapCols},
+            {S::IDC_MAP_ROWS, setting.m_shape.nMapRows},
+            {S::IDC_CELL_WIDTH, setting.m_shape.nCellWidth},
+            {S::IDC_CELL_HEIGHT, setting.m_shape.nCellHeight},
             {S::IDC_WALLPAPER_ALPHA, setting.m_nWallpaperAlpha}};
 }
 
@@ -75,12 +75,12 @@ TEST_F(MapSettingTest, OpensWithItsOwnValuesEveryTimeAndConfirmsThem) {
         ASSERT_EQ(shown.size(), std::size(exchangeOrder));
         for (std::size_t i = 0; i < shown.size(); ++i)
             EXPECT_EQ(shown[i], QString::fromLatin1(exchangeOrder[i].pszDefault)) << i;
-        EXPECT_EQ(setting.m_nTileCols, 18);
-        EXPECT_EQ(setting.m_nTileRows, 14);
-        EXPECT_EQ(setting.m_nMapCols, 3);
-        EXPECT_EQ(setting.m_nMapRows, 30);
-        EXPECT_EQ(setting.m_nCellWidth, 32);
-        EXPECT_EQ(setting.m_nCellHeight, 32);
+        EXPECT_EQ(setting.m_shape.nTileCols, 18);
+        EXPECT_EQ(setting.m_shape.nTileRows, 14);
+        EXPECT_EQ(setting.m_shape.nMapCols, 3);
+        EXPECT_EQ(setting.m_shape.nMapRows, 30);
+        EXPECT_EQ(setting.m_shape.nCellWidth, 32);
+        EXPECT_EQ(setting.m_shape.nCellHeight, 32);
         EXPECT_EQ(setting.m_nWallpaperAlpha, 200);
         EXPECT_EQ(setting.m_clrTileKey, RGB(255, 255, 255));
         EXPECT_TRUE(setting.m_strWallpaperPath.isEmpty());
@@ -332,10 +332,10 @@ TEST_F(MapSettingTest, ATilesetOfMoreThan255TilesIsRefusedWithItsNumbers) {
             EXPECT_EQ(shown.strCaption, QStringLiteral("Tarvel"));
             EXPECT_EQ(shown.nIcon, QMessageBox::Warning);
             EXPECT_EQ(shown.buttons, QMessageBox::Ok);
-            EXPECT_EQ(setting.m_nTileCols * setting.m_nTileRows, 255);
+            EXPECT_EQ(setting.m_shape.nTileCols * setting.m_shape.nTileRows, 255);
         } else {
-            EXPECT_EQ(setting.m_nTileCols, QString::fromLatin1(c.pszCols).toInt());
-            EXPECT_EQ(setting.m_nTileRows, QString::fromLatin1(c.pszRows).toInt());
+            EXPECT_EQ(setting.m_shape.nTileCols, QString::fromLatin1(c.pszCols).toInt());
+            EXPECT_EQ(setting.m_shape.nTileRows, QString::fromLatin1(c.pszRows).toInt());
         }
     }
 }
@@ -359,7 +359,7 @@ TEST_F(MapSettingTest, EnterConfirmsAsTheButtonDoesAndEscapeCancels) {
         EXPECT_EQ(setting.DoModal(), IDOK);
         EXPECT_EQ(answers.Unexpected(), 0);
         EXPECT_TRUE(shown.strText.contains(QStringLiteral("16 x 16 = 256")));
-        EXPECT_EQ(setting.m_nTileRows, 2);
+        EXPECT_EQ(setting.m_shape.nTileRows, 2);
     }
     CMapSetting setting;
     ModalAnswers answers({InSettings(

@@ -1,3 +1,4 @@
+#include "fixturewriter.h"
 #include "tarveldoc.h"
 
 #include "createcontext.h"
@@ -73,34 +74,32 @@ struct Snapshot {
         const auto size = [](const CImage& image) {
             return image.IsNull() ? QSize() : QSize(image.GetWidth(), image.GetHeight());
         };
-        return {
-            doc.m_nSelCol,
-            doc.m_nSelRow,
-            doc.m_nTileClickX,
-            doc.m_nTileClickY,
-            doc.m_dwBrush,
-            doc.m_nCurAttr,
-            doc.m_nWorkMode,
-            doc.m_bMultiStamp,
-            doc.m_nStampCols,
-            doc.m_nStampRows,
-            doc.m_pTileView,
-            doc.IsModified(),
-            doc.m_nMapCols,
-            doc.m_nMapRows,
-            doc.m_nTileCols,
-            doc.m_nTileRows,
-            doc.m_nCellWidth,
-            doc.m_nCellHeight,
-            doc.m_nWallpaperAlpha,
-            doc.m_clrTileKey,
-            doc.m_strTilesetPath,
-            doc.m_strWallpaperPath,
-            size(doc.m_imgTileset),
-            size(doc.m_imgWallpaper),
-            std::vector<DWORD>(doc.m_pMapCells.get(), doc.m_pMapCells.get() + doc.MapCellCount()),
-            std::vector<DWORD>(doc.m_pTileCells.get(),
-                               doc.m_pTileCells.get() + doc.TileCellCount())};
+        return {doc.m_nSelCol,
+                doc.m_nSelRow,
+                doc.m_nTileClickX,
+                doc.m_nTileClickY,
+                doc.m_dwBrush,
+                doc.m_nCurAttr,
+                doc.m_nWorkMode,
+                doc.m_bMultiStamp,
+                doc.m_nStampCols,
+                doc.m_nStampRows,
+                doc.m_pTileView,
+                doc.IsModified(),
+                doc.Shape().nMapCols,
+                doc.Shape().nMapRows,
+                doc.Shape().nTileCols,
+                doc.Shape().nTileRows,
+                doc.Shape().nCellWidth,
+                doc.Shape().nCellHeight,
+                doc.m_nWallpaperAlpha,
+                doc.m_clrTileKey,
+                doc.m_strTilesetPath,
+                doc.m_strWallpaperPath,
+                size(doc.m_imgTileset),
+                size(doc.m_imgWallpaper),
+                std::vector<DWORD>(doc.MapCells(), doc.MapCells() + doc.MapCellCount()),
+                std::vector<DWORD>(doc.TileCells(), doc.TileCells() + doc.TileCellCount())};
     }
 
     void ExpectEditingStateOf(const CTarvelDoc& doc) const {
@@ -120,12 +119,12 @@ struct Snapshot {
 
     // Everything but the tileset.
     void ExpectMapOf(const CTarvelDoc& doc) const {
-        EXPECT_EQ(doc.m_nMapCols, nMapCols);
-        EXPECT_EQ(doc.m_nMapRows, nMapRows);
-        EXPECT_EQ(doc.m_nTileCols, nTileCols);
-        EXPECT_EQ(doc.m_nTileRows, nTileRows);
-        EXPECT_EQ(doc.m_nCellWidth, nCellWidth);
-        EXPECT_EQ(doc.m_nCellHeight, nCellHeight);
+        EXPECT_EQ(doc.Shape().nMapCols, nMapCols);
+        EXPECT_EQ(doc.Shape().nMapRows, nMapRows);
+        EXPECT_EQ(doc.Shape().nTileCols, nTileCols);
+        EXPECT_EQ(doc.Shape().nTileRows, nTileRows);
+        EXPECT_EQ(doc.Shape().nCellWidth, nCellWidth);
+        EXPECT_EQ(doc.Shape().nCellHeight, nCellHeight);
         EXPECT_EQ(doc.m_nWallpaperAlpha, nWallpaperAlpha);
         EXPECT_EQ(doc.m_clrTileKey, clrTileKey);
         EXPECT_EQ(doc.m_strWallpaperPath, strWallpaperPath);
@@ -156,8 +155,8 @@ protected:
         m_doc.m_strWallpaperPath = QStringLiteral("wall.png");
         m_doc.m_nWallpaperAlpha = 77;
         m_doc.m_clrTileKey = RGB(1, 2, 3);
-        m_doc.MapCell(4, 5) = 0x01020304;
-        m_doc.m_pTileCells[7] = 0x00000900;
+        FixtureWriter(m_doc).MapCell(4, 5) = 0x01020304;
+        FixtureWriter(m_doc).TileCells()[7] = 0x00000900;
         m_doc.m_nSelCol = 40;
         m_doc.m_nSelRow = 41;
         m_doc.m_nTileClickX = 123;
@@ -206,12 +205,12 @@ TEST_F(NewMapTest, TheSettingsAsTheyOpenGiveAnEmptyMapAndTheEditingStateStays) {
     EXPECT_FALSE(m_doc.m_imgTileset.IsNull());
     EXPECT_EQ(m_doc.m_imgTileset.GetWidth(), 96);
     EXPECT_EQ(m_doc.m_strTilesetPath, QStringLiteral("tileset.png"));
-    EXPECT_EQ(m_doc.m_nTileCols, 18);
-    EXPECT_EQ(m_doc.m_nTileRows, 14);
-    EXPECT_EQ(m_doc.m_nMapCols, 25);
-    EXPECT_EQ(m_doc.m_nMapRows, 30);
-    EXPECT_EQ(m_doc.m_nCellWidth, 32);
-    EXPECT_EQ(m_doc.m_nCellHeight, 32);
+    EXPECT_EQ(m_doc.Shape().nTileCols, 18);
+    EXPECT_EQ(m_doc.Shape().nTileRows, 14);
+    EXPECT_EQ(m_doc.Shape().nMapCols, 25);
+    EXPECT_EQ(m_doc.Shape().nMapRows, 30);
+    EXPECT_EQ(m_doc.Shape().nCellWidth, 32);
+    EXPECT_EQ(m_doc.Shape().nCellHeight, 32);
     EXPECT_EQ(m_doc.m_clrTileKey, RGB(255, 255, 255));
     EXPECT_TRUE(m_doc.m_imgWallpaper.IsNull());
     EXPECT_TRUE(m_doc.m_strWallpaperPath.isEmpty());
@@ -262,7 +261,7 @@ TEST_F(NewMapTest, UnsavedWorkIsAskedForFirstAndTheNewMapStartsWithNothingUnsave
     New({ClickButton(QMessageBox::No, &shown), ChooseFile(Tiles(QStringLiteral("tileset.png"))),
          InSettings()});
     EXPECT_EQ(shown.strText, QStringLiteral("작업 내용이 저장되지 않았습니다. 저장하시겠습니까?"));
-    EXPECT_EQ(m_doc.m_nMapCols, 25);
+    EXPECT_EQ(m_doc.Shape().nMapCols, 25);
     EXPECT_FALSE(m_doc.IsModified());
 }
 
@@ -294,7 +293,7 @@ TEST_F(NewMapTest, TheImageDialogOffersImagesAndAllFilesAndAnyFileIsTaken) {
     // No image: the palette is empty, the name is kept and the map was made all the same.
     EXPECT_TRUE(m_doc.m_imgTileset.IsNull());
     EXPECT_EQ(m_doc.m_strTilesetPath, QStringLiteral("notes.txt"));
-    EXPECT_EQ(m_doc.m_nMapCols, 25);
+    EXPECT_EQ(m_doc.Shape().nMapCols, 25);
 }
 
 TEST_F(NewMapTest, TheWallpaperIsFoundByItsBareNameInTheFolderItWasChosenFrom) {
@@ -347,8 +346,8 @@ TEST_F(NewMapTest, EmptyGridsAndMapsAreAcceptedAndNothingDividesByThem) {
              })});
         EXPECT_EQ(m_doc.MapCellCount(), 0);
         EXPECT_EQ(m_doc.TileCellCount(), 0);
-        EXPECT_NE(m_doc.m_pMapCells, nullptr);
-        EXPECT_NE(m_doc.m_pTileCells, nullptr);
+        EXPECT_NE(m_doc.MapCells(), nullptr);
+        EXPECT_NE(m_doc.TileCells(), nullptr);
         // No tile to pick, show or paint.
         EXPECT_FALSE(m_doc.PickTile(nullptr, CPoint(5, 5)));
         EXPECT_TRUE(m_doc.TileRect(1).IsRectEmpty());
@@ -366,10 +365,10 @@ TEST_F(NewMapTest, EmptyGridsAndMapsAreAcceptedAndNothingDividesByThem) {
         m_doc.SaveWorkFileAs(strWok);
         CTarvelDoc reopened;
         reopened.OpenWorkFile(strWok);
-        EXPECT_EQ(reopened.m_nTileCols, m_doc.m_nTileCols);
-        EXPECT_EQ(reopened.m_nTileRows, m_doc.m_nTileRows);
-        EXPECT_EQ(reopened.m_nMapCols, m_doc.m_nMapCols);
-        EXPECT_EQ(reopened.m_nMapRows, m_doc.m_nMapRows);
+        EXPECT_EQ(reopened.Shape().nTileCols, m_doc.Shape().nTileCols);
+        EXPECT_EQ(reopened.Shape().nTileRows, m_doc.Shape().nTileRows);
+        EXPECT_EQ(reopened.Shape().nMapCols, m_doc.Shape().nMapCols);
+        EXPECT_EQ(reopened.Shape().nMapRows, m_doc.Shape().nMapRows);
     }
 }
 
@@ -434,12 +433,12 @@ TEST_F(NewMapTest, AMapMadeWithNewPaintedAndSavedReopensAsItWas) {
     ASSERT_EQ(m_doc.MapCellCount(), 15);
     ASSERT_EQ(m_doc.TileCellCount(), 24);
     // Painted: every layer, on cells of every column and row.
-    m_doc.MapCell(0, 0) = MakeCellWord(1, 0, 4, 0);
-    m_doc.MapCell(4, 2) = MakeCellWord(24, 7, 28, 3);
-    m_doc.MapCell(2, 1) = MakeCellWord(9, 10, 0, 11);
-    m_doc.MapCell(3, 0) = MakeCellWord(0, 5, 255, 0);
-    m_doc.m_pTileCells[0] = MakeCellWord(1, 0, 4, 0);
-    m_doc.m_pTileCells[23] = MakeCellWord(0, 0, 17, 0);
+    FixtureWriter(m_doc).MapCell(0, 0) = MakeCellWord(1, 0, 4, 0);
+    FixtureWriter(m_doc).MapCell(4, 2) = MakeCellWord(24, 7, 28, 3);
+    FixtureWriter(m_doc).MapCell(2, 1) = MakeCellWord(9, 10, 0, 11);
+    FixtureWriter(m_doc).MapCell(3, 0) = MakeCellWord(0, 5, 255, 0);
+    FixtureWriter(m_doc).TileCells()[0] = MakeCellWord(1, 0, 4, 0);
+    FixtureWriter(m_doc).TileCells()[23] = MakeCellWord(0, 0, 17, 0);
 
     const QString strWok = Tiles(QStringLiteral("made.wok"));
     m_doc.SaveWorkFileAs(strWok);

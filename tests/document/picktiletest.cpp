@@ -1,3 +1,4 @@
+#include "fixturewriter.h"
 #include "tarveldoc.h"
 
 #include "cellarray.h"
@@ -41,16 +42,16 @@ TEST(PickTile, RewritesTheBrushAndTheEntryAsTheWorkModeSays) {
         doc.m_nWorkMode = c.nWorkMode;
         doc.m_nCurAttr = 0x3F;
         doc.m_dwBrush = 0xFFFFFFFF;
-        doc.m_pTileCells[nEntry21] = 0x00AB0305;
-        doc.m_pTileCells[nEntry21 - 1] = 0x11111111;
-        doc.m_pTileCells[nEntry21 + 1] = 0x22222222;
+        FixtureWriter(doc).TileCells()[nEntry21] = 0x00AB0305;
+        FixtureWriter(doc).TileCells()[nEntry21 - 1] = 0x11111111;
+        FixtureWriter(doc).TileCells()[nEntry21 + 1] = 0x22222222;
 
         EXPECT_TRUE(doc.PickTile(pPalette, ptTile21));
         EXPECT_EQ(doc.m_dwBrush, c.dwBrush);
-        EXPECT_EQ(doc.m_pTileCells[nEntry21], c.bWritesEntry ? c.dwBrush : 0x00AB0305u);
+        EXPECT_EQ(doc.TileCells()[nEntry21], c.bWritesEntry ? c.dwBrush : 0x00AB0305u);
         EXPECT_EQ(doc.IsModified(), c.bWritesEntry);
-        EXPECT_EQ(doc.m_pTileCells[nEntry21 - 1], 0x11111111u);
-        EXPECT_EQ(doc.m_pTileCells[nEntry21 + 1], 0x22222222u);
+        EXPECT_EQ(doc.TileCells()[nEntry21 - 1], 0x11111111u);
+        EXPECT_EQ(doc.TileCells()[nEntry21 + 1], 0x22222222u);
         EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(2, 1));
         EXPECT_EQ(doc.m_pTileView, pPalette);
         EXPECT_EQ(CPoint(doc.m_nTileClickX, doc.m_nTileClickY), ptTile21);
@@ -84,23 +85,23 @@ TEST(PickTile, TilesStandCellSizePlusTwoApartAndOwnTheGapsRightOfAndBelowThem) {
             EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(c.nCol, c.nRow));
             const int nTile = c.nCol * 10 + c.nRow + 1;
             EXPECT_EQ(doc.m_dwBrush, DWORD(nTile) << 24);
-            EXPECT_EQ(doc.m_pTileCells[std::size_t(nTile - 1)], DWORD(nTile) << 24);
+            EXPECT_EQ(doc.TileCells()[std::size_t(nTile - 1)], DWORD(nTile) << 24);
         } else {
             EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(4, 5));
             EXPECT_EQ(doc.m_dwBrush, 0x12345678u);
             for (int i = 0; i < doc.TileCellCount(); ++i)
-                ASSERT_EQ(doc.m_pTileCells[std::size_t(i)], 0u) << i;
+                ASSERT_EQ(doc.TileCells()[std::size_t(i)], 0u) << i;
         }
     }
 }
 
 TEST(PickTile, PickingATileInAnotherModeKeepsOnlyItsAttribute) {
     CTarvelDoc doc;
-    doc.m_pTileCells[nEntry21] = 0x00AB0305;
+    FixtureWriter(doc).TileCells()[nEntry21] = 0x00AB0305;
     doc.PickTile(pPalette, ptTile21);
     doc.m_nWorkMode = CTarvelDoc::MODE_TILE2_TO_MAP;
     doc.PickTile(pPalette, ptTile21);
-    EXPECT_EQ(doc.m_pTileCells[nEntry21], 0x00160300u);
+    EXPECT_EQ(doc.TileCells()[nEntry21], 0x00160300u);
 
     // After the eraser, a pick selects and loads the brush again.
     doc.OnEraser();
@@ -115,23 +116,29 @@ TEST(PickTile, AGridWithoutTilesOrATileWithoutANumberIsNeverPicked) {
     for (const auto& [nCellSize, nCols, nRows] :
          {std::tuple{16, 0, 0}, std::tuple{16, 3, 0}, std::tuple{-2, 10, 10}}) {
         CTarvelDoc doc;
-        doc.m_nCellWidth = doc.m_nCellHeight = nCellSize;
-        doc.m_nTileCols = nCols;
-        doc.m_nTileRows = nRows;
-        doc.m_pTileCells = AllocateCellArray(nCols, nRows);
+        {
+            CMapShape shape = doc.Shape();
+            shape.nCellWidth = shape.nCellHeight = nCellSize;
+            shape.nTileCols = nCols;
+            shape.nTileRows = nRows;
+            ReshapeFixture(doc, shape, FixtureArrays::zeroTiles);
+        }
         EXPECT_FALSE(doc.PickTile(pPalette, CPoint(0, 0)));
         EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(0, 0));
     }
 
     // A grid of 256 tiles (which New and Open refuse): tile 255 is the last with a number.
     CTarvelDoc doc;
-    doc.m_nTileCols = doc.m_nTileRows = 16;
-    doc.m_pTileCells = AllocateCellArray(16, 16);
+    {
+        CMapShape shape = doc.Shape();
+        shape.nTileCols = shape.nTileRows = 16;
+        ReshapeFixture(doc, shape, FixtureArrays::zeroTiles);
+    }
     EXPECT_FALSE(doc.PickTile(pPalette, CPoint(15 * 18, 15 * 18)));
     EXPECT_EQ(std::pair(doc.m_nSelCol, doc.m_nSelRow), std::pair(0, 0));
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(doc.m_pTileCells[std::size_t(i)], 0u) << i;
+        ASSERT_EQ(doc.TileCells()[std::size_t(i)], 0u) << i;
     EXPECT_TRUE(doc.PickTile(pPalette, CPoint(15 * 18, 14 * 18)));
     EXPECT_EQ(doc.m_dwBrush, 0xFF000000u);
-    EXPECT_EQ(doc.m_pTileCells[254], 0xFF000000u);
+    EXPECT_EQ(doc.TileCells()[254], 0xFF000000u);
 }

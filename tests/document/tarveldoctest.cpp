@@ -9,12 +9,12 @@ TEST(TarvelDoc, StartsAsAnEmptyThirtyByThirtyMap) {
     EXPECT_EQ(doc.MapCellCount(), 900);
     EXPECT_EQ(doc.TileCellCount(), 100);
     for (int i = 0; i < 900; ++i)
-        ASSERT_EQ(doc.m_pMapCells[i], 0u) << i;
+        ASSERT_EQ(doc.MapCells()[i], 0u) << i;
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(doc.m_pTileCells[i], 0u) << i;
+        ASSERT_EQ(doc.TileCells()[i], 0u) << i;
     EXPECT_EQ(doc.m_nWorkMode, CTarvelDoc::MODE_TILE1_TO_MAP);
-    EXPECT_EQ(doc.m_nCellWidth, 16);
-    EXPECT_EQ(doc.m_nCellHeight, 16);
+    EXPECT_EQ(doc.Shape().nCellWidth, 16);
+    EXPECT_EQ(doc.Shape().nCellHeight, 16);
     EXPECT_EQ(doc.m_nWallpaperAlpha, 128);
     EXPECT_EQ(doc.m_nSelCol, 0);
     EXPECT_EQ(doc.m_nSelRow, 0);

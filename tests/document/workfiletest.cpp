@@ -1,5 +1,6 @@
 #include "currentfolder.h"
 #include "exception.h"
+#include "fixturewriter.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
 #include "tempfolder.h"
@@ -39,12 +40,12 @@ struct DocState {
 
     explicit DocState(const CTarvelDoc& doc)
         : strTileset(doc.m_strTilesetPath), strWallpaper(doc.m_strWallpaperPath),
-          nTileCols(doc.m_nTileCols), nTileRows(doc.m_nTileRows), nCellWidth(doc.m_nCellWidth),
-          nCellHeight(doc.m_nCellHeight), nMapCols(doc.m_nMapCols), nMapRows(doc.m_nMapRows),
+          nTileCols(doc.Shape().nTileCols), nTileRows(doc.Shape().nTileRows),
+          nCellWidth(doc.Shape().nCellWidth), nCellHeight(doc.Shape().nCellHeight),
+          nMapCols(doc.Shape().nMapCols), nMapRows(doc.Shape().nMapRows),
           nAlpha(doc.m_nWallpaperAlpha), clrKey(doc.m_clrTileKey), nSelCol(doc.m_nSelCol),
-          nSelRow(doc.m_nSelRow),
-          mapCells(doc.m_pMapCells.get(), doc.m_pMapCells.get() + doc.MapCellCount()),
-          tileCells(doc.m_pTileCells.get(), doc.m_pTileCells.get() + doc.TileCellCount()) {}
+          nSelRow(doc.m_nSelRow), mapCells(doc.MapCells(), doc.MapCells() + doc.MapCellCount()),
+          tileCells(doc.TileCells(), doc.TileCells() + doc.TileCellCount()) {}
     bool operator==(const DocState&) const = default;
 };
 
@@ -78,9 +79,9 @@ DWORD ExampleCell(int i) {
 // A document holding a recognisable map that differs from the defaults.
 void Paint(CTarvelDoc& doc) {
     for (int i = 0; i < doc.MapCellCount(); ++i)
-        doc.m_pMapCells[i] = 0xA0000000u + DWORD(i);
+        FixtureWriter(doc).MapCells()[i] = 0xA0000000u + DWORD(i);
     for (int i = 0; i < doc.TileCellCount(); ++i)
-        doc.m_pTileCells[i] = 0x00000100u * DWORD(i);
+        FixtureWriter(doc).TileCells()[i] = 0x00000100u * DWORD(i);
 }
 
 class WorkFileTest : public testing::Test {
@@ -167,8 +168,8 @@ TEST_F(WorkFileTest, RenamedWorkFileFindsItsMapByNameAndItsTileTableByTitle) {
     folder.write("renamed.tile", Words(QVector<quint32>(100, 0x00000900u)));
 
     doc.OpenWorkFile(folder.file("renamed.wok"));
-    EXPECT_EQ(doc.m_pMapCells[8], ExampleCell(8));
-    EXPECT_EQ(doc.m_pTileCells[99], 0x00000900u);
+    EXPECT_EQ(doc.MapCells()[8], ExampleCell(8));
+    EXPECT_EQ(doc.TileCells()[99], 0x00000900u);
 }
 
 TEST_F(WorkFileTest, ReadsStringsWrittenWithoutTheUnicodeMarker) {
@@ -180,7 +181,7 @@ TEST_F(WorkFileTest, ReadsStringsWrittenWithoutTheUnicodeMarker) {
     doc.OpenWorkFile(folder.file("level1.wok"));
     EXPECT_EQ(doc.m_strTilesetPath, "tiles.png");
     EXPECT_EQ(doc.m_strWallpaperPath, "wall.bmp");
-    EXPECT_EQ(doc.m_pMapCells[3], ExampleCell(3));
+    EXPECT_EQ(doc.MapCells()[3], ExampleCell(3));
 }
 
 TEST_F(WorkFileTest, ShortFilesLeaveTheUnreachedWordsZero) {
@@ -189,11 +190,11 @@ TEST_F(WorkFileTest, ShortFilesLeaveTheUnreachedWordsZero) {
     folder.write("level1.tile", QByteArray());
     Paint(doc);
     doc.OpenWorkFile(folder.file("level1.wok"));
-    EXPECT_EQ(doc.m_pMapCells[1], 8u);
+    EXPECT_EQ(doc.MapCells()[1], 8u);
     for (int i = 2; i < doc.MapCellCount(); ++i)
-        ASSERT_EQ(doc.m_pMapCells[i], 0u) << i;
+        ASSERT_EQ(doc.MapCells()[i], 0u) << i;
     for (int i = 0; i < doc.TileCellCount(); ++i)
-        ASSERT_EQ(doc.m_pTileCells[i], 0u) << i;
+        ASSERT_EQ(doc.TileCells()[i], 0u) << i;
 }
 
 TEST_F(WorkFileTest, OpenSaysOnceWhatTheMapLacks) {
@@ -330,7 +331,7 @@ TEST_F(WorkFileTest, RefusesValuesTheEditorCannotHoldAndNamesThem) {
         const QString error = OpenError(fresh, folder.file("level1.wok"));
         if (*c.pszNamed == '\0') {
             EXPECT_EQ(error, "");
-            EXPECT_EQ(fresh.m_nMapCols, header.nMapCols);
+            EXPECT_EQ(fresh.Shape().nMapCols, header.nMapCols);
             EXPECT_EQ(fresh.m_nWallpaperAlpha, header.nAlpha);
         } else {
             EXPECT_TRUE(error.startsWith("level1.wok cannot be opened: ")) << error.toStdString();
@@ -463,8 +464,8 @@ TEST_F(WorkFileTest, MissingTileTableKeepsTheNewMapWithAnEmptyTable) {
     EXPECT_EQ(OpenError(doc, folder.file("level1.wok")), "level1.tile was not found.");
     EXPECT_EQ(doc.TileCellCount(), 15);
     for (int i = 0; i < 15; ++i)
-        ASSERT_EQ(doc.m_pTileCells[i], 0u);
-    EXPECT_EQ(doc.m_pMapCells[5], ExampleCell(5));
+        ASSERT_EQ(doc.TileCells()[i], 0u);
+    EXPECT_EQ(doc.MapCells()[5], ExampleCell(5));
     EXPECT_EQ(doc.m_nSelCol, -1);
     // The images are not reloaded; saved elsewhere, the old one is not passed off as the new
     // map's tiles.png.
@@ -506,8 +507,11 @@ protected:
         oldWok = folder.read("level1.wok");
         oldMap = folder.read("level1.map");
         oldTile = folder.read("level1.tile");
-        doc.m_nMapCols = doc.m_nMapRows = 512;
-        doc.m_pMapCells = AllocateCellArray(512, 512);
+        {
+            CMapShape shape = doc.Shape();
+            shape.nMapCols = shape.nMapRows = 512;
+            ReshapeFixture(doc, shape, FixtureArrays::zeroMap);
+        }
         Paint(doc);
     }
     // The .wok bytes of the 512 x 512 document the tests save.
@@ -910,17 +914,17 @@ TEST_F(WorkFileTest, AHugeHeaderOverAShortMapTouchesOnlyItsData) {
 
     const long nPage = sysconf(_SC_PAGESIZE);
     const auto nStart =
-        reinterpret_cast<std::uintptr_t>(doc.m_pMapCells.get()) & ~std::uintptr_t(nPage - 1);
-    const auto nEnd = reinterpret_cast<std::uintptr_t>(doc.m_pMapCells.get() + doc.MapCellCount());
+        reinterpret_cast<std::uintptr_t>(doc.MapCells()) & ~std::uintptr_t(nPage - 1);
+    const auto nEnd = reinterpret_cast<std::uintptr_t>(doc.MapCells() + doc.MapCellCount());
     std::vector<unsigned char> resident((nEnd - nStart + nPage - 1) / nPage);
     ASSERT_EQ(mincore(reinterpret_cast<void*>(nStart), nEnd - nStart, resident.data()), 0);
     const auto nResident =
         std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; });
     EXPECT_LT(nResident, 16) << "of " << resident.size() << " pages";
 
-    EXPECT_EQ(doc.m_pMapCells[2], 9u);
-    EXPECT_EQ(doc.m_pMapCells[3], 0u);
-    EXPECT_EQ(doc.m_pMapCells[std::size_t(doc.MapCellCount()) - 1], 0u);
+    EXPECT_EQ(doc.MapCells()[2], 9u);
+    EXPECT_EQ(doc.MapCells()[3], 0u);
+    EXPECT_EQ(doc.MapCells()[std::size_t(doc.MapCellCount()) - 1], 0u);
 }
 
 } // namespace

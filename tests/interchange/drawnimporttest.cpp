@@ -6,6 +6,7 @@
 #include "mapdata.h"
 #include "mapfixture.h"
 #include "peer.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "tiledimporter.h"
 #include "tiledmap.h"
@@ -253,9 +254,9 @@ TEST_F(DrawnImportTest, CollectionsOffsetsGroupsAndCollisionLayersComeAlong) {
         warnings.contains(QStringLiteral("layer 'Hidden props' is hidden; it is not kept.")))
         << warnings.join('\n').toStdString();
     CMapData map;
-    map.OpenWorkFile(Wok());
-    ASSERT_EQ(map.m_nMapCols, 6);
-    ASSERT_EQ(map.m_nMapRows, 5);
+    CRawMapWriter(map).OpenWorkFile(Wok());
+    ASSERT_EQ(map.Shape().nMapCols, 6);
+    ASSERT_EQ(map.Shape().nMapRows, 5);
     for (int i = 0; i < 30; ++i) {
         // The collision tile with an attribute property gives it; any other gives 1.
         const int nExpected = i % 5 == 0 ? 7 : i % 5 == 2 ? 1 : 0;
@@ -263,7 +264,7 @@ TEST_F(DrawnImportTest, CollectionsOffsetsGroupsAndCollisionLayersComeAlong) {
     }
     // Every tile's entry paints it in the layer it first shows in.
     for (int n = 0; n < map.TileCellCount(); ++n) {
-        const DWORD dwEntry = map.m_pTileCells[std::size_t(n)];
+        const DWORD dwEntry = map.TileCells()[std::size_t(n)];
         if (dwEntry != 0) {
             EXPECT_TRUE(Tile1Of(dwEntry) == n + 1 || Tile2Of(dwEntry) == n + 1 ||
                         ObjectOf(dwEntry) == n + 1)
@@ -330,9 +331,9 @@ TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
                             "The map is infinite; it is cropped to the 32 x 32 cells its chunks "
                             "cover, from cell (-16, 0).")});
     CMapData map;
-    map.OpenWorkFile(Wok());
-    EXPECT_EQ(map.m_nMapCols, 32);
-    EXPECT_EQ(map.m_nMapRows, 32);
+    CRawMapWriter(map).OpenWorkFile(Wok());
+    EXPECT_EQ(map.Shape().nMapCols, 32);
+    EXPECT_EQ(map.Shape().nMapRows, 32);
     if (!Peer::IsInstalled())
         return;
     QString strError;
@@ -396,7 +397,7 @@ TEST_F(DrawnImportTest, MoreThanThreeLayersSplitWhereTheFewestTilesAreNeeded) {
     MapFixture::WriteFile(strIn + QStringLiteral("/four.tmx"), SimpleMap(8, 8, strLayers).toUtf8());
     Import(strIn + QStringLiteral("/four.tmx"));
     CMapData map;
-    map.OpenWorkFile(Wok());
+    CRawMapWriter(map).OpenWorkFile(Wok());
     // Plain covers the ground wholly, so Ground and Plain together are one tile: the base run.
     std::set<int> tile1, tile2, object;
     for (int x = 0; x < 8; ++x)
@@ -408,7 +409,7 @@ TEST_F(DrawnImportTest, MoreThanThreeLayersSplitWhereTheFewestTilesAreNeeded) {
     EXPECT_EQ(tile1.size(), 1u);
     EXPECT_EQ(tile2, (std::set<int>{0, 2}));
     EXPECT_EQ(object, (std::set<int>{0, 2}));
-    EXPECT_EQ(map.m_nTileCols * map.m_nTileRows, 2);
+    EXPECT_EQ(map.Shape().nTileCols * map.Shape().nTileRows, 2);
 }
 
 TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
@@ -492,8 +493,8 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
             EXPECT_TRUE(warnings.contains(c.strWarning)) << warnings.join('\n').toStdString();
         }
         CMapData map;
-        map.OpenWorkFile(Wok());
-        EXPECT_EQ(map.m_nMapCols, 2);
+        CRawMapWriter(map).OpenWorkFile(Wok());
+        EXPECT_EQ(map.Shape().nMapCols, 2);
     }
 }
 

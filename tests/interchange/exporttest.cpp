@@ -4,6 +4,7 @@
 #include "attributenames.h"
 #include "currentfolder.h"
 #include "file.h"
+#include "fixturewriter.h"
 #include "interchangeexception.h"
 #include "mapfixture.h"
 #include "tempfolder.h"
@@ -186,9 +187,9 @@ TEST_F(ExportTest, WhatTiledCannotShowIsLeftOutAndCounted) {
     } cases[] = {
         {"numbers past the tileset",
          [](CMapData& m) {
-             m.MapCell(0, 1) = MakeCellWord(101, 0, 0, 0);
-             m.MapCell(0, 2) = MakeCellWord(255, 0, 0, 0);
-             m.MapCell(1, 0) = MakeCellWord(1, 0, 0, 200);
+             FixtureWriter(m).MapCell(0, 1) = MakeCellWord(101, 0, 0, 0);
+             FixtureWriter(m).MapCell(0, 2) = MakeCellWord(255, 0, 0, 0);
+             FixtureWriter(m).MapCell(1, 0) = MakeCellWord(1, 0, 0, 200);
          },
          10,
          false,
@@ -249,13 +250,13 @@ TEST_F(ExportTest, WhatTiledCannotShowIsLeftOutAndCounted) {
 }
 
 TEST_F(ExportTest, LeftOutCellsAreEmptyInTiledAndComeBackEmpty) {
-    map.MapCell(3, 4) = MakeCellWord(200, 5, 9, 250);
+    FixtureWriter(map).MapCell(3, 4) = MakeCellWord(200, 5, 9, 250);
     SaveExample();
     Export();
     QDir(folder.path()).mkdir("back");
     CTiledImporter::Import(folder.file("out/level.tmj"), folder.file("back/level.wok"));
     CMapData back;
-    back.OpenWorkFile(folder.file("back/level.wok"));
+    CRawMapWriter(back).OpenWorkFile(folder.file("back/level.wok"));
     EXPECT_EQ(back.MapCell(3, 4), MakeCellWord(0, 5, 9, 0));
 }
 
@@ -283,18 +284,24 @@ TEST_F(ExportTest, WhatCannotBeExportedIsRefusedAndNothingIsWritten) {
          "outside the work file's folder."},
         {"huge cells",
          [](CMapData& m) {
-             m.m_nCellWidth = 1025;
-             m.m_nMapCols = m.m_nMapRows = 1;
-             m.m_pMapCells = AllocateCellArray(1, 1);
+             {
+                 CMapShape shape = m.Shape();
+                 shape.nCellWidth = 1025;
+                 shape.nMapCols = shape.nMapRows = 1;
+                 ReshapeFixture(m, shape, FixtureArrays::zeroMap);
+             }
          },
          "out/level.tmx",
          "level.wok cannot be exported: its cells of 1025 x 16 pixels are larger than the 1024 "
          "x 1024 pixels the attribute tileset is drawn for."},
         {"too many cells",
          [](CMapData& m) {
-             m.m_nMapCols = 2049;
-             m.m_nMapRows = 2048;
-             m.m_pMapCells = AllocateCellArray(2049, 2048);
+             {
+                 CMapShape shape = m.Shape();
+                 shape.nMapCols = 2049;
+                 shape.nMapRows = 2048;
+                 ReshapeFixture(m, shape, FixtureArrays::zeroMap);
+             }
          },
          "out/level.tmj",
          "level.wok cannot be exported: its map of 2049 x 2048 cells is larger than the 4194304 "
@@ -340,7 +347,7 @@ TEST_F(ExportTest, AFailedExportLeavesTheOldFileAsItWas) {
     // A folder where the attribute image would go: the map is already open for writing.
     QFile::remove(folder.file("out/level-attributes.png"));
     QDir(folder.path()).mkpath("out/level-attributes.png");
-    map.MapCell(0, 0) = MakeCellWord(7, 0, 0, 0);
+    FixtureWriter(map).MapCell(0, 0) = MakeCellWord(7, 0, 0, 0);
     MapFixture::Save(map, folder.path(), "level", {});
     EXPECT_THROW(Export("out/level.tmx"), CException);
     EXPECT_EQ(folder.read("out/level.tmx"), old);

@@ -5,6 +5,7 @@
 #include "exception.h"
 #include "layerencoding.h"
 #include "mapfixture.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
@@ -466,7 +467,7 @@ TEST_F(ImportTest, MapsOutsideTheWorkFileLayoutAreDrawnIntoATilesetOfTheirOwn) {
         for (const char* pszFile : {"level-tiles.png", "level.map", "level.tile", "level.wok"})
             EXPECT_TRUE(files.contains(pszFile)) << pszFile;
         CMapData map;
-        map.OpenWorkFile(folder.file("out/level.wok"));
+        CRawMapWriter(map).OpenWorkFile(folder.file("out/level.wok"));
         EXPECT_EQ(map.m_strTilesetPath, "level-tiles.png");
         EXPECT_FALSE(map.m_imgTileset.IsNull());
         QDir(folder.file("out")).removeRecursively();
@@ -624,13 +625,13 @@ TEST_F(ImportTest, AMapMadeInTiledTakesItsGridFromTheImage) {
                                      "The properties speed of the tiles of tileset 'set' (line 4) "
                                      "are not kept."}));
     CMapData map;
-    map.OpenWorkFile(folder.file("out/made.wok"));
+    CRawMapWriter(map).OpenWorkFile(folder.file("out/made.wok"));
     EXPECT_EQ(map.m_strTilesetPath, "set.png");
-    EXPECT_EQ(map.m_nTileCols, 6);
-    EXPECT_EQ(map.m_nTileRows, 4);
-    EXPECT_EQ(map.m_nCellWidth, 8);
-    EXPECT_EQ(map.m_nMapCols, 3);
-    EXPECT_EQ(map.m_nMapRows, 2);
+    EXPECT_EQ(map.Shape().nTileCols, 6);
+    EXPECT_EQ(map.Shape().nTileRows, 4);
+    EXPECT_EQ(map.Shape().nCellWidth, 8);
+    EXPECT_EQ(map.Shape().nMapCols, 3);
+    EXPECT_EQ(map.Shape().nMapRows, 2);
     EXPECT_EQ(map.m_clrTileKey, RGB(0, 255, 0));
     EXPECT_EQ(map.m_strWallpaperPath, "");
     EXPECT_EQ(map.m_nWallpaperAlpha, 128);
@@ -642,7 +643,7 @@ TEST_F(ImportTest, AMapMadeInTiledTakesItsGridFromTheImage) {
     EXPECT_EQ(map.MapCell(1, 1), MakeCellWord(6, 0, 0, 0));
     EXPECT_EQ(map.MapCell(2, 1), MakeCellWord(24, 0, 0, 0));
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(map.m_pTileCells[std::size_t(i)], i == 5 ? MakeCellWord(0, 0, 63, 0) : 0u) << i;
+        EXPECT_EQ(map.TileCells()[std::size_t(i)], i == 5 ? MakeCellWord(0, 0, 63, 0) : 0u) << i;
     EXPECT_EQ(folder.read("out/set.png"), folder.read("in/set.png"));
 }
 
@@ -654,13 +655,13 @@ TEST_F(ImportTest, ADrawnMapKeepsItsWallpaperShowingWhereNothingIsDrawn) {
     ASSERT_TRUE(tmx.contains("backgroundcolor=\"#ffffff\""));
     EXPECT_EQ(ImportText(Replace("name=\"Tile2\"", "name=\"Ground\"")(tmx), "case.tmx"), "");
     CMapData before, after;
-    before.OpenWorkFile(folder.file("level.wok"));
-    after.OpenWorkFile(folder.file("out/level.wok"));
+    CRawMapWriter(before).OpenWorkFile(folder.file("level.wok"));
+    CRawMapWriter(after).OpenWorkFile(folder.file("out/level.wok"));
     EXPECT_EQ(after.m_strWallpaperPath, "wall.png");
     EXPECT_EQ(after.m_nWallpaperAlpha, before.m_nWallpaperAlpha);
     int nEmpty = 0;
-    for (int x = 0; x < before.m_nMapCols; ++x)
-        for (int y = 0; y < before.m_nMapRows; ++y) {
+    for (int x = 0; x < before.Shape().nMapCols; ++x)
+        for (int y = 0; y < before.Shape().nMapRows; ++y) {
             const DWORD dwOld = before.MapCell(x, y);
             if (Tile1Of(dwOld) || Tile2Of(dwOld) || ObjectOf(dwOld))
                 continue;

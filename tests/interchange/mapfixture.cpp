@@ -1,4 +1,5 @@
 #include "mapfixture.h"
+#include "fixturewriter.h"
 
 #include "dc.h"
 #include "exception.h"
@@ -39,12 +40,12 @@ void FillRandomCells(CMapData& map, std::mt19937& rng) {
     const int nTiles = map.TileCellCount();
     const auto tile = [&] { return BYTE(Uniform(rng, 0, 2) == 0 ? 0 : Uniform(rng, 1, nTiles)); };
     for (int i = 0; i < map.MapCellCount(); ++i)
-        map.m_pMapCells[std::size_t(i)] =
+        FixtureWriter(map).MapCells()[std::size_t(i)] =
             Uniform(rng, 0, 5) == 0
                 ? 0
                 : MakeCellWord(tile(), tile(), BYTE(Uniform(rng, 0, 255)), tile());
     for (int i = 0; i < nTiles; ++i)
-        map.m_pTileCells[std::size_t(i)] =
+        FixtureWriter(map).TileCells()[std::size_t(i)] =
             Uniform(rng, 0, 1) ? DWORD(std::uniform_int_distribution<quint32>()(rng)) : 0;
 }
 
@@ -66,39 +67,51 @@ QImage TilesetImage(int nCols, int nRows, int nCellWidth, int nCellHeight, COLOR
 
 void MakeExample(CMapData& map, std::mt19937& rng) {
     map.m_strTilesetPath = QStringLiteral("tiles.png");
-    map.m_nTileCols = map.m_nTileRows = 10;
-    map.m_nCellWidth = map.m_nCellHeight = 16;
-    map.m_nMapCols = map.m_nMapRows = 30;
+    {
+        CMapShape shape = map.Shape();
+        shape.nTileCols = shape.nTileRows = 10;
+        shape.nCellWidth = shape.nCellHeight = 16;
+        shape.nMapCols = shape.nMapRows = 30;
+        ReshapeFixture(map, shape, FixtureArrays::keep);
+    }
     map.m_strWallpaperPath.clear();
     map.m_nWallpaperAlpha = 128;
     map.m_clrTileKey = RGB(255, 0, 255);
-    map.m_pMapCells = AllocateCellArray(30, 30);
-    map.m_pTileCells = AllocateCellArray(10, 10);
+    {
+        CMapShape shape = map.Shape();
+        ReshapeFixture(map, shape, FixtureArrays::zeroBoth);
+    }
     for (int x = 0; x < 30; ++x)
         for (int y = 0; y < 30; ++y)
             if ((x + y) % 3 != 0)
-                map.MapCell(x, y) = MakeCellWord(
+                FixtureWriter(map).MapCell(x, y) = MakeCellWord(
                     BYTE((x * 30 + y) % 100 + 1), BYTE(x % 4 == 0 ? y % 100 + 1 : 0),
                     BYTE(x == y ? 255 : (x * y) % 7), BYTE(y % 5 == 0 ? (x + 50) % 100 + 1 : 0));
-    map.m_pTileCells[0] = MakeCellWord(1, 0, 51, 0);
-    map.m_pTileCells[10] = MakeCellWord(0, 11, 0, 0);
-    map.m_pTileCells[99] = 0xFFFFFFFF;
+    FixtureWriter(map).TileCells()[0] = MakeCellWord(1, 0, 51, 0);
+    FixtureWriter(map).TileCells()[10] = MakeCellWord(0, 11, 0, 0);
+    FixtureWriter(map).TileCells()[99] = 0xFFFFFFFF;
     (void)rng;
 }
 
 void MakeRandomMap(CMapData& map, std::mt19937& rng) {
-    map.m_nCellWidth = Uniform(rng, 3, 24);
-    map.m_nCellHeight = Uniform(rng, 3, 24);
-    map.m_nTileCols = Uniform(rng, 1, 9);
-    map.m_nTileRows = Uniform(rng, 1, std::min(9, 255 / map.m_nTileCols));
-    map.m_nMapCols = Uniform(rng, 1, 14);
-    map.m_nMapRows = Uniform(rng, 1, 11);
+    {
+        CMapShape shape = map.Shape();
+        shape.nCellWidth = Uniform(rng, 3, 24);
+        shape.nCellHeight = Uniform(rng, 3, 24);
+        shape.nTileCols = Uniform(rng, 1, 9);
+        shape.nTileRows = Uniform(rng, 1, std::min(9, 255 / shape.nTileCols));
+        shape.nMapCols = Uniform(rng, 1, 14);
+        shape.nMapRows = Uniform(rng, 1, 11);
+        ReshapeFixture(map, shape, FixtureArrays::keep);
+    }
     map.m_strTilesetPath = QStringLiteral("tiles.png");
     map.m_nWallpaperAlpha = Uniform(rng, 0, 3) == 0 ? 255 : Uniform(rng, 0, 255);
     map.m_clrTileKey = RGB(Uniform(rng, 0, 255), Uniform(rng, 0, 255), Uniform(rng, 0, 255));
     map.m_strWallpaperPath = Uniform(rng, 0, 3) == 0 ? QString() : QStringLiteral("wall.png");
-    map.m_pMapCells = AllocateCellArray(map.m_nMapCols, map.m_nMapRows);
-    map.m_pTileCells = AllocateCellArray(map.m_nTileCols, map.m_nTileRows);
+    {
+        CMapShape shape = map.Shape();
+        ReshapeFixture(map, shape, FixtureArrays::zeroBoth);
+    }
     FillRandomCells(map, rng);
 }
 
@@ -131,8 +144,9 @@ QString MakeMapFiles(int nMap, const QString& strFolder, std::mt19937& rng,
         imgTileset = TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng);
     } else {
         MakeRandomMap(map, rng);
-        imgTileset = TilesetImage(map.m_nTileCols, map.m_nTileRows, map.m_nCellWidth,
-                                  map.m_nCellHeight, map.m_clrTileKey, rng, nMap % 2, nMap % 3);
+        imgTileset =
+            TilesetImage(map.Shape().nTileCols, map.Shape().nTileRows, map.Shape().nCellWidth,
+                         map.Shape().nCellHeight, map.m_clrTileKey, rng, nMap % 2, nMap % 3);
     }
     Save(map, strFolder, strName, imgTileset, WallpaperImage(map, rng));
     return QDir(strFolder).filePath(strName + QStringLiteral(".wok"));
@@ -173,7 +187,7 @@ void WriteFile(const QString& strPath, const QByteArray& bytes) {
 
 QImage DrawOnWhite(const QString& strWokPath) {
     CMapData map;
-    map.OpenWorkFile(strWokPath);
+    CRawMapWriter(map).OpenWorkFile(strWokPath);
     const CSize size = map.MapPixelSize();
     QImage image(size.cx, size.cy, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -4,6 +4,7 @@
 #include "peer.h"
 #include "layerencoding.h"
 #include "mapfixture.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
@@ -75,7 +76,7 @@ int MaxChannelDifference(const QImage& a, const QImage& b) {
 // Whether the map's wallpaper is drawn translucent somewhere.
 bool HasTranslucentWallpaper(const QString& strWok) {
     CMapData map;
-    map.OpenWorkFile(strWok);
+    CRawMapWriter(map).OpenWorkFile(strWok);
     if (map.m_imgWallpaper.IsNull() || BYTE(map.m_nWallpaperAlpha) == 0)
         return false;
     const QString strPath = QFileInfo(strWok).absoluteDir().filePath(map.m_strWallpaperPath);

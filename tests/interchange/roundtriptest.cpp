@@ -2,6 +2,7 @@
 
 #include "interchangeexception.h"
 #include "mapfixture.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
@@ -65,7 +66,7 @@ TEST_F(RoundTripTest, AnImageAlreadyInTheWorkFilesFolderIsNamedWhereItIs) {
     // the name with its subfolder and copies nothing.
     const QString strWok = MakeMap(0, "game");
     CMapData map;
-    map.OpenWorkFile(strWok);
+    CRawMapWriter(map).OpenWorkFile(strWok);
     QDir(folder.file("game")).mkdir("art");
     QFile::rename(folder.file("game/tiles.png"), folder.file("game/art/tiles.png"));
     map.m_strTilesetPath = "art/tiles.png";

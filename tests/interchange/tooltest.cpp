@@ -1,5 +1,6 @@
 // tarvel-tool export and import on the command line.
 
+#include "fixturewriter.h"
 #include "mapfixture.h"
 #include "tempfolder.h"
 #include "toolrun.h"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override {
         CMapData map;
         MapFixture::MakeExample(map, rng);
-        map.MapCell(2, 3) = MakeCellWord(0, 0, 0, 180);
+        FixtureWriter(map).MapCell(2, 3) = MakeCellWord(0, 0, 0, 180);
         MapFixture::Save(map, folder.path(), "level",
                          MapFixture::TilesetImage(10, 10, 16, 16, map.m_clrTileKey, rng));
         QDir(folder.path()).mkdir("tiled");
@@ -58,7 +59,11 @@ TEST_F(ToolTest, AnExportThatFailsWritingTheMapKeepsTheOldMapAndItsAttributeImag
     // not.
     CMapData map;
     MapFixture::MakeExample(map, rng);
-    map.m_nCellWidth = map.m_nCellHeight = 8;
+    {
+        CMapShape shape = map.Shape();
+        shape.nCellWidth = shape.nCellHeight = 8;
+        ReshapeFixture(map, shape, FixtureArrays::keep);
+    }
     MapFixture::Save(map, folder.path(), "small",
                      MapFixture::TilesetImage(10, 10, 8, 8, map.m_clrTileKey, rng));
     const rlim_t nLimit = 12000;

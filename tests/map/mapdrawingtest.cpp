@@ -1,4 +1,5 @@
 #include "mapdrawing.h"
+#include "fixturewriter.h"
 
 #include "dc.h"
 #include "mapdata.h"
@@ -120,13 +121,16 @@ TEST_F(MapDrawingTest, NumbersFollowTheOverlayModeInTheirColours) {
     };
     // No tileset: the cell shows its number alone, on a canvas dark enough for white text.
     const QRgb rgbCanvas = qRgb(40, 40, 40);
-    m_map.m_nMapCols = m_map.m_nMapRows = 1;
-    m_map.m_nCellWidth = 60;
-    m_map.m_nCellHeight = 30;
-    m_map.m_pMapCells = AllocateCellArray(1, 1);
+    {
+        CMapShape shape = m_map.Shape();
+        shape.nMapCols = shape.nMapRows = 1;
+        shape.nCellWidth = 60;
+        shape.nCellHeight = 30;
+        ReshapeFixture(m_map, shape, FixtureArrays::zeroMap);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.dwWord << ", overlay " << c.nOverlayMode);
-        m_map.m_pMapCells[0] = c.dwWord;
+        FixtureWriter(m_map).MapCells()[0] = c.dwWord;
         QImage expected(60, 30, QImage::Format_RGB32);
         expected.fill(rgbCanvas);
         if (*c.pszText != 0) {
@@ -142,9 +146,12 @@ TEST_F(MapDrawingTest, NumbersFollowTheOverlayModeInTheirColours) {
 
 TEST_F(MapDrawingTest, EveryNumberStaysInsideTheNumberBounds) {
     // One attribute-only cell at (8, 8) of a 3 x 3 map, drawn 30 pixels in from the corner.
-    m_map.m_nMapCols = m_map.m_nMapRows = 3;
-    m_map.m_nCellWidth = m_map.m_nCellHeight = 8;
-    m_map.m_pMapCells = AllocateCellArray(3, 3);
+    {
+        CMapShape shape = m_map.Shape();
+        shape.nMapCols = shape.nMapRows = 3;
+        shape.nCellWidth = shape.nCellHeight = 8;
+        ReshapeFixture(m_map, shape, FixtureArrays::zeroMap);
+    }
     QImage canvas(100, 100, QImage::Format_RGB32);
     CRect bounds;
     {
@@ -152,7 +159,7 @@ TEST_F(MapDrawingTest, EveryNumberStaysInsideTheNumberBounds) {
         bounds = CMapDrawing::NumberBounds(dc);
     }
     for (int n = 1; n <= 255; ++n) {
-        m_map.m_pMapCells[4] = DWORD(n) << 8;
+        FixtureWriter(m_map).MapCells()[4] = DWORD(n) << 8;
         canvas.fill(Qt::white);
         {
             CDC dc(&canvas);
@@ -335,8 +342,12 @@ TEST_F(MapDrawingTest, CellsWithoutSizeDrawOnlyTheWallpaper) {
     for (const auto& size : {QSize(0, 8), QSize(8, 0), QSize(-3, 8)}) {
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
         LoadScene(scene, m_temp.path(), m_map);
-        m_map.m_nCellWidth = size.width();
-        m_map.m_nCellHeight = size.height();
+        {
+            CMapShape shape = m_map.Shape();
+            shape.nCellWidth = size.width();
+            shape.nCellHeight = size.height();
+            ReshapeFixture(m_map, shape, FixtureArrays::keep);
+        }
         // The wallpaper is still measured against the map's size in pixels.
         MapScene bare = scene;
         bare.nCellWidth = size.width();
@@ -403,10 +414,14 @@ TEST(TileRect, TileNumbersCountDownEachColumnAndNothingLiesPastTheGrid) {
         SCOPED_TRACE(testing::Message() << c.nTileCols << " x " << c.nTileRows << " of "
                                         << c.nCellWidth << ", tile " << c.nTile);
         CMapData map;
-        map.m_nTileCols = c.nTileCols;
-        map.m_nTileRows = c.nTileRows;
-        map.m_nCellWidth = c.nCellWidth;
-        map.m_nCellHeight = c.nCellHeight;
+        {
+            CMapShape shape = map.Shape();
+            shape.nTileCols = c.nTileCols;
+            shape.nTileRows = c.nTileRows;
+            shape.nCellWidth = c.nCellWidth;
+            shape.nCellHeight = c.nCellHeight;
+            ReshapeFixture(map, shape, FixtureArrays::keep);
+        }
         EXPECT_EQ(map.TileRect(BYTE(c.nTile)), c.rectExpected);
     }
 }

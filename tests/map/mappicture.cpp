@@ -1,4 +1,5 @@
 #include "mappicture.h"
+#include "fixturewriter.h"
 
 #include "mapdata.h"
 
@@ -88,15 +89,21 @@ void LoadScene(const MapScene& scene, const QString& strFolder, CMapData& map) {
     }
     map.m_nWallpaperAlpha = scene.nWallpaperAlpha;
     map.m_clrTileKey = scene.clrKey;
-    map.m_nCellWidth = scene.nCellWidth;
-    map.m_nCellHeight = scene.nCellHeight;
-    map.m_nMapCols = scene.nMapCols;
-    map.m_nMapRows = scene.nMapRows;
-    map.m_nTileCols = scene.nTileCols;
-    map.m_nTileRows = scene.nTileRows;
-    map.m_pMapCells = AllocateCellArray(scene.nMapCols, scene.nMapRows);
-    std::copy(scene.cells.begin(), scene.cells.end(), map.m_pMapCells.get());
-    map.m_pTileCells = AllocateCellArray(scene.nTileCols, scene.nTileRows);
+    {
+        CMapShape shape = map.Shape();
+        shape.nCellWidth = scene.nCellWidth;
+        shape.nCellHeight = scene.nCellHeight;
+        shape.nMapCols = scene.nMapCols;
+        shape.nMapRows = scene.nMapRows;
+        shape.nTileCols = scene.nTileCols;
+        shape.nTileRows = scene.nTileRows;
+        ReshapeFixture(map, shape, FixtureArrays::zeroMap);
+    }
+    std::copy(scene.cells.begin(), scene.cells.end(), FixtureWriter(map).MapCells());
+    {
+        CMapShape shape = map.Shape();
+        ReshapeFixture(map, shape, FixtureArrays::zeroTiles);
+    }
 }
 
 QImage ExpectedPicture(const MapScene& scene, QSize canvasSize) {

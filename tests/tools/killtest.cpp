@@ -3,6 +3,7 @@
 
 #include "exception.h"
 #include "mapdata.h"
+#include "rawmapwriter.h"
 #include "savingtools.h"
 #include "tempfolder.h"
 
@@ -51,7 +52,7 @@ protected:
     bool OpenedTrioIs(const Trio& trio) const {
         try {
             CMapData reopened;
-            reopened.OpenWorkFile(folder.file("dest.wok"));
+            CRawMapWriter(reopened).OpenWorkFile(folder.file("dest.wok"));
         } catch (const CException& e) {
             ADD_FAILURE() << "the trio does not open: " << e.GetErrorMessage().toStdString();
         }

@@ -1,5 +1,6 @@
 #include "mapdata.h"
 #include "mappicture.h"
+#include "rawmapwriter.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 #include "unprivileged.h"
@@ -368,17 +369,17 @@ TEST_F(RenderTest, AnOutputThatCannotBeReplacedCompletelyStaysAsItWas) {
 TEST(Examples, TheMeadowShowsItsThreeLayersAndAttributes) {
     const QString strExamples = TARVEL_EXAMPLES;
     CMapData map;
-    map.OpenWorkFile(strExamples + "/meadow.wok");
+    CRawMapWriter(map).OpenWorkFile(strExamples + "/meadow.wok");
     MapScene scene;
     scene.tileset = QImage(strExamples + "/meadow-tiles.png").convertToFormat(QImage::Format_RGB32);
-    scene.nTileCols = map.m_nTileCols;
-    scene.nTileRows = map.m_nTileRows;
-    scene.nCellWidth = map.m_nCellWidth;
-    scene.nCellHeight = map.m_nCellHeight;
-    scene.nMapCols = map.m_nMapCols;
-    scene.nMapRows = map.m_nMapRows;
+    scene.nTileCols = map.Shape().nTileCols;
+    scene.nTileRows = map.Shape().nTileRows;
+    scene.nCellWidth = map.Shape().nCellWidth;
+    scene.nCellHeight = map.Shape().nCellHeight;
+    scene.nMapCols = map.Shape().nMapCols;
+    scene.nMapRows = map.Shape().nMapRows;
     scene.clrKey = map.m_clrTileKey;
-    scene.cells.assign(map.m_pMapCells.get(), map.m_pMapCells.get() + map.MapCellCount());
+    scene.cells.assign(map.MapCells(), map.MapCells() + map.MapCellCount());
     int nTile2 = 0, nObjects = 0;
     std::set<int> attributes;
     for (const std::uint32_t w : scene.cells) {

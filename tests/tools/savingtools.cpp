@@ -1,4 +1,5 @@
 #include "savingtools.h"
+#include "fixturewriter.h"
 
 #include "mapdata.h"
 
@@ -15,16 +16,18 @@ extern char** environ;
 
 void SaveMap(const QString& strWokPath, int nCols, int nRows, DWORD dwSeed) {
     CMapData map;
-    map.m_nMapCols = nCols;
-    map.m_nMapRows = nRows;
-    map.m_nTileCols = 15;
-    map.m_nTileRows = 17;
-    map.m_pMapCells = AllocateCellArray(nCols, nRows);
-    map.m_pTileCells = AllocateCellArray(15, 17);
+    {
+        CMapShape shape = map.Shape();
+        shape.nMapCols = nCols;
+        shape.nMapRows = nRows;
+        shape.nTileCols = 15;
+        shape.nTileRows = 17;
+        ReshapeFixture(map, shape, FixtureArrays::zeroBoth);
+    }
     for (int i = 0; i < map.MapCellCount(); ++i)
-        map.m_pMapCells[i] = DWORD(i) * 2654435761u + dwSeed;
+        FixtureWriter(map).MapCells()[i] = DWORD(i) * 2654435761u + dwSeed;
     for (int i = 0; i < map.TileCellCount(); ++i)
-        map.m_pTileCells[i] = dwSeed + DWORD(i);
+        FixtureWriter(map).TileCells()[i] = dwSeed + DWORD(i);
     map.SaveWorkFileAs(strWokPath);
 }
 

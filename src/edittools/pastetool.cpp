@@ -1,0 +1,30 @@
+#include "pastetool.h"
+
+#include "mapdrawing.h"
+#include "selectionframe.h"
+#include "tarveldoc.h"
+
+void CPasteTool::Follow(const CToolInput& input) {
+    const std::optional<CPoint> cell = m_doc.m_pasteBlock ? input.cell : std::nullopt;
+    if (cell == m_cell)
+        return;
+    if (const CRect rect = PreviewCells(); !rect.IsRectEmpty())
+        m_host.InvalidateCells(rect);
+    m_cell = cell;
+    if (const CRect rect = PreviewCells(); !rect.IsRectEmpty())
+        m_host.InvalidateCells(rect);
+}
+
+CRect CPasteTool::PreviewCells() const {
+    if (!m_doc.m_pasteBlock || !m_cell)
+        return {};
+    return CRect(*m_cell, CSize(m_doc.m_pasteBlock->m_nCols, m_doc.m_pasteBlock->m_nRows));
+}
+
+void CPasteTool::DrawPreview(CDC& dc, const CRect& rectExposed, CMapZoom& zoom) const {
+    const CRect rectCells = PreviewCells();
+    if (rectCells.IsRectEmpty())
+        return;
+    CMapDrawing::DrawBlock(dc, m_doc, rectCells, m_doc.m_pasteBlock->m_words, rectExposed, zoom);
+    DrawSelectionFrame(dc, CellsInDevicePixels(m_doc, rectCells, zoom));
+}
