@@ -368,4 +368,30 @@ TEST_F(AutosaveTest, AFirstAutosaveKilledAmidItsRenamesIsCompletedAndOffered) {
     }
 }
 
+TEST_F(AutosaveTest, ARestoredAutosaveSaysWhatItLacksAsOpenDoes) {
+    AutosaveAndBeKilled();
+    const QDir left = QFileInfo(Autosaved()[0]).dir();
+    QFile map(left.filePath("level.map"));
+    ASSERT_TRUE(map.resize(12));
+    const auto userFiles = UserFiles();
+
+    ShownMessage prompt, warning;
+    {
+        ModalAnswers answers(
+            {ClickButton(QMessageBox::Yes, &prompt), ClickButton(QMessageBox::Ok, &warning)});
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(answers.Answered(), 2);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(prompt.strText, strPrompt);
+    EXPECT_EQ(warning.strText,
+              QStringLiteral("level.map holds 12 bytes; level.wok says 140: the rest reads as "
+                             "empty cells."));
+    EXPECT_EQ(warning.nIcon, QMessageBox::Warning);
+    // The map as far as the autosave holds it, unsaved; the work file as it was.
+    EXPECT_EQ(Doc()->MapCell(4, 3), 0u);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(UserFiles(), userFiles);
+}
+
 } // namespace
