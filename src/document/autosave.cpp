@@ -39,10 +39,10 @@ void MakePrivateFolder(const QString& strFolder) {
     QDir().mkpath(QFileInfo(strFolder).absolutePath());
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         throw CFileException(CFileException::CauseFromErrno(errno), strFolder);
-    // An older editor made it readable by all.
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw CFileException(CFileException::accessDenied, strFolder);
+    // An older editor made it readable by all.
     if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
         throw CFileException(CFileException::CauseFromErrno(errno), strFolder);
 }
