@@ -80,12 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     static QTemporaryDir folder;
     Input in(pData, nSize);
     CMapData map;
-    map.Shape().nTileCols = in.Below(17);
-    map.Shape().nTileRows = in.Below(17);
-    map.Shape().nCellWidth = in.Below(25);
-    map.Shape().nCellHeight = in.Below(25);
-    map.Shape().nMapCols = in.Below(25);
-    map.Shape().nMapRows = in.Below(25);
+    CRawMapWriter writer(map);
+    CMapShape shape;
+    shape.nTileCols = in.Below(17);
+    shape.nTileRows = in.Below(17);
+    shape.nCellWidth = in.Below(25);
+    shape.nCellHeight = in.Below(25);
+    shape.nMapCols = in.Below(25);
+    shape.nMapRows = in.Below(25);
+    writer.Reset(shape);
     map.m_clrTileKey = in.Word();
     map.m_nWallpaperAlpha = int(in.Word());
     const int nFlags = in.Byte();
@@ -106,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const CRect rect(
         CPoint(in.Below(canvas.width() + 20) - 10, in.Below(canvas.height() + 20) - 10),
         CSize(in.Byte() + 1, in.Byte() + 1));
-    map.MapCells() = AllocateCellArray(map.Shape().nMapCols, map.Shape().nMapRows);
     for (int i = 0; i < map.MapCellCount(); ++i)
-        CRawMapWriter(map).MapCells()[i] = in.Word();
+        writer.MapCells()[i] = in.Word();
 
     const QImage full =
         Draw(map, canvas, CRect(0, 0, canvas.width(), canvas.height()), nOverlayMode, bGrid);

@@ -104,9 +104,12 @@ tarvel_result tarvel_map_read_cells(tarvel_map* map, const void* map_bytes, size
                                     const void* tile_bytes, size_t tile_size);
 
 /* Reads the work file at wok_path: the .map file named in it and the .tile file named after
- * wok_path (its last extension replaced by ".tile"), both of which must exist. Refuses a
- * work file whose last save was cut short (its journal lies beside it) until the editor has
- * opened it and finished that save. */
+ * wok_path (its last extension replaced by ".tile"), both of which must exist and be regular
+ * files. Refuses a work file whose last save was cut short (its journal lies beside it) until
+ * the editor has opened it and finished that save. Where the platform has POSIX open() and
+ * fstat() (Linux, the BSDs, macOS), a FIFO, device or folder is refused without a read that
+ * could wait; elsewhere files are read with fopen(), which cannot tell them from files, so a
+ * path to one is read as what it gives. */
 tarvel_result tarvel_map_load(tarvel_map* map, const char* wok_path);
 
 /* Frees what map holds and empties it. Safe on an emptied or failed map. */
@@ -117,8 +120,9 @@ uint32_t tarvel_map_cell(const tarvel_map* map, int32_t col, int32_t row);
 
 /* Writes to out (out_size bytes, NUL included) the path of the file that name (one of
  * map's strings) stands for, beside the .wok file at wok_path. Returns 0, and writes an
- * empty string, when the name cannot be used (empty, absolute, leading out of the folder)
- * or the path does not fit; the editor then opens the map without that image. */
+ * empty string, when the name cannot be used (empty, absolute, leading out of the folder),
+ * the path does not fit, or (where POSIX stat() is) a FIFO, device or folder lies there;
+ * the editor then opens the map without that image. */
 int tarvel_map_image_path(const tarvel_string* name, const char* wok_path, char* out,
                           size_t out_size);
 
@@ -150,6 +154,18 @@ void tarvel_map_draw_cell(const tarvel_map* map, uint32_t word, const tarvel_ima
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* Where the platform has POSIX files, a file is opened without waiting (a FIFO would block
+ * the open) and read only when fstat says it is a regular file, as the editor reads. */
+#if defined(__unix__) || defined(__unix) || (defined(__APPLE__) && defined(__MACH__))
+#define TARVEL__POSIX 1
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#define TARVEL__POSIX 0
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -222,6 +238,46 @@ static char* tarvel__put_utf8(char* out, uint32_t c) {
     return out;
 }
 
+/* Whether the bytes are valid UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF)
+ * holding a character of U+0080-U+009F, which UTF-8 writes as C2 80 to C2 9F. */
+static int tarvel__utf8_with_c1_control(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    int c1 = 0;
+    while (i < n) {
+        const uint8_t b = p[i];
+        size_t extra, k;
+        uint8_t low = 0x80, high = 0xBF; /* the second byte's range */
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF)
+            extra = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            extra = 2;
+        else if (b >= 0xF0 && b <= 0xF4)
+            extra = 3;
+        else
+            return 0;
+        if (b == 0xE0)
+            low = 0xA0;
+        else if (b == 0xED)
+            high = 0x9F;
+        else if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;
+        if (n - i <= extra || p[i + 1] < low || p[i + 1] > high)
+            return 0;
+        for (k = 2; k <= extra; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return 0;
+        c1 |= b == 0xC2 && p[i + 1] <= 0x9F;
+        i += extra + 1;
+    }
+    return c1;
+}
+
 /* One string in either form: with the Unicode marker and UTF-16 units, or without it and
  * single-byte text. Sets *control when it holds a control character. */
 static tarvel_result tarvel__read_string(tarvel_map* map, tarvel__reader* r, tarvel_string* s,
@@ -285,10 +341,12 @@ static tarvel_result tarvel__read_string(tarvel_map* map, tarvel__reader* r, tar
         r->p += 2 * length;
         r->left -= (size_t)(2 * length);
     } else {
-        /* Only the ASCII controls: bytes 0x80-0x9F are parts of characters in UTF-8 and
-         * CP949, control characters only in Latin-1. */
+        /* The ASCII controls, and U+0080-U+009F where the bytes are UTF-8, as the editor
+         * takes valid UTF-8 under every locale; in CP949 bytes 0x80-0x9F are parts of
+         * characters. */
         for (b = 0; b < length; ++b)
             *control |= r->p[b] < 0x20 || r->p[b] == 0x7F;
+        *control |= tarvel__utf8_with_c1_control(r->p, (size_t)length);
         memcpy(s->text, r->p, (size_t)length);
         s->length = (size_t)length;
         r->p += length;
@@ -387,6 +445,10 @@ static tarvel_result tarvel__check(tarvel_map* map, int control) {
     if (!tarvel__usable_name(map->map_file.text))
         return tarvel__fail(map, TARVEL_ERROR_NAME,
                             "the .map file name \"%.200s\" is not a name in the .wok file's folder",
+                            map->map_file.text);
+    if (map->map_file.text[map->map_file.length - 1] == '/')
+        return tarvel__fail(map, TARVEL_ERROR_NAME,
+                            "the .map file name \"%.200s\" ends in '/', so names no file",
                             map->map_file.text);
     map->cell_count = (size_t)((int64_t)map->map_cols * map->map_rows);
     map->tile_count = (size_t)tiles;
@@ -499,8 +561,10 @@ static size_t tarvel__folder_length(const char* path) {
     return n;
 }
 
-int tarvel_map_image_path(const tarvel_string* name, const char* wok_path, char* out,
-                          size_t out_size) {
+/* The path of a stored name beside the .wok file, as tarvel_map_image_path() gives it but
+ * whatever lies there. */
+static int tarvel__name_path(const tarvel_string* name, const char* wok_path, char* out,
+                             size_t out_size) {
     size_t folder, clean_length;
     char* clean;
     int ok = 0;
@@ -524,47 +588,128 @@ int tarvel_map_image_path(const tarvel_string* name, const char* wok_path, char*
     return ok;
 }
 
-/* Reads up to limit bytes of the file at path into *data (NULL when it is empty). */
+int tarvel_map_image_path(const tarvel_string* name, const char* wok_path, char* out,
+                          size_t out_size) {
+    if (!tarvel__name_path(name, wok_path, out, out_size))
+        return 0;
+#if TARVEL__POSIX
+    {
+        /* The editor decodes only regular files: a FIFO, a device or a folder is no image. */
+        struct stat st;
+        if (stat(out, &st) == 0 && !S_ISREG(st.st_mode)) {
+            out[0] = '\0';
+            return 0;
+        }
+    }
+#endif
+    return 1;
+}
+
+static tarvel_result tarvel__file_failure(tarvel_map* map, uint8_t** data, const char* path,
+                                          const char* why) {
+    free(*data);
+    *data = NULL;
+    return tarvel__fail(map, TARVEL_ERROR_FILE, "%.200s %s", path, why);
+}
+
+/* Makes room for more of a file, up to limit bytes: 0 when there is none to make. */
+static int tarvel__grow(uint8_t** data, size_t size, size_t* capacity, size_t limit,
+                        int* out_of_memory) {
+    uint8_t* bigger;
+    if (size < *capacity)
+        return 1;
+    if (*capacity >= limit)
+        return 0;
+    *capacity = *capacity ? *capacity * 2 : 4096;
+    if (*capacity > limit)
+        *capacity = limit;
+    bigger = (uint8_t*)realloc(*data, *capacity);
+    if (!bigger) {
+        *out_of_memory = 1;
+        return 0;
+    }
+    *data = bigger;
+    return 1;
+}
+
+/* Reads up to limit bytes of the regular file at path into *data (NULL when it is empty). */
 static tarvel_result tarvel__read_file(tarvel_map* map, const char* path, size_t limit,
                                        uint8_t** data, size_t* size) {
     size_t capacity = 0;
-    FILE* f = fopen(path, "rb");
+    int out_of_memory = 0, failed = 0;
+    const size_t length = strlen(path);
+#if TARVEL__POSIX
+    struct stat st;
+    int fd;
+#ifdef O_CLOEXEC
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#else
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+#endif
+#else
+    FILE* f;
+#endif
     *data = NULL;
     *size = 0;
-    if (!f)
-        return tarvel__fail(map, TARVEL_ERROR_FILE, "%.200s cannot be opened", path);
-    for (;;) {
-        size_t want, got;
-        if (*size == capacity) {
-            uint8_t* bigger;
-            if (capacity >= limit)
-                break;
-            capacity = capacity ? capacity * 2 : 4096;
-            if (capacity > limit)
-                capacity = limit;
-            bigger = (uint8_t*)realloc(*data, capacity);
-            if (!bigger) {
-                fclose(f);
-                free(*data);
-                *data = NULL;
-                return tarvel__fail(map, TARVEL_ERROR_OUT_OF_MEMORY, "out of memory");
-            }
-            *data = bigger;
+    /* A name ending in '/' names a folder, which the editor does not take for a file. */
+    if (length > 0 && path[length - 1] == '/')
+        return tarvel__file_failure(map, data, path, "is not a regular file");
+#if TARVEL__POSIX
+    fd = open(path, flags);
+    if (fd < 0)
+        return tarvel__file_failure(map, data, path, "cannot be opened");
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return tarvel__file_failure(map, data, path, "is not a regular file");
+    }
+    while (tarvel__grow(data, *size, &capacity, limit, &out_of_memory)) {
+        const ssize_t got = read(fd, *data + *size, capacity - *size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = 1;
+            break;
         }
-        want = capacity - *size;
-        got = fread(*data + *size, 1, want, f);
+        if (got == 0)
+            break;
+        *size += (size_t)got;
+    }
+    close(fd);
+#else
+    f = fopen(path, "rb");
+    if (!f)
+        return tarvel__file_failure(map, data, path, "cannot be opened");
+    while (tarvel__grow(data, *size, &capacity, limit, &out_of_memory)) {
+        const size_t want = capacity - *size;
+        const size_t got = fread(*data + *size, 1, want, f);
         *size += got;
         if (got < want)
             break;
     }
-    if (ferror(f)) {
-        fclose(f);
+    failed = ferror(f);
+    fclose(f);
+#endif
+    if (out_of_memory) {
         free(*data);
         *data = NULL;
-        return tarvel__fail(map, TARVEL_ERROR_FILE, "%.200s cannot be read", path);
+        return tarvel__fail(map, TARVEL_ERROR_OUT_OF_MEMORY, "out of memory");
     }
-    fclose(f);
+    if (failed)
+        return tarvel__file_failure(map, data, path, "cannot be read");
     return TARVEL_OK;
+}
+
+/* Whether anything at all lies at path, without opening it. */
+static int tarvel__exists(const char* path) {
+#if TARVEL__POSIX
+    struct stat st;
+    return stat(path, &st) == 0;
+#else
+    FILE* f = fopen(path, "rb");
+    if (f)
+        fclose(f);
+    return f != NULL;
+#endif
 }
 
 /* A save cut short amid its renames leaves its journal beside the .wok file until the editor
@@ -572,7 +717,7 @@ static tarvel_result tarvel__read_file(tarvel_map* map, const char* path, size_t
 static tarvel_result tarvel__refuse_cut_short_save(tarvel_map* map, const char* wok_path) {
     const size_t folder = tarvel__folder_length(wok_path);
     const size_t length = strlen(wok_path);
-    FILE* journal;
+    int journal;
     char* path = (char*)malloc(length + sizeof "/..tarvel-journal");
     if (!path)
         return tarvel__fail(map, TARVEL_ERROR_OUT_OF_MEMORY, "out of memory");
@@ -580,11 +725,10 @@ static tarvel_result tarvel__refuse_cut_short_save(tarvel_map* map, const char* 
     path[folder] = '.';
     memcpy(path + folder + 1, wok_path + folder, length - folder);
     memcpy(path + length + 1, ".tarvel-journal", sizeof ".tarvel-journal");
-    journal = fopen(path, "rb");
+    journal = tarvel__exists(path);
     free(path);
     if (!journal)
         return TARVEL_OK;
-    fclose(journal);
     return tarvel__fail(map, TARVEL_ERROR_FILE,
                         "a save of %.180s was cut short; opening it in Tarvel finishes it",
                         wok_path + folder);
@@ -616,7 +760,7 @@ tarvel_result tarvel_map_load(tarvel_map* map, const char* wok_path) {
     if (!path)
         result = tarvel__fail(map, TARVEL_ERROR_OUT_OF_MEMORY, "out of memory");
     if (result == TARVEL_OK) {
-        tarvel_map_image_path(&map->map_file, wok_path, path, folder + map->map_file.length + 1);
+        tarvel__name_path(&map->map_file, wok_path, path, folder + map->map_file.length + 1);
         result = tarvel__read_file(map, path, map->cell_count * 4, &map_bytes, &map_size);
     }
     if (result == TARVEL_OK) {

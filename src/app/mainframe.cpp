@@ -1,7 +1,9 @@
 #include "mainframe.h"
 
 #include "attributeview.h"
+#include "cmdui.h"
 #include "filedialog.h"
+#include "layersview.h"
 #include "messagebox.h"
 #include "printdialog.h"
 #include "resource.h"
@@ -24,10 +26,30 @@ namespace {
 // Where the splitter bars were left, kept beside the recent files.
 const CString strLeftColumnKey = QStringLiteral("Settings/LeftColumnWidth");
 const CString strPaletteKey = QStringLiteral("Settings/PaletteHeight");
+const CString strLayersKey = QStringLiteral("Settings/LayersHeight");
+const CString strKeepOtherLayersKey = QStringLiteral("Settings/KeepOtherLayers");
+const CString strAlphaTilesKey = QStringLiteral("Settings/ExportAlphaTiles");
+constexpr DWORD nAlphaTilesCheck = 1;
 constexpr int nLeftColumnWidth = 220;
 constexpr int nLeftColumnMin = 20;
 constexpr int nPaletteHeight = 220;
 constexpr int nPaletteMin = 10;
+constexpr int nLayersHeight = CLayersView::nRows * CLayersView::nRowHeight;
+constexpr int nLayersMin = 10;
+
+// The layers of the View > Layers and Work > Lock Layer commands.
+MapLayer ShownLayerOf(UINT nID) {
+    return nID == ID_VIEW_LAYER_TILE1   ? MapLayer::Tile1
+           : nID == ID_VIEW_LAYER_TILE2 ? MapLayer::Tile2
+                                        : MapLayer::Object;
+}
+
+MapLayer LockedLayerOf(UINT nID) {
+    return nID == ID_LOCK_LAYER_TILE1   ? MapLayer::Tile1
+           : nID == ID_LOCK_LAYER_TILE2 ? MapLayer::Tile2
+           : nID == ID_LOCK_LAYER_ATTR  ? MapLayer::Attribute
+                                        : MapLayer::Object;
+}
 
 // The size kept under strKey; the default when none is kept, or one below the pane's
 // minimum (a collapsed pane comes back).
@@ -72,6 +94,14 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
+        ::OnCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT, &CMainFrame::OnViewLayer),
+        ::OnUpdateCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT,
+                               &CMainFrame::OnUpdateViewLayer),
+        ::OnCommandRange(ID_LOCK_LAYER_TILE1, ID_LOCK_LAYER_OBJECT, &CMainFrame::OnLockLayer),
+        ::OnUpdateCommandRange(ID_LOCK_LAYER_TILE1, ID_LOCK_LAYER_OBJECT,
+                               &CMainFrame::OnUpdateLockLayer),
+        ::OnCommand(ID_KEEP_OTHER_LAYERS, &CMainFrame::OnKeepOtherLayers),
+        ::OnUpdateCommand(ID_KEEP_OTHER_LAYERS, &CMainFrame::OnUpdateKeepOtherLayers),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -107,9 +137,21 @@ void CMainFrame::OnFileExportTiled() {
     }
     CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    // Engines that ignore a tileset's transparent colour need the key colour as alpha; the
+    // choice is kept for the next export.
+    const CWinApp* pApp = AfxGetApp();
+    save.AddCheckButton(nAlphaTilesCheck,
+                        QStringLiteral("Key colour as alpha, for engines that ignore Tiled's "
+                                       "transparent colour"),
+                        pApp && pApp->OpenSettings()->value(strAlphaTilesKey, false).toBool());
     if (save.DoModal() != IDOK)
         return;
-    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName()));
+    const bool bAlphaTiles = save.GetCheckButtonState(nAlphaTilesCheck) != FALSE;
+    if (pApp)
+        pApp->OpenSettings()->setValue(strAlphaTilesKey, bAlphaTiles);
+    ShowWarnings(CTiledExporter::Write(*pDoc, pDoc->GetPathName(), save.GetPathName(),
+                                       bAlphaTiles ? CTiledExporter::Keying::alphaTiles
+                                                   : CTiledExporter::Keying::transparentColor));
 }
 
 CTarvelView* CMainFrame::GetMapView() const {
@@ -148,6 +190,45 @@ void CMainFrame::OnFilePrint() {
         AfxMessageBox(QStringLiteral("The map could not be printed: the printer or its file "
                                      "cannot be written."),
                       MB_OK);
+}
+
+CTarvelDoc* CMainFrame::Doc() const {
+    return static_cast<CTarvelDoc*>(GetActiveDocument());
+}
+
+void CMainFrame::OnViewLayer(UINT nID) {
+    if (CTarvelDoc* pDoc = Doc())
+        pDoc->ShowLayer(ShownLayerOf(nID), !pDoc->m_layersShown.Contains(ShownLayerOf(nID)));
+}
+
+void CMainFrame::OnUpdateViewLayer(CCmdUI* pCmdUI) {
+    const CTarvelDoc* pDoc = Doc();
+    pCmdUI->SetCheck(pDoc != nullptr && pDoc->m_layersShown.Contains(ShownLayerOf(pCmdUI->m_nID)));
+}
+
+void CMainFrame::OnLockLayer(UINT nID) {
+    if (CTarvelDoc* pDoc = Doc())
+        pDoc->LockLayer(LockedLayerOf(nID), !pDoc->m_layersLocked.Contains(LockedLayerOf(nID)));
+}
+
+void CMainFrame::OnUpdateLockLayer(CCmdUI* pCmdUI) {
+    const CTarvelDoc* pDoc = Doc();
+    pCmdUI->SetCheck(pDoc != nullptr &&
+                     pDoc->m_layersLocked.Contains(LockedLayerOf(pCmdUI->m_nID)));
+}
+
+void CMainFrame::OnKeepOtherLayers() {
+    CTarvelDoc* pDoc = Doc();
+    if (pDoc == nullptr)
+        return;
+    pDoc->SetKeepOtherLayers(!pDoc->m_bKeepOtherLayers);
+    if (const CWinApp* pApp = AfxGetApp())
+        pApp->OpenSettings()->setValue(strKeepOtherLayersKey, pDoc->m_bKeepOtherLayers);
+}
+
+void CMainFrame::OnUpdateKeepOtherLayers(CCmdUI* pCmdUI) {
+    const CTarvelDoc* pDoc = Doc();
+    pCmdUI->SetCheck(pDoc != nullptr && pDoc->m_bKeepOtherLayers);
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
@@ -194,32 +275,41 @@ void CMainFrame::OnDropFiles(const std::vector<CString>& files) {
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     m_wndSplitterMain.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
     m_nLeftPaneId = m_wndSplitterMain.IdFromRowCol(0, 0);
-    if (!m_wndSplitterLeft.CreateStatic(&m_wndSplitterMain, 2, 1, WS_CHILD | WS_VISIBLE,
+    if (!m_wndSplitterLeft.CreateStatic(&m_wndSplitterMain, 3, 1, WS_CHILD | WS_VISIBLE,
                                         UINT(m_nLeftPaneId)))
         return FALSE;
 
     if (!m_wndSplitterMain.CreateView(0, 1, &CTarvelView::CreateObject, CSize(0, 0), pContext) ||
         !m_wndSplitterLeft.CreateView(0, 0, &CTileView::CreateObject, CSize(0, 0), pContext) ||
-        !m_wndSplitterLeft.CreateView(1, 0, &CAttributeView::CreateObject, CSize(0, 0), pContext))
+        !m_wndSplitterLeft.CreateView(1, 0, &CAttributeView::CreateObject, CSize(0, 0), pContext) ||
+        !m_wndSplitterLeft.CreateView(2, 0, &CLayersView::CreateObject, CSize(0, 0), pContext))
         return FALSE;
 
     m_wndSplitterMain.SetColumnInfo(
         0, RememberedSize(strLeftColumnKey, nLeftColumnWidth, nLeftColumnMin), nLeftColumnMin);
     m_wndSplitterLeft.SetRowInfo(0, RememberedSize(strPaletteKey, nPaletteHeight, nPaletteMin),
                                  nPaletteMin);
+    // The attribute panel takes the height the palette and the layers leave.
+    m_wndSplitterLeft.SetRowInfo(2, RememberedSize(strLayersKey, nLayersHeight, nLayersMin),
+                                 nLayersMin);
+    m_wndSplitterLeft.SetGrowingPane(1, 0);
 
     SetActiveView(static_cast<CView*>(m_wndSplitterLeft.GetPane(0, 0)));
+    if (const CWinApp* pApp = AfxGetApp(); pApp != nullptr && Doc() != nullptr)
+        Doc()->m_bKeepOtherLayers = pApp->OpenSettings()->value(strKeepOtherLayersKey).toBool();
     return TRUE;
 }
 
 void CMainFrame::OnDestroy() {
     if (const CWinApp* pApp = AfxGetApp(); pApp != nullptr && m_wndSplitterLeft.GetSafeHwnd()) {
-        int nWidth = 0, nHeight = 0, nMin = 0;
+        int nWidth = 0, nHeight = 0, nLayersShown = 0, nMin = 0;
         m_wndSplitterMain.GetColumnInfo(0, nWidth, nMin);
         m_wndSplitterLeft.GetRowInfo(0, nHeight, nMin);
+        m_wndSplitterLeft.GetRowInfo(2, nLayersShown, nMin);
         const auto pSettings = pApp->OpenSettings();
         pSettings->setValue(strLeftColumnKey, nWidth);
         pSettings->setValue(strPaletteKey, nHeight);
+        pSettings->setValue(strLayersKey, nLayersShown);
     }
     KillTimer(nAutosaveTimer);
     CFrameWnd::OnDestroy();

@@ -11,17 +11,31 @@
 inline constexpr UINT ID_FILE_IMPORT_TILED = 32800;
 inline constexpr UINT ID_FILE_EXPORT_TILED = 32801;
 
+class CTarvelDoc;
 class CTarvelView;
+
+// View > Layers: each tile layer shown or hidden.
+inline constexpr UINT ID_VIEW_LAYER_TILE1 = 32840;
+inline constexpr UINT ID_VIEW_LAYER_TILE2 = 32841;
+inline constexpr UINT ID_VIEW_LAYER_OBJECT = 32842;
+// Work > Lock Layer: each layer of the map locked or not.
+inline constexpr UINT ID_LOCK_LAYER_TILE1 = 32843;
+inline constexpr UINT ID_LOCK_LAYER_TILE2 = 32844;
+inline constexpr UINT ID_LOCK_LAYER_ATTR = 32845;
+inline constexpr UINT ID_LOCK_LAYER_OBJECT = 32846;
+// Work > Keep Other Layers: edits write only the work mode's layer.
+inline constexpr UINT ID_KEEP_OTHER_LAYERS = 32847;
 
 // Zooming the map view, from whichever pane is active.
 inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
 inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
 inline constexpr UINT ID_VIEW_ZOOM_ACTUAL = 32792;
 
-// The main window: toolbar, status bar and the three panes in two static splitters
-// (the tile palette over the attribute panel on the left, the map view on the right). Where
-// the splitter bars were left is kept in the settings for the next start. A work file
-// dropped on it opens. Its timer autosaves the document every three minutes.
+// The main window: toolbar, status bar and the four panes in two static splitters (the
+// tile palette over the attribute panel over the layers on the left, the map view on the
+// right). Where the splitter bars were left is kept in the settings for the next start, and
+// so is Keep Other Layers. A work file dropped on it opens. Its timer autosaves the document
+// every three minutes.
 class CMainFrame : public CFrameWnd {
 public:
     static constexpr UINT_PTR nAutosaveTimer = 1;
@@ -48,6 +62,13 @@ public:
     void OnViewZoomActual();
     // The map as the view shows it, on one page, through the print dialog.
     void OnFilePrint();
+    // Shows or hides the layer of the command; locks or unlocks it.
+    void OnViewLayer(UINT nID);
+    void OnUpdateViewLayer(CCmdUI* pCmdUI);
+    void OnLockLayer(UINT nID);
+    void OnUpdateLockLayer(CCmdUI* pCmdUI);
+    void OnKeepOtherLayers();
+    void OnUpdateKeepOtherLayers(CCmdUI* pCmdUI);
 
 protected:
     const CCommandMap* GetCommandMap() const override;
@@ -59,6 +80,7 @@ protected:
     void OnTimer(UINT_PTR nIDEvent) override;
 
 private:
+    CTarvelDoc* Doc() const;
     // Set while an autosave and the report of its failure run, so that the ticks that
     // arrive inside the report's message box save nothing. Shared, as the report may
     // outlive the frame.

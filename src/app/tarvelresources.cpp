@@ -76,6 +76,19 @@ CResourceTables MakeResources() {
         {ID_ERASER, Str("지우개, 현재 선택한 픽셀 정보를 0으로 초기화\n"
                         "지우개, 현재 선택한 픽셀 정보를 0으로 초기화")},
         {ID_SHOW_MAP_GRID, Str("맵뷰의 격자를 활성화\n맵뷰의 격자를 활성화")},
+        {ID_VIEW_LAYER_TILE1, Str("Show or hide the Tile1 layer\nShow Tile1")},
+        {ID_VIEW_LAYER_TILE2, Str("Show or hide the Tile2 layer\nShow Tile2")},
+        {ID_VIEW_LAYER_OBJECT, Str("Show or hide the object layer\nShow Objects")},
+        {ID_LOCK_LAYER_TILE1, Str("Lock or unlock the Tile1 layer: no edit changes a locked "
+                                  "layer\nLock Tile1")},
+        {ID_LOCK_LAYER_TILE2, Str("Lock or unlock the Tile2 layer: no edit changes a locked "
+                                  "layer\nLock Tile2")},
+        {ID_LOCK_LAYER_ATTR, Str("Lock or unlock the attribute layer: no edit changes a locked "
+                                 "layer\nLock Attribute")},
+        {ID_LOCK_LAYER_OBJECT, Str("Lock or unlock the object layer: no edit changes a locked "
+                                   "layer\nLock Object")},
+        {ID_KEEP_OTHER_LAYERS, Str("Edit only the work mode's layer and keep the cells' other "
+                                   "layers\nKeep Other Layers")},
     };
 
     const CMenuTemplate separator{};
@@ -94,22 +107,51 @@ CResourceTables MakeResources() {
                 Item("&Paste\tCtrl+V", ID_EDIT_PASTE), Item("&Delete\tDel", ID_EDIT_CLEAR),
                 separator, Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
          Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
-                         Item("S&plit", ID_WINDOW_SPLIT)}),
+                         Item("S&plit", ID_WINDOW_SPLIT),
+                         Popup("&Layers", {Item("Tile&1", ID_VIEW_LAYER_TILE1),
+                                           Item("Tile&2", ID_VIEW_LAYER_TILE2),
+                                           Item("&Objects", ID_VIEW_LAYER_OBJECT)})}),
          Popup("Work", {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
                         Item("Show the Map tile1 number", ID_SHOW_MAP_TILE1),
                         Item("Show the Map object number", ID_SHOW_MAP_OBJECT),
                         Item("Show the Map tile2 number", ID_SHOW_MAP_TILE2),
                         Item("Show the Map tile,obj attribute", ID_SHOW_MAP_ATTR),
                         Item("Delete to a pickup pixel information", ID_ERASER),
-                        Item("Show the Map Grid", ID_SHOW_MAP_GRID)}),
+                        Item("Show the Map Grid", ID_SHOW_MAP_GRID), separator,
+                        Item("&Keep Other Layers", ID_KEEP_OTHER_LAYERS),
+                        Popup("&Lock Layer", {Item("Tile&1", ID_LOCK_LAYER_TILE1),
+                                              Item("Tile&2", ID_LOCK_LAYER_TILE2),
+                                              Item("&Attribute", ID_LOCK_LAYER_ATTR),
+                                              Item("&Object", ID_LOCK_LAYER_OBJECT)})}),
          Popup("&Help", {Item("&About Tarvel...", ID_APP_ABOUT)})});
 
     res.toolBars[IDR_MAINFRAME] = {
         16,
         15,
-        {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
-         ID_FILE_PRINT, 0, ID_SHOW_TILE_ATTR, 0, ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE2,
-         ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_ATTR, ID_ERASER, ID_SHOW_MAP_GRID, 0, ID_APP_ABOUT},
+        {ID_FILE_NEW,
+         ID_FILE_OPEN,
+         ID_FILE_SAVE,
+         0,
+         ID_EDIT_CUT,
+         ID_EDIT_COPY,
+         ID_EDIT_PASTE,
+         ID_FILE_PRINT,
+         0,
+         ID_SHOW_TILE_ATTR,
+         0,
+         ID_SHOW_MAP_TILE1,
+         ID_SHOW_MAP_TILE2,
+         ID_SHOW_MAP_OBJECT,
+         ID_SHOW_MAP_ATTR,
+         ID_ERASER,
+         ID_SHOW_MAP_GRID,
+         0,
+         ID_VIEW_LAYER_TILE1,
+         ID_VIEW_LAYER_TILE2,
+         ID_VIEW_LAYER_OBJECT,
+         ID_KEEP_OTHER_LAYERS,
+         0,
+         ID_APP_ABOUT},
         DrawToolBarPictures,
     };
 

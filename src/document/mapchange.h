@@ -15,6 +15,10 @@ public:
     BOOL m_bCurrentAttr = FALSE;
     // Pasting began or ended: the block's preview comes or goes.
     BOOL m_bPasteBlock = FALSE;
+    // A layer was shown or hidden: the whole map is drawn again.
+    BOOL m_bLayersShown = FALSE;
+    // A layer was locked or unlocked, Keep Other Layers or the work mode changed.
+    BOOL m_bLayerEditing = FALSE;
     // Undo or Redo put back tile-table entries: the palette shows this one, the last of
     // them, and marks it for a moment (-1: none).
     int m_nShownEntry = -1;
@@ -23,7 +27,7 @@ public:
     void AddCells(const CRect& rectCells);
     bool IsEmpty() const {
         return m_rectCells.IsRectEmpty() && !m_bTileTable && !m_bSelectedTile && !m_bCurrentAttr &&
-               !m_bPasteBlock;
+               !m_bPasteBlock && !m_bLayersShown && !m_bLayerEditing;
     }
 
     LPARAM AsHint() const { return reinterpret_cast<LPARAM>(this); }

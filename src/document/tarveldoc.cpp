@@ -75,6 +75,53 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
     return &map;
 }
 
+std::optional<MapLayer> CTarvelDoc::EditedLayer() const {
+    const std::optional<int> nShift = LayerShiftOf(m_nWorkMode);
+    return nShift ? std::optional(LayerAtShift(*nShift)) : std::nullopt;
+}
+
+DWORD CTarvelDoc::WriteMask(DWORD dwEditMask) const {
+    if (const std::optional<int> nShift = LayerShiftOf(m_nWorkMode); nShift && m_bKeepOtherLayers)
+        dwEditMask &= DWORD(0xFF) << *nShift;
+    return dwEditMask & ~m_layersLocked.WordMask();
+}
+
+bool CTarvelDoc::RefusedByLock() const {
+    const std::optional<MapLayer> layer = EditedLayer();
+    if (!layer || !m_layersLocked.Contains(*layer))
+        return false;
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pFrame->SetMessageText(QStringLiteral("%1 is locked.").arg(LayerName(*layer)));
+    return true;
+}
+
+void CTarvelDoc::ShowLayer(MapLayer layer, bool bShown) {
+    if (m_layersShown.Contains(layer) == bShown)
+        return;
+    m_layersShown = m_layersShown.With(layer, bShown);
+    TellViews(&CMapChange::m_bLayersShown);
+}
+
+void CTarvelDoc::LockLayer(MapLayer layer, bool bLocked) {
+    if (m_layersLocked.Contains(layer) == bLocked)
+        return;
+    m_layersLocked = m_layersLocked.With(layer, bLocked);
+    TellViews(&CMapChange::m_bLayerEditing);
+}
+
+void CTarvelDoc::SetKeepOtherLayers(bool bKeep) {
+    if (m_bKeepOtherLayers == bKeep)
+        return;
+    m_bKeepOtherLayers = bKeep;
+    TellViews(&CMapChange::m_bLayerEditing);
+}
+
+void CTarvelDoc::TellViews(BOOL CMapChange::*pWhat) {
+    CMapChange change;
+    change.*pWhat = TRUE;
+    UpdateAllViews(nullptr, change.AsHint());
+}
+
 BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
     const CSize pitch = PalettePitch();
     if (point.x < 0 || point.y < 0 || pitch.cx <= 0 || pitch.cy <= 0)
@@ -136,6 +183,8 @@ BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
 }
 
 void CTarvelDoc::Stamp(int nCol, int nRow) {
+    if (RefusedByLock())
+        return;
     m_recorder.NameStep(m_pasteBlock    ? EditKind::Paste
                         : m_nSelCol < 0 ? EditKind::Erase
                                         : EditKind::Paint);
@@ -150,12 +199,14 @@ void CTarvelDoc::Stamp(int nCol, int nRow) {
 
 void CTarvelDoc::PlacePasteBlock(int nCol, int nRow) {
     const CCellBlock& block = *m_pasteBlock;
+    const DWORD dwWriteMask = PasteWriteMask();
     // Cells beyond the map are skipped; the block keeps its tile numbers whatever the tileset.
     const CRect rect = ClipToMap(CRect(nCol, nRow, nCol + block.m_nCols, nRow + block.m_nRows),
                                  Shape().nMapCols, Shape().nMapRows);
     for (int i = rect.left; i < rect.right; ++i)
         for (int j = rect.top; j < rect.bottom; ++j)
-            m_recorder.SetMapCell(i, j, block.At(i - nCol, j - nRow));
+            m_recorder.SetMapCell(
+                i, j, MergeBrush(MapCell(i, j), block.At(i - nCol, j - nRow), dwWriteMask));
 }
 
 void CTarvelDoc::StampBlock(int nCol, int nRow) {
@@ -219,13 +270,13 @@ DWORD CTarvelDoc::StampWriteMask() const {
     constexpr DWORD dwAttr = DWORD(0xFF) << ATTR_SHIFT;
     switch (m_nWorkMode) {
     case MODE_ATTR_TO_MAP:
-        return dwAttr;
+        return WriteMask(dwAttr);
     case MODE_TILE2_TO_MAP:
-        return DWORD(0xFF) << TILE2_SHIFT | dwAttr;
+        return WriteMask(DWORD(0xFF) << TILE2_SHIFT | dwAttr);
     case MODE_OBJECT_TO_MAP:
-        return DWORD(0xFF) << OBJECT_SHIFT | dwAttr;
+        return WriteMask(DWORD(0xFF) << OBJECT_SHIFT | dwAttr);
     default:
-        return 0xFFFFFFFF;
+        return WriteMask(0xFFFFFFFF);
     }
 }
 
@@ -368,7 +419,11 @@ template <class TReplace> auto CTarvelDoc::ReplaceMap(TReplace replace) {
 }
 
 void CTarvelDoc::SetWorkMode(BYTE nMode) {
-    m_nWorkMode = nMode;
+    if (nMode != m_nWorkMode) {
+        m_nWorkMode = nMode;
+        // The layers panel marks the layer edits go to.
+        TellViews(&CMapChange::m_bLayerEditing);
+    }
     EndPaste();
 }
 
@@ -430,7 +485,7 @@ QImage CTarvelDoc::PictureOf(const CRect& rect) const {
     picture.fill(Qt::white);
     CDC dc(&picture);
     dc.SetViewportOrg(-rectPixels.left, -rectPixels.top);
-    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels);
+    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels, m_layersShown);
     return picture;
 }
 
@@ -452,11 +507,14 @@ void CTarvelDoc::OnEditClear() {
 
 void CTarvelDoc::ClearSelection(EditKind kind) {
     EndEdit();
+    if (RefusedByLock())
+        return;
     m_recorder.NameStep(kind);
+    const DWORD dwWriteMask = WriteMask(0xFFFFFFFF);
     const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     for (int i = rect.left; i < rect.right; ++i)
         for (int j = rect.top; j < rect.bottom; ++j)
-            m_recorder.SetMapCell(i, j, 0);
+            m_recorder.SetMapCell(i, j, MergeBrush(MapCell(i, j), 0, dwWriteMask));
     NotifyChanges();
 }
 
@@ -478,6 +536,8 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
         Stamp(nCol, nRow);
         return;
     }
+    if (RefusedByLock())
+        return;
     const CRect rectArea = Contains(m_rectSelection, nCol, nRow)
                                ? m_rectSelection
                                : CRect(0, 0, Shape().nMapCols, Shape().nMapRows);

@@ -4,6 +4,7 @@
 #include "cellblock.h"
 #include "document.h"
 #include "editrecorder.h"
+#include "layerset.h"
 #include "mapchange.h"
 #include "mapclipboard.h"
 #include "mapdata.h"
@@ -62,6 +63,13 @@ public:
     CRect m_rectSelection;
     // Set by Paste: the block a press of the map view places, instead of the brush.
     std::optional<CCellBlock> m_pasteBlock;
+    // The tile layers the map view, Print and the clipboard's picture draw: a display
+    // setting, no change to the map.
+    CLayerSet m_layersShown = CLayerSet::All();
+    // The layers whose bytes no edit writes; editing state, not saved with the map.
+    CLayerSet m_layersLocked = CLayerSet::None();
+    // Every edit writes only the work mode's layer of a cell.
+    bool m_bKeepOtherLayers = false;
 
     void SetBrushTile1(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE1_SHIFT, n); }
     void SetBrushTile2(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE2_SHIFT, n); }
@@ -117,6 +125,16 @@ public:
     // (Tile1, Tile2, attribute and object), which the map view and the palette show.
     static std::array<CString, 4> ReadoutTexts(DWORD dwWord);
 
+    // The layer of the map that the work mode edits: the attribute in mode 2, Tile1, Tile2
+    // and the object in 3, 4 and 5; none in mode 1, which edits the tile table.
+    std::optional<MapLayer> EditedLayer() const;
+    // The bytes of the block's words that a paste writes into the cells.
+    DWORD PasteWriteMask() const { return WriteMask(0xFFFFFFFF); }
+    // Change the three above and tell the views (no undo step).
+    void ShowLayer(MapLayer layer, bool bShown);
+    void LockLayer(MapLayer layer, bool bLocked);
+    void SetKeepOtherLayers(bool bKeep);
+
     // Eraser: painting writes empty layers until a palette tile is picked again.
     void OnEraser();
     // A work mode of the panel's buttons; it ends pasting.
@@ -164,9 +182,9 @@ public:
     // the current one's name in the name box; a failure is shown and leaves FALSE.
     BOOL DoSave(const CString& strPathName) override;
 
-    // Reads the work file as CMapData::OpenWorkFile does; once it is read, the selection
-    // is the palette's top-left tile. Returns what the user should know of the map that
-    // opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
+    // Reads the work file as CRawMapWriter::OpenWorkFile does, with a fresh history; once it is
+    // read, the selection is the palette's top-left tile. Returns what the user should know of the
+    // map that opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
     QStringList OpenWorkFile(const CString& strWokPath);
 
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
@@ -195,10 +213,19 @@ private:
         return m_nWorkMode == MODE_ATTR_TO_MAP ? MakeCellWord(0, 0, m_nCurAttr, 0) : dwEntry;
     }
     // The bytes a stamp writes: the mode's layer, and with Tile2 and the object the entry's
-    // attribute too; the whole word in Tile1 mode.
+    // attribute too; the whole word in Tile1 mode. WriteMask narrows them as every edit's.
     DWORD StampWriteMask() const;
+    // Of the bytes dwEditMask that an edit writes, those it may: with Keep Other Layers only
+    // the work mode's layer's (mode 1 has none on the map and keeps them all), and never a
+    // locked layer's.
+    DWORD WriteMask(DWORD dwEditMask) const;
+    // When the work mode's own layer is locked an edit does nothing, and the status bar says
+    // so: TRUE then.
+    bool RefusedByLock() const;
     void StampBlock(int nCol, int nRow);
     void PlacePasteBlock(int nCol, int nRow);
+    // Tells the views of a change that only pWhat says.
+    void TellViews(BOOL CMapChange::*pWhat);
     // Back to the normal brush; the map view's preview goes.
     void EndPaste();
     // The cells of rect (within the map), and their picture as the map view draws it (none

@@ -25,6 +25,9 @@ void CPasteTool::DrawPreview(CDC& dc, const CRect& rectExposed, CMapZoom& zoom) 
     const CRect rectCells = PreviewCells();
     if (rectCells.IsRectEmpty())
         return;
-    CMapDrawing::DrawBlock(dc, m_doc, rectCells, m_doc.m_pasteBlock->m_words, rectExposed, zoom);
+    // Only the layers that will land show over the map.
+    const CLayerSet layers = m_doc.m_layersShown & CLayerSet::OfWordMask(m_doc.PasteWriteMask());
+    CMapDrawing::DrawBlock(dc, m_doc, rectCells, m_doc.m_pasteBlock->m_words, rectExposed, zoom,
+                           layers);
     DrawSelectionFrame(dc, CellsInDevicePixels(m_doc, rectCells, zoom));
 }

@@ -35,6 +35,11 @@ constexpr int nMaxAttributeCell = 1024;
 // Tarvel draws every map on white; saying so lets Tiled and engines draw it alike.
 constexpr char szBackgroundColor[] = "#ffffff";
 
+// The Tiled release whose format the export follows, and that format's version; strict
+// loaders want both.
+constexpr char szTiledVersion[] = "1.8.2";
+constexpr char szFormatVersion[] = "1.8";
+
 constexpr int nWallpaperLayerId = 1;
 constexpr int nFirstTileLayerId = 2;
 constexpr int nNextLayerId = 6;
@@ -101,14 +106,8 @@ QString RelativeSource(const QString& strOutFolder, const QString& strPath) {
     return QDir(strOutFolder).relativeFilePath(strPath);
 }
 
-CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out,
-                 const QString& strAttributeImage) {
-    CExportPlan plan;
-    plan.pMap = &map;
-    const QString strWokFolder = wok.absolutePath();
-    const QString strOutFolder = out.absolutePath();
+void CheckExportable(const CMapData& map) {
     const int cw = map.Shape().nCellWidth, ch = map.Shape().nCellHeight;
-
     if (qint64(map.Shape().nMapCols) * map.Shape().nMapRows > nMaxCells)
         throw CInterchangeException(QStringLiteral("its map of %1 x %2 cells is larger than the "
                                                    "%3 cells a Tiled map may have here.")
@@ -124,9 +123,12 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                 .arg(nMaxAttributeCell));
     if (map.m_strTilesetPath.isEmpty())
         throw CInterchangeException(QStringLiteral("it names no tileset image."));
+}
 
-    // The tileset image, as Tiled will cut it.
-    const QString strTilesetPath = ImagePath(strWokFolder, map.m_strTilesetPath, "tileset image");
+// The tileset image as Tiled will cut it, with the grid of its tiles.
+CImageRef PlanTilesetImage(const CMapData& map, const QString& strTilesetPath,
+                           const QString& strOutFolder, CExportPlan& plan) {
+    const int cw = map.Shape().nCellWidth, ch = map.Shape().nCellHeight;
     CImageRef tileset{RelativeSource(strOutFolder, strTilesetPath), {}};
     plan.grid.nTileCols = map.Shape().nTileCols;
     plan.grid.nTileRows = map.Shape().nTileRows;
@@ -148,11 +150,21 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                                             "Tiled blends and Tarvel draws opaque.")
                                  .arg(map.m_strTilesetPath);
     }
+    return tileset;
+}
 
-    const QString strAttrPath = QFileInfo(strAttributeImage).absoluteFilePath();
-    QString strWallpaperPath;
-    if (!map.m_strWallpaperPath.isEmpty())
-        strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
+// An image the export writes beside the map, and what it is.
+struct CWrittenImage {
+    QString strPath;
+    const char* pszWhat;
+};
+
+// Refuses an output (the map or an image it writes) that would replace one of the work
+// file's own files.
+void CheckNothingReplaced(const QFileInfo& wok, const QFileInfo& out,
+                          const std::vector<CWrittenImage>& written, const QString& strTilesetPath,
+                          const QString& strWallpaperPath) {
+    const QString strWokFolder = wok.absolutePath();
     const QString strMapPath = CWorkFileReader::ResolveStoredName(
         strWokFolder, CWorkFileReader::ReadHeader(wok.absoluteFilePath()).strMapFile);
     const QString strTilePath = CWorkFileWriter::TrioPaths(wok.absoluteFilePath())[2];
@@ -164,23 +176,26 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
     for (const auto& [strPath, pszWhat] : ours) {
         const QString strAbsolute =
             strPath.isEmpty() ? QString() : QFileInfo(strPath).absoluteFilePath();
-        if (strAbsolute == strAttrPath)
-            throw CInterchangeException(
-                QStringLiteral("the attribute tileset's image %1 would replace its %2.")
-                    .arg(QFileInfo(strAttrPath).fileName(), QLatin1String(pszWhat)));
+        for (const CWrittenImage& image : written)
+            if (strAbsolute == QFileInfo(image.strPath).absoluteFilePath())
+                throw CInterchangeException(QStringLiteral("%1 %2 would replace its %3.")
+                                                .arg(QLatin1String(image.pszWhat),
+                                                     QFileInfo(image.strPath).fileName(),
+                                                     QLatin1String(pszWhat)));
         if (strAbsolute == out.absoluteFilePath())
             throw CInterchangeException(QStringLiteral("%1 would replace its %2.")
                                             .arg(out.fileName(), QLatin1String(pszWhat)));
     }
+}
 
-    // Tile ids: the opaque tileset, the keyed one over the same image, the attributes.
-    const int nImageTiles = plan.grid.ImageTileCount();
+// The tileset of the map's own image, opaque, its tiles carrying the tile table.
+CTilesetOut OpaqueTileset(const CMapData& map, const CImageRef& image, CExportPlan& plan) {
     CTilesetOut opaque;
     opaque.nFirstGid = 1;
     opaque.strName = QFileInfo(map.m_strTilesetPath).completeBaseName();
-    opaque.image = tileset;
+    opaque.image = image;
     opaque.nColumns = plan.grid.nImageCols;
-    opaque.nTileCount = nImageTiles;
+    opaque.nTileCount = plan.grid.ImageTileCount();
     opaque.intProperties = {{szTileColsProperty, map.Shape().nTileCols},
                             {szTileRowsProperty, map.Shape().nTileRows}};
     std::map<int, DWORD> entries;
@@ -203,20 +218,33 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
         plan.warnings << QStringLiteral("%1 tile-table entries belong to tiles outside the "
                                         "tileset image and are not kept.")
                              .arg(nLostEntries);
+    return opaque;
+}
 
+// The tiles after the opaque tileset, with the key colour transparent: the same image with
+// the key as its transparent colour, or, given one, the image with the key as alpha 0.
+CTilesetOut KeyedTileset(const CTilesetOut& opaque, const QString& strAlphaSource) {
     CTilesetOut keyed;
-    keyed.nFirstGid = opaque.nFirstGid + unsigned(std::max(nImageTiles, 1));
+    keyed.nFirstGid = opaque.nFirstGid + unsigned(std::max(opaque.nTileCount, 1));
     keyed.strName = opaque.strName + QStringLiteral(" keyed");
-    keyed.image = tileset;
+    keyed.image = opaque.image;
     keyed.nColumns = opaque.nColumns;
-    keyed.nTileCount = nImageTiles;
-    keyed.bKeyed = true;
+    keyed.nTileCount = opaque.nTileCount;
+    keyed.bKeyed = strAlphaSource.isEmpty();
+    if (!keyed.bKeyed)
+        keyed.image.strSource = strAlphaSource;
+    return keyed;
+}
 
+// The tiles showing the attribute numbers, after the keyed tileset.
+CTilesetOut AttributeTiles(const CMapData& map, const CTilesetOut& keyed,
+                           const QString& strSource) {
     CTilesetOut attributes;
-    attributes.nFirstGid = keyed.nFirstGid + unsigned(std::max(nImageTiles, 1));
+    attributes.nFirstGid = keyed.nFirstGid + unsigned(std::max(keyed.nTileCount, 1));
     attributes.strName = QStringLiteral("Attributes");
-    attributes.image = {RelativeSource(strOutFolder, strAttrPath),
-                        QSize(nAttributeColumns * cw, nAttributeTiles / nAttributeColumns * ch)};
+    attributes.image = {strSource,
+                        QSize(nAttributeColumns * map.Shape().nCellWidth,
+                              nAttributeTiles / nAttributeColumns * map.Shape().nCellHeight)};
     attributes.nColumns = nAttributeColumns;
     attributes.nTileCount = nAttributeTiles;
     for (int nAttr = 0; nAttr < nAttributeTiles; ++nAttr) {
@@ -225,24 +253,32 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
             tile.stringProperties.push_back({szNameProperty, strName});
         attributes.tiles.push_back(std::move(tile));
     }
+    return attributes;
+}
 
-    // The cells' bytes as gids.
+// The four tile layers: each value of a cell byte as a gid of its tileset.
+std::vector<CLayerOut> TileLayers(const CTileGrid& grid, const CTilesetOut& opaque,
+                                  const CTilesetOut& keyed, const CTilesetOut& attributes) {
     const auto tileLayer = [&](const char* pszName, int nShift, const CTilesetOut& from) {
         CLayerOut layer{pszName, true, {}, nShift};
         for (int n = 1; n < 256; ++n)
-            if (const int nId = plan.grid.TiledId(BYTE(n)); nId >= 0)
+            if (const int nId = grid.TiledId(BYTE(n)); nId >= 0)
                 layer.gidOf[std::size_t(n)] = from.nFirstGid + unsigned(nId);
         return layer;
     };
-    plan.layers.push_back(tileLayer(szTile1Layer, TILE1_SHIFT, opaque));
-    plan.layers.push_back(tileLayer(szTile2Layer, TILE2_SHIFT, keyed));
-    plan.layers.push_back(tileLayer(szObjectLayer, OBJECT_SHIFT, keyed));
+    std::vector<CLayerOut> layers;
+    layers.push_back(tileLayer(szTile1Layer, TILE1_SHIFT, opaque));
+    layers.push_back(tileLayer(szTile2Layer, TILE2_SHIFT, keyed));
+    layers.push_back(tileLayer(szObjectLayer, OBJECT_SHIFT, keyed));
     CLayerOut attributeLayer{szAttributeLayer, false, {}, ATTR_SHIFT};
     for (int n = 1; n < 256; ++n)
         attributeLayer.gidOf[std::size_t(n)] = attributes.nFirstGid + unsigned(n);
-    plan.layers.push_back(attributeLayer);
+    layers.push_back(attributeLayer);
+    return layers;
+}
 
-    // Count what the tile layers cannot show.
+// Warns of the cells the tile layers cannot show.
+void WarnAboutUnshownCells(const CMapData& map, CExportPlan& plan) {
     const int nGridTiles = map.TileCellCount();
     for (const CLayerOut& layer : plan.layers) {
         if (layer.nShift == ATTR_SHIFT)
@@ -265,9 +301,11 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                                  .arg(nOutside)
                                  .arg(QLatin1String(layer.pszName));
     }
-    plan.tilesets = {std::move(opaque), std::move(keyed), std::move(attributes)};
+}
 
-    // The wallpaper and its alpha, which the layer keeps even without an image.
+// The wallpaper and its alpha, which the layer keeps even without an image.
+void PlanWallpaper(const CMapData& map, const QString& strWallpaperPath,
+                   const QString& strOutFolder, CExportPlan& plan) {
     if (!strWallpaperPath.isEmpty()) {
         plan.wallpaper.strSource = RelativeSource(strOutFolder, strWallpaperPath);
         if (map.m_imgWallpaper.IsNull())
@@ -286,7 +324,45 @@ CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out
                              .arg(map.m_nWallpaperAlpha)
                              .arg(nAlpha);
     plan.fWallpaperOpacity = nAlpha / 255.0;
+}
 
+// strAlphaImage: where the keyed tiles' image goes, empty for the transparent colour.
+CExportPlan Plan(const CMapData& map, const QFileInfo& wok, const QFileInfo& out,
+                 const QString& strAttributeImage, const QString& strAlphaImage) {
+    CheckExportable(map);
+    CExportPlan plan;
+    plan.pMap = &map;
+    const QString strWokFolder = wok.absolutePath();
+    const QString strOutFolder = out.absolutePath();
+    const QString strTilesetPath = ImagePath(strWokFolder, map.m_strTilesetPath, "tileset image");
+    const CImageRef tilesetImage = PlanTilesetImage(map, strTilesetPath, strOutFolder, plan);
+    QString strWallpaperPath;
+    if (!map.m_strWallpaperPath.isEmpty())
+        strWallpaperPath = ImagePath(strWokFolder, map.m_strWallpaperPath, "wallpaper");
+    std::vector<CWrittenImage> written{{strAttributeImage, "the attribute tileset's image"}};
+    if (!strAlphaImage.isEmpty()) {
+        if (map.m_imgTileset.IsNull())
+            throw CInterchangeException(
+                QStringLiteral("its tileset image %1 is missing or not an image, so its tiles "
+                               "cannot be written with alpha.")
+                    .arg(map.m_strTilesetPath));
+        written.push_back({strAlphaImage, "the keyed tileset's image"});
+    }
+    CheckNothingReplaced(wok, out, written, strTilesetPath, strWallpaperPath);
+
+    // Tile ids: the opaque tileset, the keyed one with the same grid, the attributes.
+    CTilesetOut opaque = OpaqueTileset(map, tilesetImage, plan);
+    CTilesetOut keyed = KeyedTileset(
+        opaque, strAlphaImage.isEmpty()
+                    ? QString()
+                    : RelativeSource(strOutFolder, QFileInfo(strAlphaImage).absoluteFilePath()));
+    CTilesetOut attributes = AttributeTiles(
+        map, keyed, RelativeSource(strOutFolder, QFileInfo(strAttributeImage).absoluteFilePath()));
+    plan.layers = TileLayers(plan.grid, opaque, keyed, attributes);
+    WarnAboutUnshownCells(map, plan);
+    plan.tilesets = {std::move(opaque), std::move(keyed), std::move(attributes)};
+
+    PlanWallpaper(map, strWallpaperPath, strOutFolder, plan);
     plan.clrKey = map.m_clrTileKey & 0x00FFFFFF;
     if (plan.clrKey != map.m_clrTileKey)
         plan.warnings << QStringLiteral("The key colour's unused fourth byte 0x%1 is not kept.")
@@ -344,7 +420,8 @@ void WriteTmxProperty(CTextSink& out, const char* pszIndent, const QString& strN
 void WriteTmx(CTextSink& out, const CExportPlan& plan) {
     const CMapData& map = *plan.pMap;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
+        << "<map version=\"" << szFormatVersion << "\" tiledversion=\"" << szTiledVersion
+        << "\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
         << map.Shape().nMapCols << "\" height=\"" << map.Shape().nMapRows << "\" tilewidth=\""
         << map.Shape().nCellWidth << "\" tileheight=\"" << map.Shape().nCellHeight
         << "\" backgroundcolor=\"" << szBackgroundColor << "\" infinite=\"0\" nextlayerid=\""
@@ -432,8 +509,10 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
     for (const CLayerOut& layer : plan.layers) {
         out << ",\n {\"data\":[\n";
         WriteLayerData(out, plan, layer, ",\n", "\n");
-        out << " ],\n  \"height\":" << map.Shape().nMapRows << ",\"id\":" << nId++ << ",\"name\":\""
-            << layer.pszName << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
+        // CSV is the default, but strict loaders want the encoding named.
+        out << " ],\n  \"encoding\":\"csv\",\"height\":" << map.Shape().nMapRows
+            << ",\"id\":" << nId++ << ",\"name\":\"" << layer.pszName
+            << "\",\"opacity\":1,\"type\":\"tilelayer\",\"visible\":"
             << (layer.bVisible ? "true" : "false") << ",\"width\":" << map.Shape().nMapCols
             << ",\"x\":0,\"y\":0}";
     }
@@ -443,8 +522,8 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
                       QStringLiteral("#ff") + ColorHex(plan.clrKey), true);
     out << ",\n";
     WriteJsonProperty(out, " ", szSourceProperty, "string", plan.strSource, true);
-    out << "],\n\"renderorder\":\"right-down\",\n\"tileheight\":" << map.Shape().nCellHeight
-        << ",\n\"tilesets\":[";
+    out << "],\n\"renderorder\":\"right-down\",\n\"tiledversion\":\"" << szTiledVersion
+        << "\",\n\"tileheight\":" << map.Shape().nCellHeight << ",\n\"tilesets\":[";
 
     bool bFirstTileset = true;
     for (const CTilesetOut& tileset : plan.tilesets) {
@@ -494,9 +573,8 @@ void WriteTmj(CTextSink& out, const CExportPlan& plan) {
             out << ",\"transparentcolor\":\"#" << ColorHex(plan.clrKey).toStdString() << '"';
         out << '}';
     }
-    out << "],\n\"tilewidth\":" << map.Shape().nCellWidth
-        << ",\n\"type\":\"map\",\n\"version\":\"1.8\",\n\"width\":" << map.Shape().nMapCols
-        << "\n}\n";
+    out << "],\n\"tilewidth\":" << map.Shape().nCellWidth << ",\n\"type\":\"map\",\n\"version\":\""
+        << szFormatVersion << "\",\n\"width\":" << map.Shape().nMapCols << "\n}\n";
 }
 
 Format FormatOf(const QString& strOutPath) {
@@ -509,42 +587,60 @@ Format FormatOf(const QString& strOutPath) {
         QStringLiteral("%1 is neither a TMX (.tmx) nor a TMJ (.tmj, .json) map.").arg(strOutPath));
 }
 
+// Opens file for strPath and writes the image into it as a PNG, uncommitted.
+void WritePng(CFile& file, const QImage& image, const QString& strPath, const char* pszWhat) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !QImageWriter(&buffer, "png").write(image))
+        throw CInterchangeException(
+            QStringLiteral("%1 cannot be drawn.").arg(QLatin1String(pszWhat)));
+    const QFileInfo info(strPath);
+    file.Open(info.fileName(), CFile::modeWrite, info.absolutePath());
+    file.Write(png.constData(), std::size_t(png.size()));
+}
+
+// The tileset image as Tarvel draws its keyed layers: every pixel opaque but those of the
+// key colour, which are transparent.
+QImage AlphaTiles(const CMapData& map) {
+    return map.m_imgTileset.KeyedPixels(map.m_clrTileKey).convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
-QStringList CTiledExporter::Export(const CString& strWokPath, const CString& strOutPath) {
+QStringList CTiledExporter::Export(const CString& strWokPath, const CString& strOutPath,
+                                   Keying keying) {
     FormatOf(strOutPath);
     CMapData map;
     CRawMapWriter(map).OpenWorkFile(CCurrentFolder::Resolve(strWokPath));
-    return Write(map, strWokPath, strOutPath);
+    return Write(map, strWokPath, strOutPath, keying);
 }
 
 QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath,
-                                  const CString& strOutPath) {
+                                  const CString& strOutPath, Keying keying) {
     const Format format = FormatOf(strOutPath);
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     const QFileInfo out(CCurrentFolder::Resolve(strOutPath));
+    const QDir outFolder(out.absolutePath());
     const QString strAttributeImage =
-        QDir(out.absolutePath())
-            .filePath(out.completeBaseName() + QStringLiteral("-attributes.png"));
+        outFolder.filePath(out.completeBaseName() + QStringLiteral("-attributes.png"));
+    const QString strAlphaImage =
+        keying == Keying::alphaTiles
+            ? outFolder.filePath(out.completeBaseName() + QStringLiteral("-keyed.png"))
+            : QString();
     try {
-        const CExportPlan plan = Plan(map, wok, out, strAttributeImage);
+        const CExportPlan plan = Plan(map, wok, out, strAttributeImage, strAlphaImage);
 
         // The map first, so that a folder that cannot take it is reported under its name.
         CFile file;
         file.Open(out.fileName(), CFile::modeWrite, out.absolutePath());
 
-        const QImage imgAttributes =
-            DrawAttributeTileset(map.Shape().nCellWidth, map.Shape().nCellHeight);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (imgAttributes.isNull() || !QImageWriter(&buffer, "png").write(imgAttributes))
-            throw CInterchangeException(
-                QStringLiteral("the attribute tileset's image cannot be drawn."));
-        const QFileInfo image(strAttributeImage);
         CFile imageFile;
-        imageFile.Open(image.fileName(), CFile::modeWrite, image.absolutePath());
-        imageFile.Write(png.constData(), std::size_t(png.size()));
+        WritePng(imageFile, DrawAttributeTileset(map.Shape().nCellWidth, map.Shape().nCellHeight),
+                 strAttributeImage, "the attribute tileset's image");
+        CFile alphaFile;
+        if (!strAlphaImage.isEmpty())
+            WritePng(alphaFile, AlphaTiles(map), strAlphaImage, "the keyed tileset's image");
 
         CTextSink sink(file);
         if (format == Format::tmx)
@@ -552,9 +648,13 @@ QStringList CTiledExporter::Write(const CMapData& map, const CString& strWokPath
         else
             WriteTmj(sink, plan);
         sink.Flush();
-        // Both or neither, the image first: a new map never comes with an old image of
+        // All or none, the images first: a new map never comes with an old image of
         // another cell size.
-        CFile::CommitTogether({&imageFile, &file});
+        std::vector<CFile*> files{&imageFile};
+        if (!strAlphaImage.isEmpty())
+            files.push_back(&alphaFile);
+        files.push_back(&file);
+        CFile::CommitTogether(files);
         return plan.warnings;
     } catch (const CInterchangeException& e) {
         throw CInterchangeException(

@@ -137,11 +137,12 @@ void DrawCellNumber(CDC& dc, DWORD dwWord, int nOverlayMode, int x, int y) {
     }
 }
 
-void DrawCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow, int nOverlayMode) {
+void DrawCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow, int nOverlayMode,
+              CLayerSet layers) {
     if (dwWord == 0)
         return;
     const CRect rectCell = map.CellRect(nCol, nRow);
-    DrawCellTiles(dc, map, dwWord, rectCell);
+    DrawCellTiles(dc, map, dwWord & layers.WordMask(), rectCell);
     DrawCellNumber(dc, dwWord, nOverlayMode, rectCell.left, rectCell.top);
 }
 
@@ -237,7 +238,7 @@ std::vector<CellSpan> VisibleSpans(const Span& cells, int nSize, int nFrom, int 
 // device pixels are copied from the tileset sampled at the phase that cell and tile need, so
 // that every device pixel shows the map pixel it stands for. Key pixels stay transparent.
 void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, const CellWords& words,
-                  CMapZoom& zoom, const Span& cols, const Span& rows) {
+                  CLayerSet layers, CMapZoom& zoom, const Span& cols, const Span& rows) {
     const int nOut = zoom.Out();
     int nShift = 0;
     while ((1 << nShift) < nOut)
@@ -275,7 +276,7 @@ void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, const 
         const auto nWidth = std::size_t(x.nTo - x.nFrom);
         for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow) {
             const CellSpan& y = ys[std::size_t(nRow - rows.nFirst)];
-            const DWORD dwWord = words.At(nCol, nRow);
+            const DWORD dwWord = words.At(nCol, nRow) & layers.WordMask();
             if (y.nFrom >= y.nTo || dwWord == 0)
                 continue;
             const struct {
@@ -321,13 +322,13 @@ void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, const 
 // Zoomed in, a cell's tiles are its map pixels scaled up by the painter; its number stays in
 // the context's font.
 void DrawZoomedInCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow,
-                      int nOverlayMode, const CMapZoom& zoom) {
+                      int nOverlayMode, CLayerSet layers, const CMapZoom& zoom) {
     if (dwWord == 0)
         return;
     const CRect rectCell = map.CellRect(nCol, nRow);
     dc.Painter().save();
     dc.Painter().scale(zoom.In(), zoom.In());
-    DrawCellTiles(dc, map, dwWord, rectCell);
+    DrawCellTiles(dc, map, dwWord & layers.WordMask(), rectCell);
     dc.Painter().restore();
     DrawCellNumber(dc, dwWord, nOverlayMode, HeldInInt(zoom.ToDevice(rectCell.left)),
                    HeldInInt(zoom.ToDevice(rectCell.top)));
@@ -376,7 +377,7 @@ CRect CMapDrawing::NumberBounds(CDC& dc) {
 }
 
 void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
-                       const CRect& rectExposed) {
+                       const CRect& rectExposed, CLayerSet layers) {
     if (rectExposed.IsRectEmpty())
         return;
     const int nSaved = dc.SaveDC();
@@ -393,7 +394,7 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
         dc.SetBkMode(TRANSPARENT);
         for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
             for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
-                DrawCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode);
+                DrawCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode, layers);
         if (bShowGrid) {
             // The grid's pen is a fresh context's: black, solid, one pixel wide.
             CPen pen;
@@ -405,9 +406,9 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
 }
 
 void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bShowGrid,
-                       const CRect& rectExposed, CMapZoom& zoom) {
+                       const CRect& rectExposed, CMapZoom& zoom, CLayerSet layers) {
     if (zoom.In() == 1 && zoom.Out() == 1) {
-        Draw(dc, map, nOverlayMode, bShowGrid, rectExposed);
+        Draw(dc, map, nOverlayMode, bShowGrid, rectExposed, layers);
         return;
     }
     if (rectExposed.IsRectEmpty())
@@ -438,7 +439,7 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32_Premultiplied);
             if (!buffer.isNull()) {
                 buffer.fill(Qt::transparent);
-                ComposeTiles(buffer, rect, map, MapWords(map), zoom, cols, rows);
+                ComposeTiles(buffer, rect, map, MapWords(map), layers, zoom, cols, rows);
                 dc.Painter().drawImage(QPoint(rect.left, rect.top), buffer);
             }
             for (int nCol = numberCols.nFirst; nCol < numberCols.nEnd; ++nCol) {
@@ -455,7 +456,7 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             for (int nCol = allCols.nFirst; nCol < allCols.nEnd; ++nCol)
                 for (int nRow = allRows.nFirst; nRow < allRows.nEnd; ++nRow)
                     DrawZoomedInCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode,
-                                     zoom);
+                                     layers, zoom);
         }
         if (bShowGrid)
             DrawZoomedGrid(dc, map, rect, zoom);
@@ -464,8 +465,8 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
 }
 
 void CMapDrawing::DrawBlock(CDC& dc, const CMapData& map, const CRect& rectCells,
-                            std::span<const DWORD> words, const CRect& rectExposed,
-                            CMapZoom& zoom) {
+                            std::span<const DWORD> words, const CRect& rectExposed, CMapZoom& zoom,
+                            CLayerSet layers) {
     const int w = map.Shape().nCellWidth;
     const int h = map.Shape().nCellHeight;
     if (w <= 0 || h <= 0 || rectExposed.IsRectEmpty())
@@ -493,13 +494,14 @@ void CMapDrawing::DrawBlock(CDC& dc, const CMapData& map, const CRect& rectCells
         QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32_Premultiplied);
         if (!buffer.isNull()) {
             buffer.fill(Qt::transparent);
-            ComposeTiles(buffer, rect, map, block, zoom, cols, rows);
+            ComposeTiles(buffer, rect, map, block, layers, zoom, cols, rows);
             dc.Painter().drawImage(QPoint(rect.left, rect.top), buffer);
         }
     } else {
         for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
             for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
-                DrawZoomedInCell(dc, map, block.At(nCol, nRow), nCol, nRow, OVERLAY_NONE, zoom);
+                DrawZoomedInCell(dc, map, block.At(nCol, nRow), nCol, nRow, OVERLAY_NONE, layers,
+                                 zoom);
     }
     dc.RestoreDC(nSaved);
 }

@@ -63,7 +63,8 @@ void CTarvelView::OnDraw(CDC* pDC) {
         m_rectNumberBounds = CMapDrawing::NumberBounds(*pDC);
     CRect rectExposed;
     pDC->GetClipBox(&rectExposed);
-    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom);
+    CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom,
+                      m_pDoc->m_layersShown);
     if (m_pTools)
         m_pTools->Brush().DrawPreview(*pDC, rectExposed, m_zoom);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
@@ -79,8 +80,8 @@ void CTarvelView::OnInitialUpdate() {
 
 void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
     if (const CMapChange* pChange = CMapChange::FromHint(lHint)) {
-        if (pChange->m_bPasteBlock)
-            Invalidate(FALSE);
+        if (pChange->m_bPasteBlock || pChange->m_bLayersShown)
+            Invalidate(pChange->m_bLayersShown);
         else if (!pChange->m_rectCells.IsRectEmpty())
             InvalidateCells(pChange->m_rectCells);
         return;
@@ -126,7 +127,7 @@ QImage CTarvelView::Picture(int nMaxSide) const {
     picture.fill(Qt::white);
     CDC dc(&picture);
     CMapDrawing::Draw(dc, *m_pDoc, m_nOverlayMode, m_bShowGrid, CRect(0, 0, device.cx, device.cy),
-                      zoom);
+                      zoom, m_pDoc->m_layersShown);
     return picture;
 }
 

@@ -61,9 +61,9 @@ public:
     // The zoom level nLevel (held within the levels), keeping the map pixel under the
     // client point anchor where it is; the scroll bars fit the zoomed map.
     void SetZoomLevel(int nLevel, CPoint anchor);
-    // The whole map as the view draws it, overlay and grid as shown, on white: at 100 % or,
-    // for a map larger than nMaxSide pixels a side, at the largest zoom out that fits (at
-    // most 12.5 %). Null for a map without pixels or when memory runs short.
+    // The whole map as the view draws it, its layers, overlay and grid as shown, on white: at
+    // 100 % or, for a map larger than nMaxSide pixels a side, at the largest zoom out that
+    // fits (at most 12.5 %). Null for a map without pixels or when memory runs short.
     QImage Picture(int nMaxSide) const;
 
     void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }

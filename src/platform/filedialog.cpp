@@ -7,8 +7,10 @@
 #include "wnd.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 
 #include <algorithm>
 #include <functional>
@@ -127,14 +129,38 @@ int CFileDialog::DoModal() {
     if (!m_strFileName.isEmpty())
         dialog.selectFile(m_strFileName);
     dialog.setWindowModality(Qt::ApplicationModal);
+    std::vector<QCheckBox*> checkBoxes;
+    if (auto* pGrid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        for (const CCheckButton& button : m_checkButtons) {
+            auto* pBox = new QCheckBox(button.strLabel, &dialog);
+            pBox->setObjectName(QStringLiteral("checkButton%1").arg(button.dwIDCtl));
+            pBox->setChecked(button.bChecked != FALSE);
+            pGrid->addWidget(pBox, pGrid->rowCount(), 0, 1, pGrid->columnCount());
+            checkBoxes.push_back(pBox);
+        }
+    }
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const int nResult = dialog.exec();
+    for (std::size_t i = 0; i < checkBoxes.size(); ++i)
+        m_checkButtons[i].bChecked = checkBoxes[i]->isChecked();
+    if (nResult != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         m_strPathName.clear();
         return IDCANCEL;
     }
     m_strPathName = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     CCurrentFolder::Set(QFileInfo(m_strPathName).absolutePath());
     return IDOK;
+}
+
+void CFileDialog::AddCheckButton(DWORD dwIDCtl, const CString& strLabel, BOOL bChecked) {
+    m_checkButtons.push_back({dwIDCtl, strLabel, bChecked});
+}
+
+BOOL CFileDialog::GetCheckButtonState(DWORD dwIDCtl) const {
+    for (const CCheckButton& button : m_checkButtons)
+        if (button.dwIDCtl == dwIDCtl)
+            return button.bChecked;
+    return FALSE;
 }
 
 BOOL CFileDialog::ConfirmReplace(const CString& strFileName) {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class CWnd;
 
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -16,7 +18,8 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 // files only; a save dialog takes any name, and asks before replacing a file only with
 // OFN_OVERWRITEPROMPT ("%1 already exists. Do you want to replace it?", Yes or No; No
 // returns to the dialog), then lets OnFileNameOK refuse the name. A name with wildcards, the
-// initial one too, stands in the name field and, confirmed, filters the list.
+// initial one too, stands in the name field and, confirmed, filters the list. Check buttons
+// added before DoModal stand below the file list; their state is read after it.
 class CFileDialog {
 public:
     CFileDialog(BOOL bOpenFileDialog, const CString& strDefExt = {},
@@ -27,6 +30,11 @@ public:
 
     // IDOK or IDCANCEL.
     int DoModal();
+
+    // A check button of id dwIDCtl with the text strLabel, checked or not to begin with.
+    void AddCheckButton(DWORD dwIDCtl, const CString& strLabel, BOOL bChecked);
+    // The check button's state as the dialog was left; FALSE for an id never added.
+    BOOL GetCheckButtonState(DWORD dwIDCtl) const;
 
     CString GetPathName() const { return m_strPathName; }
     // Name with extension, without folder.
@@ -51,6 +59,13 @@ protected:
     virtual BOOL OnFileNameOK() { return FALSE; }
 
 private:
+    struct CCheckButton {
+        DWORD dwIDCtl;
+        CString strLabel;
+        BOOL bChecked;
+    };
+
     CWnd* m_pParentWnd;
     CString m_strPathName;
+    std::vector<CCheckButton> m_checkButtons;
 };

@@ -157,10 +157,28 @@ void CSplitterWnd::AttachPane(CWnd* pPane, UINT nID) {
         nPosition += m_panes[std::size_t(i)].pWnd != nullptr ? 1 : 0;
     QSplitter* pSplitter = SplitterOf(this);
     pSplitter->insertWidget(nPosition, pPane->GetSafeHwnd());
-    for (int i = 0; i < pSplitter->count(); ++i) {
-        pSplitter->setStretchFactor(i, i == pSplitter->count() - 1 ? 1 : 0);
+    for (int i = 0; i < pSplitter->count(); ++i)
         pSplitter->setCollapsible(i, true);
-    }
+    SetStretchFactors();
+    RecalcLayout();
+}
+
+int CSplitterWnd::GrowingIndex() const {
+    return m_nGrowing >= 0 ? m_nGrowing : int(m_panes.size()) - 1;
+}
+
+void CSplitterWnd::SetStretchFactors() {
+    QSplitter* pSplitter = SplitterOf(this);
+    for (int i = 0; i < pSplitter->count(); ++i)
+        pSplitter->setStretchFactor(i, i == GrowingIndex() ? 1 : 0);
+}
+
+void CSplitterWnd::SetGrowingPane(int row, int col) {
+    const int nIndex = row * m_nCols + col;
+    if (nIndex < 0 || nIndex >= int(m_panes.size()))
+        return;
+    m_nGrowing = nIndex;
+    SetStretchFactors();
     RecalcLayout();
 }
 
@@ -219,13 +237,15 @@ void CSplitterWnd::RecalcLayout() {
     const int nExtent =
         pSplitter->orientation() == Qt::Horizontal ? pSplitter->width() : pSplitter->height();
     int nRest = nExtent - pSplitter->handleWidth() * (pSplitter->count() - 1);
-    QList<int> sizes;
-    for (std::size_t i = 0; i + 1 < m_panes.size(); ++i) {
-        const int nSize = std::clamp(m_panes[i].nIdeal, 0, std::max(0, nRest));
-        sizes << nSize;
-        nRest -= nSize;
+    const int nGrowing = GrowingIndex();
+    QList<int> sizes(pSplitter->count());
+    for (int i = 0; i < int(m_panes.size()); ++i) {
+        if (i == nGrowing)
+            continue;
+        sizes[i] = std::clamp(m_panes[std::size_t(i)].nIdeal, 0, std::max(0, nRest));
+        nRest -= sizes[i];
     }
-    sizes << std::max(0, nRest);
+    sizes[nGrowing] = std::max(0, nRest);
     if (sizes != pSplitter->sizes())
         pSplitter->setSizes(sizes);
 }
@@ -244,8 +264,9 @@ void CSplitterWnd::OnBarMoved() {
             sizes[i] = 0;
         }
     }
-    for (qsizetype i = 0; i < nLast; ++i)
-        m_panes[std::size_t(i)].nIdeal = sizes[i];
+    for (qsizetype i = 0; i <= nLast; ++i)
+        if (i != GrowingIndex())
+            m_panes[std::size_t(i)].nIdeal = sizes[i];
     if (sizes != pSplitter->sizes())
         pSplitter->setSizes(sizes);
 }

@@ -8,9 +8,9 @@ class CView;
 struct CCreateContext;
 
 // A static splitter: a fixed grid of one row or one column of panes, each a view or a
-// nested splitter, separated by bars the user can drag. Every pane but the last keeps its
-// ideal size when the splitter is resized; the last takes the rest. A pane dragged below
-// its minimum size collapses to nothing.
+// nested splitter, separated by bars the user can drag. Every pane but the growing one (the
+// last, unless another is named) keeps its ideal size when the splitter is resized; the
+// growing one takes the rest. A pane dragged below its minimum size collapses to nothing.
 class CSplitterWnd : public CWnd {
 public:
     BOOL CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dwStyle = WS_CHILD | WS_VISIBLE,
@@ -27,6 +27,8 @@ public:
 
     void SetColumnInfo(int col, int cxIdeal, int cxMin);
     void SetRowInfo(int row, int cyIdeal, int cyMin);
+    // The pane that takes what the others leave.
+    void SetGrowingPane(int row, int col);
     // The pane's current and minimum size along the splitter.
     void GetColumnInfo(int col, int& cxCur, int& cxMin) const;
     void GetRowInfo(int row, int& cyCur, int& cyMin) const;
@@ -50,9 +52,12 @@ private:
     void AttachPane(CWnd* pPane, UINT nID);
     void SetInfo(int nIndex, int nIdeal, int nMin);
     void OnBarMoved();
+    int GrowingIndex() const;
+    void SetStretchFactors();
     int IndexOf(const CWnd* pPane) const;
 
     int m_nRows = 0;
     int m_nCols = 0;
     std::vector<PaneInfo> m_panes;
+    int m_nGrowing = -1; // the last
 };

@@ -235,6 +235,11 @@ void CWnd::SetWindowText(const CString& strText) {
         m_pWidget->setWindowTitle(strText);
 }
 
+void CWnd::SetToolTipText(const CString& strText) {
+    if (QWidget* pClient = GetClientWidget())
+        pClient->setToolTip(strText);
+}
+
 void CWnd::SetFocus() {
     if (m_pWidget != nullptr)
         GetClientWidget()->setFocus(Qt::OtherFocusReason);

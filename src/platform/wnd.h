@@ -70,6 +70,8 @@ public:
     // Shows (and, for a top-level window, activates) or hides the window.
     BOOL ShowWindow(int nCmdShow);
     void SetWindowText(const CString& strText);
+    // What the window says when the mouse rests on it; empty for nothing.
+    void SetToolTipText(const CString& strText);
     void SetFocus();
 
     // While accepted, files dragged over the window may be dropped on it, and reach

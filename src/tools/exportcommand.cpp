@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-void ExportCommand(const CString& strWokPath, const CString& strOutPath) {
-    for (const QString& strWarning : CTiledExporter::Export(strWokPath, strOutPath))
+void ExportCommand(const CString& strWokPath, const CString& strOutPath, bool bAlphaTiles) {
+    const auto keying =
+        bAlphaTiles ? CTiledExporter::Keying::alphaTiles : CTiledExporter::Keying::transparentColor;
+    for (const QString& strWarning : CTiledExporter::Export(strWokPath, strOutPath, keying))
         std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
 }

@@ -37,16 +37,22 @@ const char* const pszUsage =
     "      their name; a different file of that name there is reported. A map of more\n"
     "      than 1 GiB of cells is copied only with --force.\n"
     "  tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n"
+    "                     [--layers tile1,tile2,object]\n"
     "      Opens FILE as the editor does and writes the map's picture to OUT, exactly\n"
     "      map_cols x cell_width by map_rows x cell_height pixels, in the format OUT's\n"
     "      extension names (.png, .bmp, .jpg, ...): the wallpaper and the three tile\n"
     "      layers on white and, when asked, the cell grid and each cell's number of one\n"
-    "      kind. Needs no display.\n"
-    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj\n"
+    "      kind. --layers draws only the tile layers it names, as the editor shows its\n"
+    "      visible layers (\"--layers tile1\" the ground alone, \"--layers=\" none).\n"
+    "      Needs no display.\n"
+    "  tarvel-tool export FILE.wok OUT.tmx|OUT.tmj [--alpha-tiles]\n"
     "      Writes the work file as a Tiled map (TMX or TMJ, by OUT's extension) with the\n"
     "      layers Wallpaper, Tile1, Tile2, Object and Attribute; the attribute tileset's\n"
     "      image goes beside it (NAME-attributes.png for NAME.tmx). What Tiled cannot\n"
-    "      show as the editor does is left out and printed as a warning.\n"
+    "      show as the editor does is left out and printed as a warning. The Tile2 and\n"
+    "      Object layers' tileset names the key colour as its transparent colour; with\n"
+    "      --alpha-tiles it is an image of its own, NAME-keyed.png, the key colour in it\n"
+    "      alpha 0, for engines that ignore a transparent colour.\n"
     "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
     "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
     "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
@@ -155,8 +161,9 @@ int main(int argc, char** argv) {
             Copy(args[1], args[2], args.size() == 4);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "export") {
-            ExportCommand(args[1], args[2]);
+        if ((args.size() == 3 || (args.size() == 4 && args[3] == "--alpha-tiles")) &&
+            args[0] == "export") {
+            ExportCommand(args[1], args[2], args.size() == 4);
             return 0;
         }
         if (args.size() == 3 && args[0] == "import") {

@@ -35,6 +35,7 @@ struct RenderRequest {
     QString strOutPath;
     bool bShowGrid = false;
     int nOverlayMode = OVERLAY_NONE;
+    CLayerSet layers = CLayerSet::All();
 };
 
 // Thrown for anything that ends the command; the text goes to stderr as it is.
@@ -56,6 +57,37 @@ std::optional<int> OverlayModeNamed(const QString& strName) {
     return std::nullopt;
 }
 
+const char* const pszUsage = "Usage: tarvel-tool render FILE.wok OUT [--grid] "
+                             "[--numbers tile1|tile2|object|attr] [--layers tile1,tile2,object]\n";
+
+// A command line the tool cannot take; the text goes to stderr before the usage.
+struct BadArguments {
+    QString strMessage;
+};
+
+// The tile layers of a comma-separated list of their names; an empty list draws none.
+CLayerSet LayersNamed(const QString& strList) {
+    const struct {
+        const char* pszName;
+        MapLayer layer;
+    } names[] = {
+        {"tile1", MapLayer::Tile1}, {"tile2", MapLayer::Tile2}, {"object", MapLayer::Object}};
+    CLayerSet layers = CLayerSet::None();
+    if (strList.isEmpty())
+        return layers;
+    for (const QString& strName : strList.split(QLatin1Char(','))) {
+        const auto* pNamed = std::find_if(std::begin(names), std::end(names), [&](const auto& n) {
+            return strName == QLatin1String(n.pszName);
+        });
+        if (pNamed == std::end(names))
+            throw BadArguments{QStringLiteral("Unknown layer \"%1\" in --layers: the layers are "
+                                              "tile1, tile2 and object, separated by commas.")
+                                   .arg(strName)};
+        layers = layers.With(pNamed->layer, true);
+    }
+    return layers;
+}
+
 // The request, or nothing when the arguments do not make one.
 std::optional<RenderRequest> ParseArguments(const QStringList& args) {
     RenderRequest request;
@@ -70,6 +102,10 @@ std::optional<RenderRequest> ParseArguments(const QStringList& args) {
             if (!nMode)
                 return std::nullopt;
             request.nOverlayMode = *nMode;
+        } else if (arg == "--layers" || arg.startsWith("--layers=")) {
+            if (arg == "--layers" && i + 1 == args.size())
+                return std::nullopt;
+            request.layers = LayersNamed(arg == "--layers" ? args[++i] : arg.mid(9));
         } else if (arg.startsWith("--")) {
             return std::nullopt;
         } else {
@@ -123,7 +159,7 @@ void DrawBand(QImage& band, const CMapData& map, const RenderRequest& request, i
     CDC dc(&band);
     dc.SetViewportOrg(0, nAbove - nTop);
     CMapDrawing::Draw(dc, map, request.nOverlayMode, request.bShowGrid,
-                      CRect(0, nTop - nAbove, band.width(), nTop + nRows));
+                      CRect(0, nTop - nAbove, band.width(), nTop + nRows), request.layers);
 }
 
 // Draws and encodes the bands on every usable core and hands them to the writer in its
@@ -328,7 +364,13 @@ int RenderCommand(int argc, char** argv) {
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args.push_back(QString::fromLocal8Bit(argv[i]));
-    const std::optional<RenderRequest> request = ParseArguments(args);
+    std::optional<RenderRequest> request;
+    QString strBadArguments;
+    try {
+        request = ParseArguments(args);
+    } catch (const BadArguments& bad) {
+        strBadArguments = bad.strMessage;
+    }
     // Only the numbers need fonts, and fonts a GUI application (on the offscreen platform,
     // which needs no display). Without one, Qt neither reads the font configuration nor
     // reads it again to tear it down at exit.
@@ -340,9 +382,9 @@ int RenderCommand(int argc, char** argv) {
         pApp = std::make_unique<QCoreApplication>(argc, argv);
     }
     if (!request) {
-        std::fputs("Usage: tarvel-tool render FILE.wok OUT [--grid] "
-                   "[--numbers tile1|tile2|object|attr]\n",
-                   stderr);
+        if (!strBadArguments.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(strBadArguments));
+        std::fputs(pszUsage, stderr);
         // As the tool does for any command line it cannot take.
         return 2;
     }

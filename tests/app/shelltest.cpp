@@ -5,6 +5,7 @@
 #include "attributeview.h"
 #include "currentfolder.h"
 #include "modalanswers.h"
+#include "pdfpage.h"
 #include "recentfilelist.h"
 #include "resource.h"
 #include "tarveldoc.h"
@@ -23,7 +24,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -34,7 +34,6 @@
 
 #include <cstring>
 #include <map>
-#include <zlib.h>
 
 namespace {
 
@@ -43,6 +42,9 @@ CView* Palette(CMainFrame* pFrame) {
 }
 CView* AttributePanel(CMainFrame* pFrame) {
     return static_cast<CView*>(pFrame->m_wndSplitterLeft.GetPane(1, 0));
+}
+CView* LayersPanel(CMainFrame* pFrame) {
+    return static_cast<CView*>(pFrame->m_wndSplitterLeft.GetPane(2, 0));
 }
 CTarvelView* MapView(CMainFrame* pFrame) {
     return static_cast<CTarvelView*>(pFrame->m_wndSplitterMain.GetPane(0, 1));
@@ -79,65 +81,6 @@ bool DropFiles(QWidget* pWindow, QPoint point, const QStringList& files) {
     // The drop is dealt with once the drag is over.
     QApplication::processEvents();
     return drop.isAccepted();
-}
-
-// What a zlib stream starting at data inflates to.
-QByteArray Inflate(const QByteArray& data) {
-    z_stream stream{};
-    inflateInit(&stream);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    QByteArray out;
-    int nResult = Z_OK;
-    while (nResult == Z_OK) {
-        char chunk[65536];
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof chunk;
-        nResult = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    return out;
-}
-
-// The one picture of a one-page PDF file that Qt wrote, and where it lies on the page.
-struct PdfPage {
-    QImage image;
-    double dMarginPoints = 0;
-    double dWidthPoints = 0;
-};
-
-PdfPage ReadPdfPage(const QByteArray& pdf) {
-    PdfPage page;
-    const QRegularExpression image(
-        QStringLiteral("/Subtype /Image\n/Width (\\d+)\n/Height (\\d+)"));
-    const QRegularExpressionMatch size = image.match(QString::fromLatin1(pdf));
-    if (!size.hasMatch())
-        return page;
-    const qsizetype nImage = pdf.indexOf("stream\n", size.capturedEnd()) + 7;
-    const QByteArray rgb = Inflate(pdf.mid(nImage));
-    page.image = QImage(size.captured(1).toInt(), size.captured(2).toInt(), QImage::Format_RGB888);
-    for (int y = 0; y < page.image.height(); ++y)
-        std::memcpy(page.image.scanLine(y), rgb.constData() + qsizetype(y) * page.image.width() * 3,
-                    std::size_t(page.image.width()) * 3);
-    // The page's drawing: device pixels to points with the margin, then the picture's scale.
-    for (qsizetype n = pdf.indexOf("stream\n", nImage); n >= 0;
-         n = pdf.indexOf("stream\n", n + 7)) {
-        const QString strContent = QString::fromLatin1(Inflate(pdf.mid(n + 7)));
-        const QRegularExpressionMatch device =
-            QRegularExpression(QStringLiteral("([\\d.]+) 0 0 -[\\d.]+ ([\\d.]+) [\\d.]+ cm"))
-                .match(strContent);
-        const QRegularExpressionMatch scale =
-            QRegularExpression(QStringLiteral("([\\d.]+) 0 0 [\\d.]+ 0 0 cm\n(\\d+) 0 0 -\\d+ 0 "
-                                              "\\d+ cm /Im"))
-                .match(strContent);
-        if (device.hasMatch() && scale.hasMatch()) {
-            page.dMarginPoints = device.captured(2).toDouble();
-            page.dWidthPoints = device.captured(1).toDouble() * scale.captured(1).toDouble() *
-                                scale.captured(2).toDouble();
-        }
-    }
-    return page;
 }
 
 // Counts the paint events of one widget.
@@ -215,6 +158,11 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
                                                ID_ERASER,
                                                ID_SHOW_MAP_GRID,
                                                0,
+                                               ID_VIEW_LAYER_TILE1,
+                                               ID_VIEW_LAYER_TILE2,
+                                               ID_VIEW_LAYER_OBJECT,
+                                               ID_KEEP_OTHER_LAYERS,
+                                               0,
                                                ID_APP_ABOUT};
     std::vector<UINT> buttons;
     auto* pToolBar = static_cast<QToolBar*>(pFrame->m_wndToolBar.GetSafeHwnd());
@@ -225,8 +173,8 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
             pictures << pAction->icon().pixmap(16, 15).toImage();
     }
     EXPECT_EQ(buttons, expectedButtons);
-    // Fifteen pictures, each drawn and each different.
-    ASSERT_EQ(pictures.size(), 15);
+    // Nineteen pictures, each drawn and each different.
+    ASSERT_EQ(pictures.size(), 19);
     for (int i = 0; i < pictures.size(); ++i) {
         for (int j = i + 1; j < pictures.size(); ++j)
             EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
@@ -462,6 +410,8 @@ TEST_F(ShellTest, AcceleratorsFollowTheRouteAndTheEditKeysDoNothing) {
     QTest::keyClick(pPalette, Qt::Key_F6);
     EXPECT_EQ(pFrame->GetActiveView(), AttributePanel(pFrame));
     QTest::keyClick(AttributePanel(pFrame)->GetClientWidget(), Qt::Key_F6);
+    EXPECT_EQ(pFrame->GetActiveView(), LayersPanel(pFrame));
+    QTest::keyClick(LayersPanel(pFrame)->GetClientWidget(), Qt::Key_F6);
     EXPECT_EQ(pFrame->GetActiveView(), MapView(pFrame));
     QTest::keyClick(MapView(pFrame)->GetClientWidget(), Qt::Key_F6);
     EXPECT_EQ(pFrame->GetActiveView(), Palette(pFrame));

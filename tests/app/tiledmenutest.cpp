@@ -7,8 +7,10 @@
 #include "tiledimporter.h"
 #include "widgetprobes.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 
 namespace {
 
@@ -33,6 +35,13 @@ void WriteTiledMap(const TempFolder& folder) {
                "2,0,0,0,0,2,0,0,2,2,0,0,0,0,0,0,0,0,2,0,0,0,0,2147483650</data></layer>\n"
                " <objectgroup name=\"Spawns\"><object id=\"1\" x=\"3\" y=\"4\"/></objectgroup>\n"
                "</map>\n");
+}
+
+// small.wok, the Tiled map imported.
+void ImportSmallMap(const TempFolder& folder) {
+    WriteTiledMap(folder);
+    CTiledImporter::Import(folder.file(QStringLiteral("forest.tmx")),
+                           folder.file(QStringLiteral("small.wok")));
 }
 
 } // namespace
@@ -76,9 +85,7 @@ TEST_F(ShellTest, ImportTiledMapMakesAWorkFileOpensItAndNamesWhatItLeftOut) {
 }
 
 TEST_F(ShellTest, ExportAsTiledMapWritesTheOpenMapAsATiledMap) {
-    WriteTiledMap(m_folder);
-    CTiledImporter::Import(m_folder.file(QStringLiteral("forest.tmx")),
-                           m_folder.file(QStringLiteral("small.wok")));
+    ImportSmallMap(m_folder);
     ASSERT_TRUE(Start({m_folder.file(QStringLiteral("small.wok"))}));
     Idle();
     ASSERT_TRUE(MenuItem(ID_FILE_EXPORT_TILED)->isEnabled());
@@ -91,6 +98,55 @@ TEST_F(ShellTest, ExportAsTiledMapWritesTheOpenMapAsATiledMap) {
     ASSERT_TRUE(m_folder.exists(QStringLiteral("small.tmj")));
     EXPECT_TRUE(m_folder.exists(QStringLiteral("small-attributes.png")));
     EXPECT_TRUE(m_folder.read(QStringLiteral("small.tmj")).contains("\"name\":\"Tile1\""));
+}
+
+// The export dialog's check button for alpha tiles, clicked or not, and what it showed.
+ModalAnswers::Answer ExportWithAlphaTiles(const QString& strPath, bool bClick,
+                                          bool* pShownChecked) {
+    return [=](QWidget* pDialog) {
+        auto* pBox = pDialog->findChild<QCheckBox*>(QStringLiteral("checkButton1"));
+        if (pBox == nullptr) {
+            ADD_FAILURE() << "no check button for alpha tiles";
+            static_cast<QDialog*>(pDialog)->reject();
+            return;
+        }
+        *pShownChecked = pBox->isChecked();
+        if (bClick)
+            QTest::mouseClick(pBox, Qt::LeftButton, {}, QPoint(4, pBox->height() / 2));
+        ChooseFile(strPath)(pDialog);
+    };
+}
+
+TEST_F(ShellTest, ExportAsTiledMapOffersAlphaTilesAndKeepsTheChoice) {
+    ImportSmallMap(m_folder);
+    ASSERT_TRUE(Start({m_folder.file(QStringLiteral("small.wok"))}));
+    Idle();
+    const struct {
+        const char* pszOut;
+        bool bClick;
+        bool bShownChecked;
+        bool bAlpha;
+    } exports[] = {
+        {"plain.tmj", false, false, false},
+        {"alpha.tmj", true, false, true},
+        {"again.tmj", false, true, true},
+        {"back.tmj", true, true, false},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.pszOut);
+        bool bShownChecked = false;
+        {
+            ModalAnswers answers({ExportWithAlphaTiles(m_folder.file(QLatin1String(e.pszOut)),
+                                                       e.bClick, &bShownChecked)});
+            MenuItem(ID_FILE_EXPORT_TILED)->trigger();
+            EXPECT_EQ(answers.Answered(), 1);
+            EXPECT_EQ(answers.Unexpected(), 0);
+        }
+        EXPECT_EQ(bShownChecked, e.bShownChecked);
+        const QString strBase = QString(QLatin1String(e.pszOut)).chopped(4);
+        EXPECT_EQ(m_folder.exists(strBase + "-keyed.png"), e.bAlpha);
+        EXPECT_EQ(m_folder.read(QLatin1String(e.pszOut)).contains("transparentcolor"), !e.bAlpha);
+    }
 }
 
 TEST_F(ShellTest, ExportAsTiledMapAsksForAWorkFileFirst) {

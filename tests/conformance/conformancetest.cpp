@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -124,10 +125,13 @@ TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
         {"refused-cell-width", TARVEL_ERROR_DIMENSIONS},
         {"refused-control-character", TARVEL_ERROR_NAME},
         {"refused-length-past-end", TARVEL_ERROR_TRUNCATED},
+        {"refused-map-folder", TARVEL_ERROR_FILE},
         {"refused-map-missing", TARVEL_ERROR_FILE},
         {"refused-map-name-absolute", TARVEL_ERROR_NAME},
         {"refused-map-name-empty", TARVEL_ERROR_NAME},
         {"refused-map-name-outside", TARVEL_ERROR_NAME},
+        {"refused-map-name-resource", TARVEL_ERROR_NAME},
+        {"refused-map-name-slash", TARVEL_ERROR_NAME},
         {"refused-negative-rows", TARVEL_ERROR_DIMENSIONS},
         {"refused-picture-too-wide", TARVEL_ERROR_DIMENSIONS},
         {"refused-tile-missing", TARVEL_ERROR_FILE},
@@ -135,6 +139,7 @@ TEST(Conformance, EachRefusedMapIsRefusedByTheHeaderAndTheEditor) {
         {"refused-too-many-cells", TARVEL_ERROR_DIMENSIONS},
         {"refused-too-many-tiles", TARVEL_ERROR_DIMENSIONS},
         {"refused-truncated", TARVEL_ERROR_TRUNCATED},
+        {"refused-unmarked-control", TARVEL_ERROR_NAME},
     };
     TempFolder out;
     QStringList named;
@@ -279,6 +284,110 @@ QByteArray Utf16Name(const QString& strName) {
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
+}
+
+// A FIFO, a device or a folder where a file of the trio should be: refused at once, as the
+// editor refuses it, never waited on. An image in such a place is no image.
+TEST(Conformance, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    const QByteArray layers = Bytes(strCases + "/layers.wok");
+    const QByteArray mapName = Utf16Name("layers.map");
+    ASSERT_TRUE(layers.contains(mapName));
+    const auto wokNaming = [&](const QString& strMap) {
+        return QByteArray(layers).replace(mapName, Utf16Name(strMap));
+    };
+    const auto fifo = [&](const QString& strName) {
+        return ::mkfifo(QFile::encodeName(folder.file(strName)).constData(), 0644) == 0;
+    };
+    folder.write("layers.map", Bytes(strCases + "/layers.map"));
+    folder.write("tiles.png", Bytes(strCases + "/tiles.png"));
+    folder.write("fifo-map.wok", wokNaming("fifo.map"));
+    folder.write("fifo-map.tile", {});
+    ASSERT_TRUE(fifo("fifo.map"));
+    folder.write("fifo-tile.wok", layers);
+    ASSERT_TRUE(fifo("fifo-tile.tile"));
+    ASSERT_TRUE(fifo("fifo-wok.wok"));
+    folder.write("device.wok", wokNaming("zero.map"));
+    folder.write("device.tile", {});
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.file("zero.map")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.wok"));
+    folder.write("slash.wok", layers);
+    folder.write("slash.tile", {});
+    for (const char* pszWok : {"fifo-map.wok", "fifo-tile.wok", "fifo-wok.wok", "device.wok",
+                               "folder.wok", "slash.wok/"}) {
+        SCOPED_TRACE(pszWok);
+        tarvel_map map;
+        EXPECT_EQ(tarvel_map_load(&map, QFile::encodeName(folder.file(pszWok)).constData()),
+                  TARVEL_ERROR_FILE);
+        EXPECT_STRNE(map.error, "");
+        const ToolRun run = Tool({"render", pszWok, "out.png"}, folder.path());
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_FALSE(folder.exists("out.png"));
+    }
+
+    // The tileset a FIFO: the map opens and draws without it, white where tiles would be.
+    folder.write("fifo-image.wok", layers);
+    folder.write("fifo-image.tile", {});
+    ASSERT_TRUE(QFile::remove(folder.file("tiles.png")));
+    ASSERT_TRUE(fifo("tiles.png"));
+    const QByteArray wok = QFile::encodeName(folder.file("fifo-image.wok"));
+    tarvel_map map;
+    ASSERT_EQ(tarvel_map_load(&map, wok.constData()), TARVEL_OK) << map.error;
+    char path[4096] = "unchanged";
+    EXPECT_EQ(tarvel_map_image_path(&map.tileset, wok.constData(), path, sizeof path), 0);
+    EXPECT_STREQ(path, "");
+    tarvel_map_free(&map);
+    const ToolRun run = Tool({"render", "fifo-image.wok", "out.png"}, folder.path());
+    EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+    const QImage picture = QImage(folder.file("out.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    QImage white(picture.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(picture, white);
+}
+
+// Unmarked names: UTF-8 wherever they are valid UTF-8, whatever the locale; other bytes in
+// the locale's encoding, as old files from Korean Windows hold CP949.
+TEST(Conformance, UnmarkedNamesAreUtf8UnderEveryLocaleAndOtherwiseTheLocales) {
+    TempFolder folder;
+    ASSERT_EQ(RunProgram("localedef", {"-i", "ko_KR", "-f", "CP949", folder.file("ko_KR.CP949")},
+                         folder.path())
+                  .nExit,
+              0);
+    const QByteArray layers = Bytes(strCases + "/layers.wok");
+    const QByteArray tilesetName = Utf16Name("tiles.png");
+    folder.write(QString::fromUtf8("타일.png"), Bytes(strCases + "/tiles.png"));
+    folder.write("layers.map", Bytes(strCases + "/layers.map"));
+    const struct {
+        const char* pszWok;
+        QByteArray name;
+    } works[] = {{"utf8.wok", "\x0a\xED\x83\x80\xEC\x9D\xBC.png"},
+                 {"cp949.wok", "\x08\xC5\xB8\xC0\xCF.png"}};
+    for (const auto& w : works) {
+        folder.write(w.pszWok, w.name + layers.mid(tilesetName.size()));
+        folder.write(QString(w.pszWok).replace(".wok", ".tile"), {});
+    }
+    const struct {
+        const char* pszLocale;
+        const char* pszWok;
+        bool bFound;
+    } cases[] = {
+        {"C", "utf8.wok", true},           {"C.UTF-8", "utf8.wok", true},
+        {"ko_KR.CP949", "utf8.wok", true}, {"ko_KR.CP949", "cp949.wok", true},
+        {"C", "cp949.wok", false},         {"C.UTF-8", "cp949.wok", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszLocale) + " " + c.pszWok);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOCPATH", folder.path());
+        env.insert("LC_ALL", c.pszLocale);
+        const ToolRun run = Tool({"render", c.pszWok, "out.png"}, folder.path(), env);
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("tileset"), !c.bFound) << run.err.toStdString();
+        if (c.bFound) {
+            EXPECT_TRUE(SamePicture(QImage(folder.file("out.png")), strCases + "/layers.png"));
+        }
+    }
 }
 
 TEST(Conformance, NamesAreTakenAndRefusedAsTheEditorDoes) {

@@ -4,14 +4,16 @@ standard library):
 
     tests/conformance/make-conformance.py [TARVEL_TOOL]
 
-With the path of tarvel-tool it also draws each map that opens into CASE.png, the picture
-every loader must match pixel for pixel. README.md in this folder lists the cases.
+With the path of tarvel-tool it also writes image-jpeg.jpg through Qt's JPEG writer and draws
+each map that opens into CASE.png, the picture every loader must match pixel for pixel.
+README.md in this folder lists the cases.
 """
 
 import os
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,6 +37,76 @@ def png(width, height, pixels):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data +
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def png_file(width, height, depth, colour_type, rows, extra=b""):
+    """A PNG of raw rows (bytes each, unfiltered), with chunks such as PLTE and tRNS."""
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" +
+            png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+            + extra + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+def png16(pixels):
+    """A 16-bit RGBA PNG of rows of (r, g, b, a), each 0..65535."""
+    rows = [b"".join(struct.pack(">4H", *px) for px in row) for row in pixels]
+    return png_file(len(pixels[0]), len(pixels), 16, 6, rows)
+
+
+def png_palette(indices, palette, alphas):
+    """An 8-bit palette PNG; alphas (tRNS) for the first entries."""
+    rows = [bytes(row) for row in indices]
+    extra = (png_chunk(b"PLTE", b"".join(bytes(c) for c in palette)) +
+             png_chunk(b"tRNS", bytes(alphas)))
+    return png_file(len(indices[0]), len(indices), 8, 3, rows, extra)
+
+
+def png_rgb_trns(pixels, transparent):
+    """An 8-bit RGB PNG whose pixels of the colour transparent are transparent (tRNS)."""
+    rows = [bytes(c for px in row for c in px) for row in pixels]
+    return png_file(len(pixels[0]), len(pixels), 8, 2, rows,
+                    png_chunk(b"tRNS", struct.pack(">3H", *transparent)))
+
+
+def bmp32(pixels):
+    """A 32-bit BMP (BITMAPINFOHEADER, BI_RGB), bottom-up, of rows of (r, g, b, fourth)."""
+    width, height = len(pixels[0]), len(pixels)
+    data = b"".join(bytes((b, g, r, x)) for row in reversed(pixels) for (r, g, b, x) in row)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, len(data), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(data), 0, 0, 14 + len(info)) + info + data
+
+
+def gif(indices, palette, transparent):
+    """A GIF89a of 256 palette entries with a transparent index, LZW-coded without growing
+    its codes: a clear code before each 254 indices keeps every code 9 bits wide."""
+    width, height = len(indices[0]), len(indices)
+    flat = [i for row in indices for i in row]
+    codes = []
+    for start in range(0, len(flat), 254):
+        codes.append(256)
+        codes.extend(flat[start:start + 254])
+    codes.append(257)
+    bits, nbits, data = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << nbits
+        nbits += 9
+        while nbits >= 8:
+            data.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        data.append(bits & 0xFF)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + bytes(data[i:i + 255])
+                      for i in range(0, len(data), 255))
+    table = b"".join(bytes(c) for c in palette) + b"\0" * (3 * (256 - len(palette)))
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + table +
+            b"\x21\xf9\x04" + struct.pack("<BHB", 1, 0, transparent) + b"\0" +
+            b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08" + blocks + b"\0;")
+
+
 def tile_colour(index, x, y):
     """Tile index's pixel (x, y): a pattern of its own, a third of it in the key colour."""
     if (x + 2 * y + index) % 3 == 0:
@@ -43,12 +115,14 @@ def tile_colour(index, x, y):
             (index * 67 + x * y * 5) % 256)
 
 
-def tileset(cols, rows, alpha=False):
-    """An image of cols x rows tiles, tile index i at column i // rows, row i % rows."""
+def tileset(cols, rows, alpha=False, size=None):
+    """An image of cols x rows tiles, tile index i at column i // rows, row i % rows, or of
+    that pattern cut to size."""
+    width, height = size or (cols * CELL, rows * CELL)
     pixels = []
-    for py in range(rows * CELL):
+    for py in range(height):
         row = []
-        for px in range(cols * CELL):
+        for px in range(width):
             index = (px // CELL) * rows + py // CELL
             colour = tile_colour(index, px % CELL, py % CELL)
             if alpha:
@@ -56,7 +130,7 @@ def tileset(cols, rows, alpha=False):
                 colour += ((px * 37 + py * 11) % 256 if (px + py) % 5 else 0,)
             row.append(colour)
         pixels.append(row)
-    return png(cols * CELL, rows * CELL, pixels)
+    return png(width, height, pixels)
 
 
 def wallpaper(width, height, alpha=False):
@@ -71,6 +145,78 @@ def wallpaper(width, height, alpha=False):
             row.append(colour)
         pixels.append(row)
     return png(width, height, pixels)
+
+
+# The image kinds: each a 48 x 32 picture whose top-left 3 x 3 tiles serve as the tileset and
+# whose whole serves as the wallpaper, so that both the colours and the alpha count.
+KIND_SIZE = (48, 32)
+
+
+def kind_index(x, y):
+    """A palette index for each pixel: the tile pattern's key pixels take index 0."""
+    if x < 3 * CELL and y < 3 * CELL and tile_colour((x // CELL) * 3 + y // CELL, x % CELL,
+                                                     y % CELL) == KEY:
+        return 0
+    return 1 + (x * 7 + y * 13 + (x * y) % 5) % 255
+
+
+def kind_palette():
+    """256 colours: the key colour first, then colours spread over the whole range."""
+    return [KEY] + [((i * 53) % 256, (i * 97 + 40) % 256, (255 - i * 29) % 256)
+                    for i in range(1, 256)]
+
+
+def kind_images():
+    width, height = KIND_SIZE
+    palette = kind_palette()
+    index = [[kind_index(x, y) for x in range(width)] for y in range(height)]
+    colour = [[palette[i] for i in row] for row in index]
+    # 16-bit channels that 8-bit rounding and truncation tell apart: green 200 is 1 rounded
+    # but 0 truncated, so a key pixel of it is no key pixel.
+    wide = [[(65535, 200 if (x + y) % 2 else 0, 65535, 65535) if index[y][x] == 0 else
+             ((x * 1361 + y * 977) % 65536, (x * 3203 + y * 5471 + 128) % 65536,
+              (x * y * 331 + 64) % 65536, (x * 2039 + y * 1187) % 65536)
+             for x in range(width)] for y in range(height)]
+    # The fourth byte of a 32-bit BMP runs through every value.
+    fourth = [[c + ((x * 37 + y * 11) % 256,) for x, c in enumerate(row)]
+              for y, row in enumerate(colour)]
+    # Palette alphas from 0 up for the first 96 entries; the key entry opaque.
+    alphas = [255] + [(i * 41) % 256 for i in range(1, 96)]
+    # A truecolour transparent colour that a quarter of the pixels hold.
+    clear = (10, 200, 30)
+    trns = [[clear if index[y][x] and (x // 2 + y // 2) % 4 == 0 else c
+             for x, c in enumerate(row)] for y, row in enumerate(colour)]
+    # GIF's transparent index 7, whose palette colour is not black.
+    images = {
+        "image-png16.png": png16(wide),
+        "image-bmp32.bmp": bmp32(fourth),
+        "image-palette-trns.png": png_palette(index, palette, alphas),
+        "image-rgb-trns.png": png_rgb_trns(trns, clear),
+        "image-gif.gif": gif(index, palette, 7),
+    }
+    assert sorted(images) == sorted(KIND_IMAGES)
+    return images
+
+
+KIND_IMAGES = ["image-png16.png", "image-bmp32.bmp", "image-palette-trns.png",
+               "image-rgb-trns.png", "image-gif.gif"]
+
+
+def write_jpeg(tool):
+    """image-jpeg.jpg: the opaque palette picture as Qt writes a JPEG (quality 75, 4:2:0),
+    through tarvel-tool render of a map that is only that wallpaper."""
+    width, height = KIND_SIZE
+    palette = kind_palette()
+    source = png(width, height, [[palette[kind_index(x, y)] for x in range(width)]
+                                 for y in range(height)])
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in {"source.png": source, "source.map": b"", "source.tile": b"",
+                           "source.wok": wok("", 0, 0, width // CELL, height // CELL,
+                                             "source.map", "source.png", alpha=255)}.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        subprocess.run([tool, "render", "source.wok", os.path.join(HERE, "image-jpeg.jpg")],
+                       cwd=folder, check=True, stderr=subprocess.DEVNULL)
 
 
 def marked(text):
@@ -186,6 +332,21 @@ def cases():
                                      unmarked("unmarked-long-length.map")),
          grid_of_layers(6, 4, nine))
 
+    # A tileset 3.5 tiles wide and 2.5 high under a grid of 4 x 3: only the whole tiles draw.
+    case("part-cut-tiles", wok("tiles-cut.png", 4, 3, 6, 4, "part-cut-tiles.map"),
+         grid_of_layers(6, 4, list(range(1, 13))), words([0] * 12))
+    case("no-tileset-rows", wok("tiles.png", 3, 0, 6, 4, "no-tileset-rows.map"),
+         grid_of_layers(6, 4, nine), b"")
+    # Each image kind as the tileset and as the wallpaper.
+    for image in KIND_IMAGES:
+        name = "kind" + os.path.splitext(image)[0][len("image"):]
+        case(name, wok(image, 3, 3, 6, 4, name + ".map", image, alpha=200),
+             grid_of_layers(6, 4, nine))
+    # A JPEG's colours are the decoder's approximation: only opaque layers, over itself.
+    case("kind-jpeg", wok("image-jpeg.jpg", 3, 3, 6, 4, "kind-jpeg.map", "image-jpeg.jpg",
+                          alpha=255),
+         [word(tile1=n) if k % 3 else 0 for k, n in enumerate(nine * 3)][:24])
+
     # Refusals: nothing of these opens.
     case("refused-truncated", wok("tiles.png", 3, 3, 6, 4, "refused.map")[:60])
     case("refused-64-bit-length", wok(b"\xff\xfe\xff\xff\xff\xff\xff\xff\xff\xff" +
@@ -205,6 +366,14 @@ def cases():
     case("refused-map-name-empty", wok("tiles.png", 3, 3, 6, 4, ""))
     case("refused-map-name-absolute", wok("tiles.png", 3, 3, 6, 4, "/refused.map"))
     case("refused-map-name-outside", wok("tiles.png", 3, 3, 6, 4, "x/../../refused.map"))
+    # Qt takes a leading ':' for one of its built-in resources: absolute too.
+    case("refused-map-name-resource", wok("tiles.png", 3, 3, 6, 4, ":refused.map"))
+    case("refused-map-name-slash", wok("tiles.png", 3, 3, 6, 4, "refused.map/"))
+    # "." is the folder itself, which is no file.
+    case("refused-map-folder", wok("tiles.png", 3, 3, 6, 4, "."))
+    # Unmarked text that is valid UTF-8 is UTF-8 under every locale: C2 85 is U+0085.
+    case("refused-unmarked-control", wok(b"\x0btiles\xc2\x85.png", 3, 3, 6, 4,
+                                         unmarked("refused.map")))
     case("refused-map-missing", wok("tiles.png", 3, 3, 6, 4, "absent.map"))
     case("refused-tile-missing", wok("tiles.png", 3, 3, 6, 4, "refused-tile-missing.map"),
          [0] * 24, None)
@@ -218,8 +387,10 @@ def main():
         "paper.png": wallpaper(56, 40),
         "paper-alpha.png": wallpaper(48, 32, alpha=True),
         "paper-small.png": wallpaper(20, 44),
+        "tiles-cut.png": tileset(4, 3, size=(28, 20)),
         "refused.map": words([0] * 24),
     }
+    files.update(kind_images())
     for name, (wok_bytes, map_bytes, tile_bytes) in cases().items():
         files[name + ".wok"] = wok_bytes
         if map_bytes is not None:
@@ -231,6 +402,7 @@ def main():
             f.write(data)
     if len(sys.argv) > 1:
         tool = os.path.abspath(sys.argv[1])
+        write_jpeg(tool)
         for name in cases():
             if not name.startswith("refused-"):
                 subprocess.run([tool, "render", name + ".wok", name + ".png"], cwd=HERE,

@@ -158,13 +158,29 @@ TEST(ArchiveStrings, IntegersAreLittleEndianAcrossBufferBoundaries) {
 
 namespace {
 
-TEST(ArchiveStrings, SingleByteTextIsReadInTheLocalesEncoding) {
-    const QByteArray stored = QByteArray::fromHex("06") + "\xED\x83\x80\xEB\xB2\xA8";
+// Valid UTF-8 reads as UTF-8 under every locale; other bytes in the locale's encoding,
+// which in the C locale (ASCII) decodes none of them.
+TEST(ArchiveStrings, SingleByteTextIsUtf8WhenValidElseInTheLocalesEncoding) {
+    const struct {
+        QByteArray stored;
+        QString strExpected;
+    } cases[] = {
+        {"\x06\xED\x83\x80\xEB\xB2\xA8", QStringLiteral("타벨")},
+        {"\x04\xEF\xBB\xBF"
+         "x",
+         QStringLiteral("\uFEFFx")},
+        {"\x04"
+         "caf\xE9",
+         QStringLiteral("caf\uFFFD")},
+        {"\x03\xED\xA0\x80", QString(3, QChar::ReplacementCharacter)},
+    };
     const std::string saved = setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    EXPECT_EQ(Loaded(stored), QStringLiteral("타벨"));
-    setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(Loaded(stored), QString(6, QChar::ReplacementCharacter));
+    for (const char* pszLocale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(pszLocale);
+        ASSERT_NE(setlocale(LC_CTYPE, pszLocale), nullptr);
+        for (const auto& c : cases)
+            EXPECT_EQ(Loaded(c.stored), c.strExpected) << c.stored.toHex().toStdString();
+    }
     setlocale(LC_CTYPE, saved.c_str());
 }
 

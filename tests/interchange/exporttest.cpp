@@ -81,6 +81,8 @@ TEST_F(ExportTest, LayersTilesetsAndPropertiesAreLaidOutForGameProgrammers) {
     EXPECT_EQ(root["tilewidth"], 16);
     EXPECT_EQ(root["infinite"], false);
     EXPECT_EQ(root["backgroundcolor"], "#ffffff");
+    EXPECT_EQ(root["tiledversion"], "1.8.2");
+    EXPECT_EQ(root["version"], "1.8");
     EXPECT_EQ(
         root["properties"].toArray(),
         QJsonArray(
@@ -162,7 +164,8 @@ TEST_F(ExportTest, TheTmxMapSaysTheSame) {
     Export("out/level.tmx");
     const QString strTmx = QString::fromUtf8(folder.read("out/level.tmx"));
     for (const char* pszExpected :
-         {"<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"30\" "
+         {"<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
+          "renderorder=\"right-down\" width=\"30\" "
           "height=\"30\" tilewidth=\"16\" tileheight=\"16\" backgroundcolor=\"#ffffff\" "
           "infinite=\"0\"",
           "<property name=\"key_color\" type=\"color\" value=\"#ffff00ff\"/>",
@@ -174,6 +177,58 @@ TEST_F(ExportTest, TheTmxMapSaysTheSame) {
           "<imagelayer id=\"1\" name=\"Wallpaper\" opacity=\"0.5019607843137255\">\n </imagelayer>",
           "<layer id=\"5\" name=\"Attribute\" width=\"30\" height=\"30\" visible=\"0\">"})
         EXPECT_TRUE(strTmx.contains(QString::fromUtf8(pszExpected))) << pszExpected;
+}
+
+// With alpha tiles the keyed layers draw from an image of their own, the key colour alpha 0,
+// every other pixel opaque as Tarvel draws it; ids and layers stay as they were.
+TEST_F(ExportTest, AlphaTilesGiveTheKeyedTilesetAnImageWithoutItsKeyColour) {
+    SaveExample(10, true);
+    const QJsonObject plain = ExportedJson();
+    EXPECT_FALSE(folder.exists("out/level-keyed.png"));
+    for (const char* pszOut : {"out/level.tmj", "out/level.tmx"})
+        CTiledExporter::Export(folder.file("level.wok"), folder.file(pszOut),
+                               CTiledExporter::Keying::alphaTiles);
+    const QJsonObject root = QJsonDocument::fromJson(folder.read("out/level.tmj")).object();
+    EXPECT_EQ(root["layers"], plain["layers"]);
+    const QJsonArray tilesets = root["tilesets"].toArray();
+    ASSERT_EQ(tilesets.size(), 3);
+    EXPECT_EQ(tilesets[0], plain["tilesets"].toArray()[0]);
+    EXPECT_EQ(tilesets[1]["firstgid"], 101);
+    EXPECT_EQ(tilesets[1]["image"], "level-keyed.png");
+    EXPECT_FALSE(tilesets[1].toObject().contains("transparentcolor"));
+    const QString strTmx = QString::fromUtf8(folder.read("out/level.tmx"));
+    EXPECT_TRUE(
+        strTmx.contains("<image source=\"level-keyed.png\" width=\"160\" height=\"160\"/>"));
+    EXPECT_FALSE(strTmx.contains("trans="));
+
+    const QImage original = QImage(folder.file("tiles.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage keyed =
+        QImage(folder.file("out/level-keyed.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(keyed.size(), original.size());
+    const QRgb rgbKey =
+        qRgb(GetRValue(map.m_clrTileKey), GetGValue(map.m_clrTileKey), GetBValue(map.m_clrTileKey));
+    int nKeyPixels = 0;
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x) {
+            const QRgb rgb = original.pixel(x, y);
+            const bool bKey = (rgb & RGB_MASK) == (rgbKey & RGB_MASK);
+            nKeyPixels += bKey;
+            ASSERT_EQ(keyed.pixel(x, y), bKey ? QRgb(0) : (rgb | 0xFF000000u))
+                << "pixel " << x << ", " << y;
+        }
+    EXPECT_GT(nKeyPixels, 0);
+
+    // Without a tileset image there is nothing to key: refused, nothing written.
+    QFile::remove(folder.file("tiles.png"));
+    const QStringList before = FilesIn(folder.file("out"));
+    EXPECT_EQ(MapFixture::ErrorOf([&] {
+                  CTiledExporter::Export(folder.file("level.wok"), folder.file("out/other.tmj"),
+                                         CTiledExporter::Keying::alphaTiles);
+              }),
+              folder.file("level.wok") +
+                  " cannot be exported: its tileset image tiles.png is missing or not an image, "
+                  "so its tiles cannot be written with alpha.");
+    EXPECT_EQ(FilesIn(folder.file("out")), before);
 }
 
 TEST_F(ExportTest, WhatTiledCannotShowIsLeftOutAndCounted) {

@@ -311,7 +311,8 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
 
 TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
     const auto data = [&](const QString& strData) {
-        return ReplacePattern("\"data\":\\[[^\\]]*\\]", "\"data\":" + strData);
+        return ReplacePattern("\"data\":\\[[^\\]]*\\](,\\s*\"encoding\":\"csv\")?",
+                              "\"data\":" + strData);
     };
     const Case cases[] = {
         {"cut short", [](QString s) { return s.left(s.size() / 2); }, {"offset "}},
@@ -355,7 +356,8 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
          Replace("{\"data\":[", "{\"chunks\":[],\"data\":["),
          {"layer 'Tile1': its data comes in chunks, as in infinite maps."}},
         {"base64 that is no string",
-         Replace("{\"data\":[", "{\"encoding\":\"base64\",\"data\":["),
+         Both(Replace("{\"data\":[", "{\"encoding\":\"base64\",\"data\":["),
+              Replace("\"encoding\":\"csv\",", "")),
          {"layer 'Tile1': its base64 data is not a string."}},
         {"a bomb",
          data("\"" + QString::fromLatin1(Deflate(QByteArray(3600 * 100, '\0'), false).toBase64()) +
@@ -384,7 +386,8 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
 // the map's own.
 TEST_F(ImportTest, MapsOutsideTheWorkFileLayoutAreDrawnIntoATilesetOfTheirOwn) {
     const auto data = [&](const QString& strData) {
-        return ReplacePattern("\"data\":\\[[^\\]]*\\]", "\"data\":" + strData);
+        return ReplacePattern("\"data\":\\[[^\\]]*\\](,\\s*\"encoding\":\"csv\")?",
+                              "\"data\":" + strData);
     };
     const struct {
         const char* pszWhat;

@@ -88,7 +88,9 @@ QString Reencode(const QString& strMap, bool bTmx, Encoding encoding) {
         return strMap;
     static const QRegularExpression tmxData(
         QStringLiteral("<data encoding=\"csv\">([^<]*)</data>"));
-    static const QRegularExpression tmjData(QStringLiteral("\\{\"data\":\\[([^\\]]*)\\]"));
+    // The export names the encoding of a TMJ array, which the new encoding replaces.
+    static const QRegularExpression tmjData(
+        QStringLiteral("\\{\"data\":\\[([^\\]]*)\\](,\\s*\"encoding\":\"csv\")?"));
     QString strResult;
     qsizetype nDone = 0;
     auto it = (bTmx ? tmxData : tmjData).globalMatch(strMap);

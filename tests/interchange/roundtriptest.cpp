@@ -6,8 +6,10 @@
 #include "tempfolder.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
+#include "toolrun.h"
 
 #include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,29 @@ TEST_F(RoundTripTest, ExportThenImportGivesBackTheTrioAndItsImages) {
             expected.sort();
             EXPECT_EQ(FilesIn(strBack), expected);
         }
+    }
+}
+
+// An alpha export is no longer in the work file's layout (its keyed layers draw from an
+// image of their own), so it comes back drawn: other tiles, the same picture.
+TEST_F(RoundTripTest, AnAlphaExportComesBackDrawnAsThePictureItWas) {
+    for (int nMap = 0; nMap < 4; ++nMap) {
+        SCOPED_TRACE(nMap);
+        const QString strWok = MakeMap(nMap, QStringLiteral("maps/%1").arg(nMap));
+        const QString strOut = folder.file(QStringLiteral("tiled/%1/level.tmj").arg(nMap));
+        QDir().mkpath(QFileInfo(strOut).absolutePath());
+        CTiledExporter::Export(strWok, strOut, CTiledExporter::Keying::alphaTiles);
+        const QString strBack = folder.file(QStringLiteral("back/%1/level.wok").arg(nMap));
+        QDir().mkpath(QFileInfo(strBack).absolutePath());
+        CTiledImporter::Import(strOut, strBack);
+        EXPECT_TRUE(
+            QFileInfo::exists(folder.file(QStringLiteral("back/%1/level-tiles.png").arg(nMap))));
+        for (const QString& strMap : {strWok, strBack})
+            ASSERT_EQ(Tool({"render", strMap, strMap + ".png"}, folder.path()).nExit, 0);
+        const QImage before(strWok + ".png"), after(strBack + ".png");
+        ASSERT_FALSE(before.isNull());
+        EXPECT_EQ(after.convertToFormat(QImage::Format_RGB32),
+                  before.convertToFormat(QImage::Format_RGB32));
     }
 }
 

@@ -50,6 +50,20 @@ TEST_F(ToolTest, ExportAndImportPrintWarningsAndWriteTheFiles) {
               QStringList({"level.map", "level.tile", "level.wok", "tiles.png"}));
 }
 
+TEST_F(ToolTest, AlphaTilesAreAskedForAfterTheNames) {
+    const ToolRun alpha =
+        Tool({"export", "level.wok", "tiled/level.tmj", "--alpha-tiles"}, folder.path());
+    EXPECT_EQ(alpha.nExit, 0) << alpha.err.toStdString();
+    EXPECT_EQ(MapFixture::FilesIn(folder.file("tiled")),
+              QStringList({"level-attributes.png", "level-keyed.png", "level.tmj"}));
+    EXPECT_TRUE(folder.read("tiled/level.tmj").contains("\"image\":\"level-keyed.png\""));
+
+    const ToolRun unknown =
+        Tool({"export", "level.wok", "tiled/other.tmj", "--alpha"}, folder.path());
+    EXPECT_EQ(unknown.nExit, 2);
+    EXPECT_FALSE(folder.exists("tiled/other.tmj"));
+}
+
 TEST_F(ToolTest, AnExportThatFailsWritingTheMapKeepsTheOldMapAndItsAttributeImage) {
     ASSERT_EQ(Tool({"export", "level.wok", "tiled/level.tmx"}, folder.path()).nExit, 0);
     const QByteArray oldMap = folder.read("tiled/level.tmx");

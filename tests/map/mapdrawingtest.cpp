@@ -4,6 +4,7 @@
 #include "dc.h"
 #include "mapdata.h"
 #include "mappicture.h"
+#include "mapzoom.h"
 #include "tempfolder.h"
 
 #include <QPainter>
@@ -286,6 +287,77 @@ TEST_F(MapDrawingTest, AClippedDrawingEqualsTheFullDrawingInsideItsRectangle) {
                 ASSERT_TRUE(SamePixels(window, inside.topLeft() - QPoint(rect.left, rect.top), full,
                                        inside.topLeft(), inside.size()));
             }
+        }
+    }
+}
+
+// The picture at a zoom level: device pixel (x, y) shows the map pixel the zoom says.
+QImage NearestNeighbour(const QImage& whole, const CMapZoom& zoom, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, whole.pixel(int(zoom.ToMap(x)), int(zoom.ToMap(y))));
+    return image;
+}
+
+TEST_F(MapDrawingTest, HiddenLayersShowAsIfEmptyAtEveryZoomAndInABlock) {
+    std::mt19937 rng(28);
+    // Cells that no zoom divides, under a wallpaper with alpha of its own.
+    MapScene scene = RandomScene(rng, 5, 4, 12, 10, 11, 9);
+    scene.wallpaper = RandomImage(rng, scene.Width(), scene.Height(), true);
+    scene.nWallpaperAlpha = 170;
+    LoadScene(scene, m_temp.path(), m_map);
+    const QSize mapSize = MapSize(scene);
+    const CRect rectMap(0, 0, mapSize.width(), mapSize.height());
+    const CRect rectCells(0, 0, scene.nMapCols, scene.nMapRows);
+    for (int nHidden = 0; nHidden < 8; ++nHidden) {
+        scene.bShowTile1 = (nHidden & 1) == 0;
+        scene.bShowTile2 = (nHidden & 2) == 0;
+        scene.bShowObject = (nHidden & 4) == 0;
+        const CLayerSet layers = CLayerSet::All()
+                                     .With(MapLayer::Tile1, scene.bShowTile1)
+                                     .With(MapLayer::Tile2, scene.bShowTile2)
+                                     .With(MapLayer::Object, scene.bShowObject);
+        SCOPED_TRACE(testing::Message() << "Tile1 " << scene.bShowTile1 << ", Tile2 "
+                                        << scene.bShowTile2 << ", object " << scene.bShowObject);
+        // Numbers of a hidden layer still show, and the grid.
+        scene.nOverlayMode = OVERLAY_TILE1;
+        scene.bShowGrid = true;
+        QImage canvas(mapSize, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            CDC dc(&canvas);
+            CMapDrawing::Draw(dc, m_map, OVERLAY_TILE1, true, rectMap, layers);
+        }
+        EXPECT_TRUE(SamePixels(canvas, ExpectedPicture(scene, mapSize)));
+        scene.nOverlayMode = OVERLAY_NONE;
+        scene.bShowGrid = false;
+        const QImage whole = ExpectedPicture(scene, mapSize);
+        for (int nLevel = 0; nLevel < CMapZoom::nLevels; ++nLevel) {
+            SCOPED_TRACE(testing::Message() << "level " << nLevel);
+            CMapZoom zoom;
+            zoom.SetLevel(nLevel);
+            const CSize device = zoom.ToDevice(CSize(mapSize.width(), mapSize.height()));
+            const QSize size(device.cx, device.cy);
+            const CRect rectDevice(0, 0, device.cx, device.cy);
+            QImage drawn(size, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QImage block = drawn;
+            {
+                CDC dc(&drawn);
+                CMapDrawing::Draw(dc, m_map, OVERLAY_NONE, false, rectDevice, zoom, layers);
+                // The map's own words as a block over the wallpaper alone.
+                CDC dcBlock(&block);
+                CMapDrawing::Draw(dcBlock, m_map, OVERLAY_NONE, false, rectDevice, zoom,
+                                  CLayerSet::None());
+                CMapDrawing::DrawBlock(
+                    dcBlock, m_map, rectCells,
+                    std::span<const DWORD>(m_map.MapCells(), m_map.MapCellCount()), rectDevice,
+                    zoom, layers);
+            }
+            const QImage expected = NearestNeighbour(whole, zoom, size);
+            EXPECT_TRUE(SamePixels(drawn, expected));
+            EXPECT_TRUE(SamePixels(block, expected));
         }
     }
 }

@@ -118,9 +118,12 @@ QImage ExpectedPicture(const MapScene& scene, QSize canvasSize) {
             const int x = nCol * scene.nCellWidth, y = nRow * scene.nCellHeight;
             const int nTile1 = int(w >> 24), nTile2 = int(w >> 16 & 0xFF);
             const int nAttr = int(w >> 8 & 0xFF), nObject = int(w & 0xFF);
-            CopyTile(canvas, scene, nTile1, x, y, false);
-            CopyTile(canvas, scene, nTile2, x, y, true);
-            CopyTile(canvas, scene, nObject, x, y, true);
+            if (scene.bShowTile1)
+                CopyTile(canvas, scene, nTile1, x, y, false);
+            if (scene.bShowTile2)
+                CopyTile(canvas, scene, nTile2, x, y, true);
+            if (scene.bShowObject)
+                CopyTile(canvas, scene, nObject, x, y, true);
             switch (scene.nOverlayMode) {
             case 1:
                 if (nTile1 != 0)

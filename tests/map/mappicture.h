@@ -24,6 +24,8 @@ struct MapScene {
     int nWallpaperAlpha = 128;
     int nOverlayMode = 0; // 0 none, 1 Tile1, 2 Tile2, 3 object, 4 attribute
     bool bShowGrid = false;
+    // The tile layers drawn; a hidden one shows as if it were empty.
+    bool bShowTile1 = true, bShowTile2 = true, bShowObject = true;
 
     int Width() const { return nMapCols * nCellWidth; }
     int Height() const { return nMapRows * nCellHeight; }

@@ -4,10 +4,12 @@
 #include "modalanswers.h"
 #include "tempfolder.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,38 @@ TEST_F(FileDialogTest, TheSaveFormAsksBeforeReplacingAFileOnlyWhenTold) {
     }
     // The dialog only chooses; the file is as it was.
     EXPECT_EQ(m_folder.read(QStringLiteral("level1.wok")), "old");
+}
+
+} // namespace
+
+namespace {
+
+// A check button stands in the dialog with its text and first state; the state it is left in
+// is read afterwards, whether the dialog was confirmed or cancelled.
+TEST_F(FileDialogTest, ACheckButtonIsShownAndItsStateReadAfterwards) {
+    for (const bool bConfirm : {true, false}) {
+        SCOPED_TRACE(bConfirm ? "confirmed" : "cancelled");
+        CFileDialog dialog(FALSE, QStringLiteral("wok"), {}, OFN_HIDEREADONLY, strFilter);
+        dialog.AddCheckButton(7, QStringLiteral("As alpha"), TRUE);
+        QString strShown;
+        bool bShownChecked = false;
+        ModalAnswers answers({[&](QWidget* pDialog) {
+            auto* pBox = pDialog->findChild<QCheckBox*>(QStringLiteral("checkButton7"));
+            ASSERT_NE(pBox, nullptr);
+            strShown = pBox->text();
+            bShownChecked = pBox->isChecked();
+            QTest::mouseClick(pBox, Qt::LeftButton, {}, QPoint(4, pBox->height() / 2));
+            if (bConfirm)
+                ChooseFile(m_folder.file(QStringLiteral("new.wok")))(pDialog);
+            else
+                static_cast<QDialog*>(pDialog)->reject();
+        }});
+        EXPECT_EQ(dialog.DoModal(), bConfirm ? IDOK : IDCANCEL);
+        EXPECT_EQ(strShown, QStringLiteral("As alpha"));
+        EXPECT_TRUE(bShownChecked);
+        EXPECT_EQ(dialog.GetCheckButtonState(7), FALSE);
+        EXPECT_EQ(dialog.GetCheckButtonState(8), FALSE);
+    }
 }
 
 } // namespace

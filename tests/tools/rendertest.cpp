@@ -103,6 +103,56 @@ TEST_F(RenderTest, WritesTheMapsPictureInTheFormatOfItsExtension) {
     EXPECT_EQ(m_folder.read("plain.png").mid(1, 3), "PNG");
 }
 
+TEST_F(RenderTest, LayersDrawsOnlyTheTileLayersItNames) {
+    std::mt19937 rng(28);
+    MapScene scene = RandomScene(rng, 6, 5, 12, 10, 17, 11);
+    scene.wallpaper = RandomImage(rng, 100, 150, true);
+    WriteWorkFile(scene, "level");
+    const struct {
+        QStringList options;
+        bool bTile1, bTile2, bObject;
+    } cases[] = {
+        {{"--layers", "tile1,tile2,object"}, true, true, true},
+        {{"--layers", "tile1"}, true, false, false},
+        {{"--layers=tile2"}, false, true, false},
+        {{"--layers", "object,tile1"}, true, false, true},
+        {{"--layers", "tile2,object,tile2"}, false, true, true},
+        // None: the wallpaper, and the numbers, which read the cells whatever is drawn.
+        {{"--layers=", "--numbers", "tile1", "--grid"}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const ToolRun run =
+            Render(QStringList{"level.wok", "out.png"} + c.options, m_folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, "");
+        scene.bShowTile1 = c.bTile1;
+        scene.bShowTile2 = c.bTile2;
+        scene.bShowObject = c.bObject;
+        scene.nOverlayMode = c.options.contains("--numbers") ? 1 : 0;
+        scene.bShowGrid = c.options.contains("--grid");
+        EXPECT_TRUE(SamePixels(QImage(m_folder.file("out.png")),
+                               ExpectedPicture(scene, {scene.Width(), scene.Height()})));
+    }
+
+    // A name that is no tile layer is refused with the names there are, and nothing written.
+    for (const QStringList& options :
+         {QStringList{"--layers", "attr"}, {"--layers=tile1,,object"}, {"--layers", "Tile1"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const QByteArray before = m_folder.read("out.png");
+        const ToolRun run = Render(QStringList{"level.wok", "out.png"} + options, m_folder.path());
+        EXPECT_EQ(run.nExit, 2);
+        EXPECT_TRUE(run.err.startsWith("Unknown layer \""));
+        EXPECT_TRUE(run.err.contains("in --layers: the layers are tile1, tile2 and object, "
+                                     "separated by commas.\nUsage: tarvel-tool render "))
+            << run.err.toStdString();
+        EXPECT_EQ(m_folder.read("out.png"), before);
+    }
+    const ToolRun run = Render({"level.wok", "out.png", "--layers"}, m_folder.path());
+    EXPECT_EQ(run.nExit, 2);
+    EXPECT_TRUE(run.err.startsWith("Usage: tarvel-tool render ")) << run.err.toStdString();
+}
+
 TEST_F(RenderTest, APictureOfMoreThanOneBandIsWholeAndSeamless) {
     // 2100 x 1104 pixels: PNG and BMP are drawn in bands of 512 KiB, 62 rows here, so that
     // bands end inside rows of cells whose numbers reach over them.
@@ -255,7 +305,8 @@ TEST_F(RenderTest, FailuresSayWhyAndLeaveTheOutputAsItWas) {
     m_folder.write("old.png", "the old picture");
 
     const QByteArray usage =
-        "Usage: tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr]\n";
+        "Usage: tarvel-tool render FILE.wok OUT [--grid] [--numbers tile1|tile2|object|attr] "
+        "[--layers tile1,tile2,object]\n";
     const struct {
         QStringList args;
         QByteArray err;

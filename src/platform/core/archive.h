@@ -11,9 +11,9 @@ class CFile;
 
 // A buffered little-endian stream of integers and length-prefixed strings over a CFile.
 // Strings are written as UTF-16 with the Unicode marker; both marked and unmarked
-// (single-byte, in the locale's encoding) strings are read. Running out of data throws
-// CFileException::endOfFile, an impossible string length CFileException::genericException,
-// both naming the file as it was opened.
+// (single-byte: UTF-8 when valid, else in the locale's encoding) strings are read. Running out of
+// data throws CFileException::endOfFile, an impossible string length
+// CFileException::genericException, both naming the file as it was opened.
 class CArchive {
 public:
     enum Mode { load, store };

@@ -1,5 +1,6 @@
 #include "localtext.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cerrno>
@@ -9,7 +10,12 @@
 #include <vector>
 
 CString DecodeLocalText(QByteArrayView bytes) {
-    return DecodeText(bytes, nl_langinfo(CODESET));
+    // Valid UTF-8 is taken for UTF-8 under every locale, so that a name reads the same in a
+    // build container's C locale as on the desktop; other bytes are the locale's.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString str = utf8.decode(bytes);
+    return utf8.hasError() ? DecodeText(bytes, nl_langinfo(CODESET)) : str;
 }
 
 CString DecodeText(QByteArrayView bytes, const char* pszCodeset) {
