@@ -2,7 +2,9 @@
 // table) against moving the same bytes with plain file I/O: the export reads the trio and
 // writes the map and the attribute tileset's image, the import reads the map and the
 // tileset image and writes the trio. Prints each operation as a ratio to its plain
-// counterpart after the usual benchmark table.
+// counterpart after the usual benchmark table. Then the import of a 1 x 1 map of 10,000
+// tile layers, each a translucent tile, against one of 1,000: the choice of the layers'
+// runs grows with the layers, so the ratio stays near 10.
 
 #include "benchfiles.h"
 #include "currentfolder.h"
@@ -14,11 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,26 @@ void MakeLargestMap() {
     QDir(Folder().path()).mkdir("back");
     CTiledExporter::Export("largest.wok", "tiled/largest.tmx");
     CTiledExporter::Export("largest.wok", "tiled/largest.tmj");
+}
+
+// A 1 x 1 map of nLayers tile layers, each drawing the one translucent tile of its tileset.
+void MakeLayeredMap(int nLayers) {
+    QImage tile(16, 16, QImage::Format_ARGB32);
+    tile.fill(qRgba(40, 80, 160, 128));
+    tile.save(Folder().filePath("tiled/translucent.png"));
+    QString strMap = QStringLiteral("<?xml version=\"1.0\"?>\n<map version=\"1.8\" "
+                                    "orientation=\"orthogonal\" width=\"1\" height=\"1\" "
+                                    "tilewidth=\"16\" tileheight=\"16\">\n <tileset firstgid=\"1\" "
+                                    "name=\"t\" tilewidth=\"16\" tileheight=\"16\"><image "
+                                    "source=\"translucent.png\"/></tileset>\n");
+    for (int n = 0; n < nLayers; ++n)
+        strMap += QStringLiteral(" <layer name=\"L%1\" width=\"1\" height=\"1\"><data "
+                                 "encoding=\"csv\">1</data></layer>\n")
+                      .arg(n);
+    strMap += QStringLiteral("</map>\n");
+    QFile file(Folder().filePath(QStringLiteral("tiled/layers-%1.tmx").arg(nLayers)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(strMap.toUtf8()) < 0)
+        std::abort();
 }
 
 std::vector<char> Buffer(const QString& strName) {
@@ -88,6 +112,11 @@ void BM_ImportTmj(benchmark::State& state) {
     for (auto _ : state)
         CTiledImporter::Import("tiled/largest.tmj", "back/largest.wok");
 }
+void BM_ImportLayers(benchmark::State& state) {
+    const QString strMap = QStringLiteral("tiled/layers-%1.tmx").arg(state.range(0));
+    for (auto _ : state)
+        CTiledImporter::Import(strMap, "back/layers.wok");
+}
 void BM_PlainExportTmx(benchmark::State& state, bool bSync) {
     Plain(state, trio, {"tiled/largest.tmx", "tiled/largest-attributes.png"}, bSync);
 }
@@ -105,6 +134,7 @@ BENCHMARK(BM_ExportTmx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportTmj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTmx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTmj)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLayers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainExportTmx, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainExportTmx, synced, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainExportTmj, plain, false)->Unit(benchmark::kMillisecond);
@@ -120,6 +150,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     CCurrentFolder::Set(Folder().path());
     MakeLargestMap();
+    MakeLayeredMap(1000);
+    MakeLayeredMap(10000);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -136,6 +168,8 @@ int main(int argc, char** argv) {
                                 (strPlain + "/synced").c_str());
         }
     }
+    reporter.PrintRatio("Import of 10,000 layers / 1,000 layers", "BM_ImportLayers/10000",
+                        "BM_ImportLayers/1000");
     benchmark::Shutdown();
     return 0;
 }

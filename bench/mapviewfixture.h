@@ -89,12 +89,16 @@ public:
 
     // A press and release on the client point, and the repaint that follows.
     void Stamp(QPoint point) {
+        Click(point);
+        QCoreApplication::processEvents();
+    }
+    // A press and release on the client point; the repaint waits for the next events.
+    void Click(QPoint point) {
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, point, Viewport()->mapToGlobal(point), Qt::LeftButton,
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
             QApplication::sendEvent(Viewport(), &event);
         }
-        QCoreApplication::processEvents();
     }
 
 private:

@@ -23,15 +23,15 @@ for file in usr/bin/tarvel usr/bin/tarvel-tool usr/share/applications/tarvel.des
     fi
 done
 for program in "$root"/usr/bin/*; do
-    if readelf -d "$program" | grep -q 'R\(UN\)\?PATH'; then
+    if readelf -d "$program" | grep 'R\(UN\)\?PATH' >/dev/null; then
         echo "$(basename "$program") looks for libraries in a folder of its own"
         exit 1
     fi
-    if ldd "$program" | grep -q 'not found'; then
+    if ldd "$program" | grep 'not found' >/dev/null; then
         ldd "$program" | grep 'not found'
         exit 1
     fi
 done
-"$root/usr/bin/tarvel-tool" --help | grep -q '^Usage:'
+"$root/usr/bin/tarvel-tool" --help | grep '^Usage:' >/dev/null
 echo "$(basename "$deb"): unpacked, its tarvel-tool --help runs"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"

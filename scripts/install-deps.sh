@@ -15,7 +15,8 @@ packages=(
     libgtest-dev libbenchmark-dev zlib1g-dev libzstd-dev
     clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum openbox x11-utils
-    desktop-file-utils shared-mime-info tiled pngcheck locales
+    desktop-file-utils shared-mime-info tiled pngcheck locales git
+    python3 python3-pil
 )
 if [ $loaders -eq 1 ]; then
     packages+=(libtiled-dev qtbase5-dev)

@@ -2,9 +2,12 @@
 
 #include "attributeview.h"
 #include "cmdui.h"
+#include "currentfolder.h"
 #include "filedialog.h"
+#include "importchoicedlg.h"
 #include "layersview.h"
 #include "messagebox.h"
+#include "partindex.h"
 #include "printdialog.h"
 #include "resource.h"
 #include "tarveldoc.h"
@@ -16,6 +19,7 @@
 #include "winapp.h"
 #include "workfilesavedialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -93,6 +97,8 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+        ::OnCommand(ID_VIEW_SHOW_CHANGES, &CMainFrame::OnViewShowChanges),
+        ::OnUpdateCommand(ID_VIEW_SHOW_CHANGES, &CMainFrame::OnUpdateViewShowChanges),
         ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
         ::OnCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT, &CMainFrame::OnViewLayer),
         ::OnUpdateCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT,
@@ -120,8 +126,26 @@ void CMainFrame::OnFileImportTiled() {
                              QStringLiteral("작업 파일 (*.wok) | *.wok||"));
     if (save.DoModal() != IDOK)
         return;
-    const QStringList warnings = CTiledImporter::Import(open.GetPathName(), save.GetPathName());
-    if (pDoc->OnOpenDocument(save.GetPathName()))
+    // A map of too many tiles comes in as the designer chooses, or not at all.
+    CImportOptions options;
+    if (const std::optional<CImportChoices> choices =
+            CTiledImporter::ChoicesFor(open.GetPathName(), save.GetPathName())) {
+        CImportChoiceDlg choice(*choices, QFileInfo(save.GetPathName()).completeBaseName(), this);
+        const int nChoice = choice.DoModal();
+        if (nChoice == IDCANCEL)
+            return;
+        options = CImportChoiceDlg::OptionsFor(nChoice);
+    }
+    const QStringList warnings =
+        CTiledImporter::Import(open.GetPathName(), save.GetPathName(), options);
+    // Of parts, the first opens.
+    CString strOpen = save.GetPathName();
+    if (options.bSplitAuto) {
+        const QString strIndex = CPartIndex::PathFor(CCurrentFolder::Resolve(strOpen));
+        strOpen =
+            QFileInfo(strIndex).dir().filePath(CPartIndex::Read(strIndex).parts.front().strWokName);
+    }
+    if (pDoc->OnOpenDocument(strOpen))
         ShowWarnings(warnings);
 }
 
@@ -156,6 +180,17 @@ void CMainFrame::OnFileExportTiled() {
 
 CTarvelView* CMainFrame::GetMapView() const {
     return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnViewShowChanges() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ShowChanges(!pView->IsShowingChanges());
+}
+
+void CMainFrame::OnUpdateViewShowChanges(CCmdUI* pCmdUI) {
+    const CTarvelView* pView = GetMapView();
+    pCmdUI->Enable(pView != nullptr && pView->CanShowChanges());
+    pCmdUI->SetCheck(pView != nullptr && pView->IsShowingChanges() ? 1 : 0);
 }
 
 void CMainFrame::OnViewZoomIn() {

@@ -60,6 +60,9 @@ public:
     void OnViewZoomIn();
     void OnViewZoomOut();
     void OnViewZoomActual();
+    // The map view's outline of the cells changed since the save, from whichever pane.
+    void OnViewShowChanges();
+    void OnUpdateViewShowChanges(CCmdUI* pCmdUI);
     // The map as the view shows it, on one page, through the print dialog.
     void OnFilePrint();
     // Shows or hides the layer of the command; locks or unlocks it.

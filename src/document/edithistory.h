@@ -36,6 +36,7 @@ public:
     bool IsAtSavedPoint() const { return m_nSaved == m_nDone; }
 
     std::size_t Bytes() const { return m_nBytes; }
+    std::size_t LimitBytes() const { return m_nLimitBytes; }
     // Whether undoing every step goes back to where the history started: no step was
     // dropped for the limit.
     bool ReachesItsStart() const { return !m_bDropped; }

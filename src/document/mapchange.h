@@ -19,6 +19,8 @@ public:
     BOOL m_bLayersShown = FALSE;
     // A layer was locked or unlocked, Keep Other Layers or the work mode changed.
     BOOL m_bLayerEditing = FALSE;
+    // The map was saved: its work file on disk is the map as it is.
+    BOOL m_bSaved = FALSE;
     // Undo or Redo put back tile-table entries: the palette shows this one, the last of
     // them, and marks it for a moment (-1: none).
     int m_nShownEntry = -1;
@@ -27,7 +29,7 @@ public:
     void AddCells(const CRect& rectCells);
     bool IsEmpty() const {
         return m_rectCells.IsRectEmpty() && !m_bTileTable && !m_bSelectedTile && !m_bCurrentAttr &&
-               !m_bPasteBlock && !m_bLayersShown && !m_bLayerEditing;
+               !m_bPasteBlock && !m_bLayersShown && !m_bLayerEditing && !m_bSaved;
     }
 
     LPARAM AsHint() const { return reinterpret_cast<LPARAM>(this); }

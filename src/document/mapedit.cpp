@@ -25,6 +25,10 @@ void CMapEdit::AddTileEntry(int nEntry, DWORD dwOld, DWORD dwNew) {
     m_change.m_bTileTable = TRUE;
 }
 
+std::size_t CMapEdit::CellBytes() {
+    return sizeof(CWordChange);
+}
+
 std::size_t CMapEdit::Bytes() const {
     return sizeof(*this) + (m_cells.capacity() + m_entries.capacity()) * sizeof(CWordChange);
 }
@@ -50,6 +54,8 @@ CString EditKindName(EditKind kind) {
         return QStringLiteral("Delete");
     case EditKind::PalettePick:
         return QStringLiteral("Palette Pick");
+    case EditKind::Retile:
+        return QStringLiteral("Re-tile");
     }
     return {};
 }

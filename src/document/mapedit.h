@@ -11,7 +11,7 @@
 class CRawMapWriter;
 
 // What an undo step did, as Edit > Undo and the status bar name it.
-enum class EditKind { Paint, Erase, Fill, Paste, Cut, Delete, PalettePick };
+enum class EditKind { Paint, Erase, Fill, Paste, Cut, Delete, PalettePick, Retile };
 CString EditKindName(EditKind kind);
 
 // One undo step: its kind, and the cells and tile-table entries an edit changed, each with
@@ -35,6 +35,8 @@ public:
     bool IsEmpty() const { return m_cells.empty() && m_entries.empty(); }
     // What the step holds in memory.
     std::size_t Bytes() const;
+    // What the step holds in memory for each cell it changed.
+    static std::size_t CellBytes();
     // Gives back the memory that gathering the changes left unused.
     void Shrink();
 

@@ -9,6 +9,7 @@
 #include "mapdrawing.h"
 #include "mapsetting.h"
 #include "messagebox.h"
+#include "terrainretiler.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfiledialogs.h"
@@ -17,9 +18,11 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,7 +50,11 @@ int Offset(int nFrom, int nSteps, int nPitch) {
 
 } // namespace
 
-CTarvelDoc::CTarvelDoc() = default;
+CTarvelDoc::CTarvelDoc() {
+    const auto changed = [this] { TerrainRulesFileChanged(); };
+    QObject::connect(&m_terrainRulesWatcher, &QFileSystemWatcher::fileChanged, changed);
+    QObject::connect(&m_terrainRulesWatcher, &QFileSystemWatcher::directoryChanged, changed);
+}
 CTarvelDoc::~CTarvelDoc() = default;
 
 const CCommandMap* CTarvelDoc::GetCommandMap() const {
@@ -70,6 +77,10 @@ const CCommandMap* CTarvelDoc::GetCommandMap() const {
         OnUpdateCommand(ID_EDIT_CLEAR, &CTarvelDoc::OnUpdateNeedsSelection),
         OnCommand(ID_EDIT_PASTE, &CTarvelDoc::OnEditPaste),
         OnUpdateCommand(ID_EDIT_PASTE, &CTarvelDoc::OnUpdateEditPaste),
+        OnCommand(ID_TERRAIN_BRUSH, &CTarvelDoc::OnTerrainBrush),
+        OnUpdateCommand(ID_TERRAIN_BRUSH, &CTarvelDoc::OnUpdateTerrainBrush),
+        OnCommand(ID_RETILE_MAP, &CTarvelDoc::OnRetileMap),
+        OnUpdateCommand(ID_RETILE_MAP, &CTarvelDoc::OnUpdateNeedsTerrainRules),
     };
     static const CCommandMap map{CDocument::GetCommandMap(), entries};
     return &map;
@@ -281,14 +292,113 @@ DWORD CTarvelDoc::StampWriteMask() const {
 }
 
 void CTarvelDoc::NotifyChanges() {
+    CMapChange change = m_recorder.TakePendingChange();
+    if (IsTerrainBrushOn() && !change.m_rectCells.IsRectEmpty())
+        RetileAround(change.m_rectCells, change);
     if (!m_bEditOpen)
         m_recorder.CloseStep();
-    const CMapChange change = m_recorder.TakePendingChange();
     if (change.IsEmpty())
         return;
     ++m_nChanges;
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr, change.AsHint());
+}
+
+void CTarvelDoc::RetileAround(const CRect& rectCells, CMapChange& change) {
+    const int nRows = Shape().nMapRows;
+    for (const auto& cell : CTerrainRetiler::Retile(m_terrainRules, *this, rectCells)) {
+        const int nCol = cell.nIndex / nRows;
+        const int nRow = cell.nIndex % nRows;
+        if (m_recorder.SetRunCell(nCol, nRow, cell.nIndex, UnlockedPart(cell)))
+            change.AddCell(nCol, nRow);
+    }
+}
+
+DWORD CTarvelDoc::UnlockedPart(const CTerrainRetiler::CCellChange& cell) const {
+    const DWORD dwLocked = m_layersLocked.WordMask();
+    return (cell.dwOld & dwLocked) | (cell.dwNew & ~dwLocked);
+}
+
+QStringList CTarvelDoc::ReadTerrainRules() {
+    // A tileset without a rules file has no rules, and nothing is wrong with them.
+    if (m_terrainRulesBytes.isEmpty()) {
+        m_terrainRules = CTerrainRules();
+        return {};
+    }
+    return m_terrainRules.Read(m_terrainRulesBytes,
+                               QFileInfo(TerrainRulesName(m_strTilesetPath)).fileName(),
+                               Shape().nTileCols, Shape().nTileRows);
+}
+
+void CTarvelDoc::WatchTerrainRules(const CString& strTilesetPath) {
+    m_strWatchedTileset = strTilesetPath;
+    if (const QStringList watched =
+            m_terrainRulesWatcher.files() + m_terrainRulesWatcher.directories();
+        !watched.isEmpty())
+        m_terrainRulesWatcher.removePaths(watched);
+    if (strTilesetPath.isEmpty())
+        return;
+    const QFileInfo rules(TerrainRulesName(strTilesetPath));
+    // The folder too: an editor that saves by renaming replaces the file being watched, and
+    // a rules file may be made where there was none.
+    m_terrainRulesWatcher.addPath(rules.absolutePath());
+    if (rules.exists())
+        m_terrainRulesWatcher.addPath(rules.absoluteFilePath());
+}
+
+void CTarvelDoc::TerrainRulesFileChanged() {
+    const QByteArray before = m_terrainRulesBytes;
+    LoadTerrainRules(m_strWatchedTileset);
+    WatchTerrainRules(m_strWatchedTileset);
+    if (m_terrainRulesBytes == before)
+        return;
+    if (const QStringList problems = ReadTerrainRules(); !problems.isEmpty())
+        AfxMessageBox(problems.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CTarvelDoc::OnTerrainBrush() {
+    m_bTerrainBrush = !m_bTerrainBrush;
+}
+
+void CTarvelDoc::OnUpdateTerrainBrush(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!m_terrainRules.IsEmpty());
+    pCmdUI->SetCheck(m_bTerrainBrush);
+}
+
+void CTarvelDoc::OnUpdateNeedsTerrainRules(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!m_terrainRules.IsEmpty());
+}
+
+void CTarvelDoc::OnRetileMap() {
+    EndEdit();
+    auto changes = CTerrainRetiler::RetileMap(m_terrainRules, *this);
+    // Only what the unlocked layers take.
+    std::erase_if(changes, [this](CTerrainRetiler::CCellChange& cell) {
+        cell.dwNew = UnlockedPart(cell);
+        return cell.dwNew == cell.dwOld;
+    });
+    if (changes.empty()) {
+        AfxMessageBox(QStringLiteral("Every cell already has the tiles its terrain rules give it."),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const std::size_t nBytes = changes.size() * CMapEdit::CellBytes();
+    if (nBytes > m_recorder.History().LimitBytes() &&
+        AfxMessageBox(QStringLiteral("Re-tiling changes %1 cells, more than the undo history "
+                                     "holds: it will be the only step left to undo. Re-tile "
+                                     "the map?")
+                          .arg(QLocale(QLocale::English).toString(qulonglong(changes.size()))),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    m_recorder.NameStep(EditKind::Retile);
+    for (const auto& cell : changes)
+        m_recorder.SetRunCell(cell.nIndex / Shape().nMapRows, cell.nIndex % Shape().nMapRows,
+                              cell.nIndex, cell.dwNew);
+    m_recorder.AddChangedCells(CRect(0, 0, Shape().nMapCols, Shape().nMapRows));
+    // The brush's re-tiling would find nothing left to change.
+    const BOOL bTerrainBrush = std::exchange(m_bTerrainBrush, FALSE);
+    NotifyChanges();
+    m_bTerrainBrush = bTerrainBrush;
 }
 
 void CTarvelDoc::BeginEdit() {
@@ -630,6 +740,9 @@ QStringList CTarvelDoc::OpenWorkFile(const CString& strWokPath) {
     // An Open that failed after the cells were read leaves a map the history is not for.
     QStringList notices =
         ReplaceMap([&](CRawMapWriter& writer) { return writer.OpenWorkFile(strWokPath); });
+    WatchTerrainRules(
+        CWorkFileReader::ResolveStoredName(QFileInfo(strWokPath).absolutePath(), m_strTilesetPath));
+    notices << ReadTerrainRules();
     m_nSelCol = 0;
     m_nSelRow = 0;
     const struct {
@@ -666,6 +779,13 @@ void CTarvelDoc::OnFileNew() {
     m_imgTileset.Destroy();
     m_imgTileset.Load(tileset->strPath);
     m_strTilesetPath = tileset->strFileName;
+    LoadTerrainRules(tileset->strPath);
+    WatchTerrainRules(tileset->strPath);
+    // The rules are read for the tile grid the map ends with.
+    const auto readTerrainRules = [this] {
+        if (const QStringList problems = ReadTerrainRules(); !problems.isEmpty())
+            AfxMessageBox(problems.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
+    };
 
     // Cancelled, the new tileset stays with the old map, and the panes show it; a map with
     // another tileset is a change to save.
@@ -673,6 +793,7 @@ void CTarvelDoc::OnFileNew() {
     if (setting.DoModal() != IDOK) {
         MarkChangedOutsideHistory();
         RepaintMainWindow();
+        readTerrainRules();
         return;
     }
 
@@ -694,6 +815,7 @@ void CTarvelDoc::OnFileNew() {
     // The map view takes its new scroll sizes; every pane repaints.
     UpdateAllViews(nullptr);
     RepaintMainWindow();
+    readTerrainRules();
 }
 
 void CTarvelDoc::RepaintMainWindow() {
@@ -734,8 +856,15 @@ void CTarvelDoc::SaveAs(const CString& strWokPath) {
         AfxMessageBox(strNotice, MB_OK | MB_ICONINFORMATION);
     SetPathName(strPath);
     SetSavedPoint();
+    // The work file on disk is now the map, which a view comparing with it wants to know.
+    CMapChange saved;
+    saved.m_bSaved = TRUE;
+    UpdateAllViews(nullptr, saved.AsHint());
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strPath);
+    // The rules from now on are those beside the map in its new folder.
+    WatchTerrainRules(
+        CWorkFileReader::ResolveStoredName(QFileInfo(strPath).absolutePath(), m_strTilesetPath));
 }
 
 BOOL CTarvelDoc::DoSave(const CString& strPathName) {

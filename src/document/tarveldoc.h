@@ -8,7 +8,11 @@
 #include "mapchange.h"
 #include "mapclipboard.h"
 #include "mapdata.h"
+#include "terrainretiler.h"
+#include "terrainrules.h"
 #include "wintypes.h"
+
+#include <QFileSystemWatcher>
 
 #include <array>
 #include <optional>
@@ -18,6 +22,9 @@ class CView;
 inline constexpr UINT ID_ERASER = 32786;
 // Esc: no selection, and the normal brush again.
 inline constexpr UINT ID_EDIT_CANCEL = 32789;
+// Work > Terrain Brush and Work > Re-tile Map.
+inline constexpr UINT ID_TERRAIN_BRUSH = 32830;
+inline constexpr UINT ID_RETILE_MAP = 32831;
 
 // The one map document: the map (CMapData) and the editing state the three panes share.
 // The panes read the map and may not write it: every change to the cells and the tile table
@@ -70,6 +77,16 @@ public:
     CLayerSet m_layersLocked = CLayerSet::None();
     // Every edit writes only the work mode's layer of a cell.
     bool m_bKeepOtherLayers = false;
+    // The terrain rules of the map's tileset, read from m_terrainRulesBytes.
+    CTerrainRules m_terrainRules;
+    // The terrain brush, an option of work mode 2: while it is on, every edit of the map in
+    // that mode (painting, filling, erasing, pasting, cutting, deleting) re-tiles the cells
+    // it changed and their neighbours within the rules' reach, in the same undo step.
+    BOOL m_bTerrainBrush = FALSE;
+    // Whether the terrain brush paints: turned on, in work mode 2, with rules.
+    bool IsTerrainBrushOn() const {
+        return m_bTerrainBrush && m_nWorkMode == MODE_ATTR_TO_MAP && !m_terrainRules.IsEmpty();
+    }
 
     void SetBrushTile1(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE1_SHIFT, n); }
     void SetBrushTile2(BYTE n) { m_dwBrush = WithCellByte(m_dwBrush, TILE2_SHIFT, n); }
@@ -187,6 +204,18 @@ public:
     // map that opened: CMapData's notices, and a tileset or wallpaper that could not be loaded.
     QStringList OpenWorkFile(const CString& strWokPath);
 
+    // Reads m_terrainRules from the rules file's bytes; returns its faults, each naming the
+    // file and the line.
+    QStringList ReadTerrainRules();
+    // Work > Terrain Brush turns the terrain brush option on and off (it paints in work mode
+    // 2, which the attribute panel sets); Work > Re-tile Map applies the
+    // rules to every cell in one undo step, asking first when the step is larger than the
+    // history holds. Both need rules.
+    void OnTerrainBrush();
+    void OnUpdateTerrainBrush(CCmdUI* pCmdUI);
+    void OnRetileMap();
+    void OnUpdateNeedsTerrainRules(CCmdUI* pCmdUI);
+
     // Saves the trio under strName + ".wok", ".map" and ".tile" in the current folder.
     // The name "defalut" asks for the file name instead.
     void SaveWorkFile(CString strName);
@@ -235,8 +264,18 @@ private:
     // Empties every selected cell, as the eraser would in Tile1 mode: one undo step.
     void ClearSelection(EditKind kind);
     // Marks the map changed and tells the views what the pending change covers; outside
-    // BeginEdit and EndEdit the change becomes an undo step.
+    // BeginEdit and EndEdit the change becomes an undo step. With the terrain brush on, the
+    // rules re-tile the changed cells' neighbourhood first, into the same step.
     void NotifyChanges();
+    // Writes the changes the rules make to the cells around rectCells into the open step;
+    // change takes their rectangle.
+    void RetileAround(const CRect& rectCells, CMapChange& change);
+    // The cell's new word with its locked layers kept as they were.
+    DWORD UnlockedPart(const CTerrainRetiler::CCellChange& cell) const;
+    // Watches the rules file of the tileset file strTilesetPath: when it changes on disk, the
+    // rules are read again and their faults shown.
+    void WatchTerrainRules(const CString& strTilesetPath);
+    void TerrainRulesFileChanged();
     // Undo or Redo has put the words of pStep in place (nothing when null): the views are
     // told, the palette shows the last entry it changed and the status bar names it.
     void StepApplied(const CMapEdit* pStep, const CMapChange& change, const CString& strDone);
@@ -263,4 +302,6 @@ private:
     int m_nChanges = 0;
     int m_nChangesAutosaved = 0;
     CMapClipboard m_clipboard;
+    QFileSystemWatcher m_terrainRulesWatcher;
+    CString m_strWatchedTileset;
 };

@@ -4,15 +4,8 @@
 #include "selectionframe.h"
 #include "tarveldoc.h"
 
-void CPasteTool::Follow(const CToolInput& input) {
-    const std::optional<CPoint> cell = m_doc.m_pasteBlock ? input.cell : std::nullopt;
-    if (cell == m_cell)
-        return;
-    if (const CRect rect = PreviewCells(); !rect.IsRectEmpty())
-        m_host.InvalidateCells(rect);
-    m_cell = cell;
-    if (const CRect rect = PreviewCells(); !rect.IsRectEmpty())
-        m_host.InvalidateCells(rect);
+std::optional<CPoint> CPasteTool::PreviewCell(const CToolInput& input) const {
+    return m_doc.m_pasteBlock ? input.cell : std::nullopt;
 }
 
 CRect CPasteTool::PreviewCells() const {

@@ -3,11 +3,13 @@
 #include "tarveldoc.h"
 
 CToolBox::CToolBox(CTarvelDoc& doc, CToolHost& host)
-    : m_doc(doc), m_stamp(doc), m_paste(doc, host), m_fill(doc), m_pick(doc, host),
-      m_select(doc, host) {}
+    : m_doc(doc), m_stamp(doc), m_paste(doc, host), m_terrain(doc, host), m_fill(doc),
+      m_pick(doc, host), m_select(doc, host) {}
 
 CStampTool& CToolBox::Brush() {
-    return m_doc.m_pasteBlock ? m_paste : m_stamp;
+    if (m_doc.m_pasteBlock)
+        return m_paste;
+    return m_doc.IsTerrainBrushOn() ? m_terrain : m_stamp;
 }
 
 CEditTool& CToolBox::ToolFor(UINT nButton, UINT nFlags) {

@@ -5,12 +5,14 @@
 #include "layercompositor.h"
 #include "mapdata.h"
 #include "rawmapwriter.h"
+#include "runchoice.h"
+#include "runpictures.h"
 #include "tileatlas.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
 #include "tilesource.h"
 
-#include <QBuffer>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -39,42 +41,53 @@ int ClampedOffset(double f) {
     return int(std::floor(std::clamp(f, -fLimit, fLimit) + 0.5));
 }
 
-// What the converter finds in the layer tree.
-struct CLayerPlan {
-    std::vector<CDrawnLayer> visible;
-    std::vector<CDrawnLayer> hidden;
-    std::vector<const CTiledLayer*> attributes;
-    const CTiledLayer* pWallpaper = nullptr;
-    QStringList warnings;
+using CLayerPlan = CDrawnConverter::CLayerPlan;
+
+// What a layer takes from the groups it lies in.
+struct CInherited {
+    bool bVisible = true;
+    double fOpacity = 1;
+    QPointF offset;
+    std::optional<QRgb> tint;
+    bool bTop = true; // in no group
 };
 
-void PlanLayers(const std::vector<CTiledLayer>& layers, bool bVisible, double fOpacity,
-                QPointF offset, bool bTop, CLayerPlan& plan) {
+// Tiled multiplies a layer's tint by those of its groups, channel by channel.
+std::optional<QRgb> CombinedTint(std::optional<QRgb> a, std::optional<QRgb> b) {
+    if (!a || !b)
+        return a ? a : b;
+    const auto times = [](int x, int y) { return (x * y + 127) / 255; };
+    return qRgba(times(qRed(*a), qRed(*b)), times(qGreen(*a), qGreen(*b)),
+                 times(qBlue(*a), qBlue(*b)), times(qAlpha(*a), qAlpha(*b)));
+}
+
+void PlanLayers(const std::vector<CTiledLayer>& layers, const CInherited& from, CLayerPlan& plan) {
     for (const CTiledLayer& layer : layers) {
-        const bool bShown = bVisible && layer.bVisible;
-        const double fLayerOpacity = fOpacity * layer.fOpacity;
-        const QPointF layerOffset = offset + QPointF(layer.fOffsetX, layer.fOffsetY);
-        if (layer.bTinted &&
-            (layer.nKind == CTiledLayer::tileLayer || layer.nKind == CTiledLayer::groupLayer))
-            plan.warnings
-                << QStringLiteral("%1: its tint colour is not drawn.").arg(layer.strWhere);
+        const CInherited own{from.bVisible && layer.bVisible, from.fOpacity * layer.fOpacity,
+                             from.offset + QPointF(layer.fOffsetX, layer.fOffsetY),
+                             CombinedTint(from.tint, layer.tint), false};
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             if (IsAttributeLayer(layer)) {
                 plan.attributes.push_back(&layer);
             } else {
                 const CDrawnLayer drawn{
-                    &layer, std::clamp(fLayerOpacity, 0.0, 1.0),
-                    QPoint(ClampedOffset(layerOffset.x()), ClampedOffset(layerOffset.y()))};
-                (bShown ? plan.visible : plan.hidden).push_back(drawn);
+                    &layer, std::clamp(own.fOpacity, 0.0, 1.0),
+                    QPoint(ClampedOffset(own.offset.x()), ClampedOffset(own.offset.y())), own.tint};
+                (own.bVisible ? plan.visible : plan.hidden).push_back(drawn);
             }
             break;
         case CTiledLayer::imageLayer:
-            if (bTop && !plan.pWallpaper && layer.strName == QLatin1String(szWallpaperLayer))
+            if (from.bTop && !plan.pWallpaper && layer.strName == QLatin1String(szWallpaperLayer)) {
                 plan.pWallpaper = &layer;
-            else
+                if (layer.tint)
+                    plan.warnings << QStringLiteral("%1: its tint colour is not kept; the "
+                                                    "wallpaper is its image as it is.")
+                                         .arg(layer.strWhere);
+            } else {
                 plan.warnings
                     << QStringLiteral("%1: image layers are not kept.").arg(layer.strWhere);
+            }
             break;
         case CTiledLayer::objectLayer:
             plan.warnings << QStringLiteral("%1: its %2 objects are not kept.")
@@ -86,7 +99,7 @@ void PlanLayers(const std::vector<CTiledLayer>& layers, bool bVisible, double fO
                                      .arg(layer.nTileObjects);
             break;
         case CTiledLayer::groupLayer:
-            PlanLayers(layer.children, bShown, fLayerOpacity, layerOffset, false, plan);
+            PlanLayers(layer.children, own, plan);
             break;
         }
     }
@@ -151,84 +164,133 @@ QSize TileGrid(int n) {
     return QSize(nCols, nRows);
 }
 
-// The pictures of runs of layers, as tile ids of one atlas.
-class CRunPictures {
-public:
-    CRunPictures(CLayerCompositor& compositor, CTileAtlas& atlas, QRgb rgbBackground,
-                 bool bBackground)
-        : m_compositor(compositor), m_atlas(atlas), m_rgbBackground(rgbBackground),
-          m_bBackground(bBackground) {}
-
-    // The tile id of every cell for the layers nFirst to nLast (none when nFirst > nLast);
-    // the run from layer 0 is the base layer.
-    void Cells(int nFirst, int nLast, std::vector<quint32>& ids) {
-        const std::size_t nCells = m_cells.size();
-        if (nFirst > nLast) {
-            ids.assign(nCells, 0);
-            return;
-        }
-        m_compositor.Group(nFirst, nLast, m_cells);
-        ids.resize(m_cells.size());
-        for (std::size_t i = 0; i < m_cells.size(); ++i)
-            ids[i] = Id(m_cells[i], nFirst == 0);
+// Names the keyed runs whose cells lose translucent pixels, with the layers they come from.
+void WarnAboutTranslucency(const CLayerCompositor& compositor, const CRunChoice& choice,
+                           QStringList& warnings) {
+    constexpr const char* runNames[] = {szTile1Layer, szTile2Layer, szObjectLayer};
+    constexpr int nMaxNamed = 5;
+    for (std::size_t r = 1; r < 3; ++r) {
+        if (choice.translucentCells[r] == 0)
+            continue;
+        QStringList layers;
+        int nMore = 0;
+        for (int n = choice.runs[r].first; n <= choice.runs[r].second; ++n)
+            if (compositor.IsTranslucent(n)) {
+                if (layers.size() < nMaxNamed)
+                    layers << QStringLiteral("'%1'").arg(compositor.Layer(n).pLayer->strName);
+                else
+                    ++nMore;
+            }
+        QString strLayers = layers.join(QStringLiteral(", "));
+        if (nMore > 0)
+            strLayers += QStringLiteral(" and %1 more").arg(nMore);
+        warnings << QStringLiteral("%1 (from %2): %3 cells lose their translucent pixels, which "
+                                   "a keyed layer draws opaque or not at all.")
+                        .arg(QLatin1String(runNames[r]), strLayers)
+                        .arg(choice.translucentCells[r]);
     }
-    void SetCellCount(std::size_t nCells) { m_cells.resize(nCells); }
-
-private:
-    quint32 Id(quint32 nNode, bool bBase) {
-        if (nNode >= m_ids.size())
-            m_ids.resize(std::max<std::size_t>(nNode + 1, m_ids.size() * 2), nUnknown);
-        quint32& nId = m_ids[nNode];
-        if (nId == nUnknown) {
-            if (m_compositor.IsEmpty(nNode) && (!bBase || !m_bBackground))
-                nId = 0;
-            else if (bBase)
-                nId = m_atlas.AddOpaque(m_compositor.Render(nNode), m_rgbBackground);
-            else
-                nId = m_atlas.AddKeyed(m_compositor.Render(nNode));
-        }
-        return nId;
-    }
-
-    static constexpr quint32 nUnknown = std::numeric_limits<quint32>::max();
-    CLayerCompositor& m_compositor;
-    CTileAtlas& m_atlas;
-    QRgb m_rgbBackground;
-    bool m_bBackground;
-    std::vector<quint32> m_cells;
-    std::vector<quint32> m_ids; // by node
-};
-
-std::vector<quint32> Distinct(const std::vector<quint32>& ids) {
-    std::vector<quint32> distinct = ids;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    if (!distinct.empty() && distinct.front() == 0)
-        distinct.erase(distinct.begin());
-    return distinct;
 }
 
-std::size_t UnionSize(const std::vector<quint32>& a, const std::vector<quint32>& b,
-                      const std::vector<quint32>& c) {
-    std::vector<quint32> ab, abc;
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(ab));
-    std::set_union(ab.begin(), ab.end(), c.begin(), c.end(), std::back_inserter(abc));
-    return abc.size();
+// The three runs' cells as tile numbers: each different picture numbered in the order it
+// first appears, Tile1's first, row by row.
+struct CNumberedTiles {
+    std::array<std::vector<quint32>, 3> runIds; // the atlas id of every cell, by run
+    std::vector<int> numbers;                   // the tile number of an atlas id, 0 for none
+    std::vector<quint32> order;                 // the atlas id of tile number n at n - 1
+    std::vector<int> firstRun;                  // the run tile number n first shows in
+};
+
+CNumberedTiles NumberTiles(CRunPictures& pictures, const std::array<std::pair<int, int>, 3>& runs,
+                           int nLayers) {
+    CNumberedTiles tiles;
+    for (std::size_t r = 0; r < 3; ++r) {
+        pictures.Cells(runs[r].first, std::min(runs[r].second, nLayers - 1), tiles.runIds[r]);
+        for (const quint32 nId : tiles.runIds[r]) {
+            if (nId == 0)
+                continue;
+            if (nId >= tiles.numbers.size())
+                tiles.numbers.resize(std::max<std::size_t>(nId + 1, tiles.numbers.size() * 2), 0);
+            if (tiles.numbers[nId] == 0) {
+                tiles.order.push_back(nId);
+                tiles.firstRun.push_back(int(r));
+                tiles.numbers[nId] = int(tiles.order.size());
+            }
+        }
+    }
+    return tiles;
+}
+
+// The attribute byte of every cell of part (row by row), from the layers that give them.
+std::vector<BYTE> ReadAttributes(const CTiledMap& tiled,
+                                 const std::vector<const CTiledLayer*>& layers,
+                                 const CTileSource& tiles, const QRect& part) {
+    std::vector<BYTE> attributes(std::size_t(part.width()) * std::size_t(part.height()), 0);
+    for (const CTiledLayer* pLayer : layers)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const DWORD dwGid =
+                    pLayer->gids[std::size_t(y) * std::size_t(tiled.nWidth) + std::size_t(x)];
+                if (dwGid != 0)
+                    attributes[std::size_t(y - part.top()) * std::size_t(part.width()) +
+                               std::size_t(x - part.left())] =
+                        BYTE(AttributeOf(tiles, dwGid,
+                                         QStringLiteral("%1, cell (%2, %3)")
+                                             .arg(pLayer->strWhere)
+                                             .arg(x + tiled.origin.x())
+                                             .arg(y + tiled.origin.y())));
+            }
+    return attributes;
+}
+
+// The work file's cells and its tile table: each tile's entry paints it in its own layer
+// with the attribute most cells showing it have.
+void FillCells(const CNumberedTiles& tiles, const std::vector<BYTE>& attributes, CMapData& map) {
+    std::vector<std::array<qint64, 256>> attributeCounts(tiles.order.size() + 1);
+    constexpr int shifts[] = {TILE1_SHIFT, TILE2_SHIFT, OBJECT_SHIFT};
+    for (int y = 0; y < map.Shape().nMapRows; ++y)
+        for (int x = 0; x < map.Shape().nMapCols; ++x) {
+            const std::size_t i =
+                std::size_t(y) * std::size_t(map.Shape().nMapCols) + std::size_t(x);
+            DWORD dwCell = WithCellByte(0, ATTR_SHIFT, attributes[i]);
+            for (std::size_t r = 0; r < 3; ++r) {
+                const quint32 nId = tiles.runIds[r][i];
+                const int n = nId ? tiles.numbers[nId] : 0;
+                dwCell = WithCellByte(dwCell, shifts[r], BYTE(n));
+                if (n)
+                    ++attributeCounts[std::size_t(n)][attributes[i]];
+            }
+            CRawMapWriter(map).MapCell(x, y) = dwCell;
+        }
+    for (std::size_t n = 1; n <= tiles.order.size(); ++n) {
+        const auto& counts = attributeCounts[n];
+        const int nAttr = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        CRawMapWriter(map).TileEntry(int(n - 1)) = WithCellByte(
+            WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)), shifts[tiles.firstRun[n - 1]], BYTE(n));
+    }
 }
 
 } // namespace
 
-CDrawnConverter::CDrawnConverter(const CTiledMap& tiled, QString strOutFolder,
-                                 const QString& strSaveName)
-    : m_tiled(tiled), m_strOutFolder(std::move(strOutFolder)),
-      m_strTilesetName(TilesetName(strSaveName)) {}
+CDrawnConverter::CDrawnConverter(const CTiledMap& tiled, QString strOutFolder)
+    : m_tiled(tiled), m_strOutFolder(std::move(strOutFolder)), m_plan(PlanLayers(tiled)),
+      m_tiles(tiled), m_compositor(tiled, DrawnLayers(m_plan, m_warnings), m_tiles) {
+    m_warnings << m_plan.warnings;
+}
 
 QString CDrawnConverter::TilesetName(const QString& strSaveName) {
     return strSaveName + QStringLiteral("-tiles.png");
 }
 
-CTiledImport CDrawnConverter::Convert() {
-    const int tw = m_tiled.nTileWidth, th = m_tiled.nTileHeight;
+QString CDrawnConverter::WallpaperName(const QString& strSaveName) {
+    return strSaveName + QStringLiteral("-wallpaper.png");
+}
+
+QRect CDrawnConverter::Cells() const {
+    return QRect(0, 0, m_tiled.nWidth, m_tiled.nHeight);
+}
+
+CDrawnConverter::CLayerPlan CDrawnConverter::PlanLayers(const CTiledMap& tiled) {
+    const int tw = tiled.nTileWidth, th = tiled.nTileHeight;
     if (tw > nMaxCellPixels || th > nMaxCellPixels)
         Refuse(QStringLiteral("the map"),
                QStringLiteral("its cells of %1 x %2 pixels are larger than the %3 x %3 of a "
@@ -236,152 +298,134 @@ CTiledImport CDrawnConverter::Convert() {
                    .arg(tw)
                    .arg(th)
                    .arg(nMaxCellPixels));
-    CTiledImport result;
     CLayerPlan plan;
-    PlanLayers(m_tiled.layers, true, 1, {}, true, plan);
+    ::PlanLayers(tiled.layers, {}, plan);
+    return plan;
+}
+
+std::vector<CDrawnLayer> CDrawnConverter::DrawnLayers(const CLayerPlan& plan,
+                                                      QStringList& warnings) {
+    if (plan.visible.empty())
+        return plan.hidden;
+    for (const CDrawnLayer& layer : plan.hidden)
+        warnings << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
+    return plan.visible;
+}
+
+QRgb CDrawnConverter::Background(const CTiledMap& tiled) {
+    const std::optional<COLORREF>& clr = tiled.backgroundColor;
+    return clr ? qRgb(GetRValue(*clr), GetGValue(*clr), GetBValue(*clr)) : qRgb(255, 255, 255);
+}
+
+std::size_t CDrawnConverter::TilesNeeded(const CPart& part) {
+    CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
+    const bool bBackground = m_tiled.backgroundColor.has_value() && !m_plan.pWallpaper;
+    CRunPictures pictures(m_compositor, atlas, Background(m_tiled), bBackground, part.cells);
+    QStringList warnings;
+    const CRunChoice choice =
+        ChooseRuns(pictures, LayerCount(), part.nBakedLayers, nMaxTiles, warnings);
+    return NumberTiles(pictures, choice.runs, LayerCount()).order.size();
+}
+
+QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStringList& warnings) {
+    const int tw = m_tiled.nTileWidth, th = m_tiled.nTileHeight;
+    constexpr qint64 nMaxPixels = qint64(1) << 26;
+    if (qint64(part.cells.width()) * tw * part.cells.height() * th > nMaxPixels)
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its %1 x %2 cells of %3 x %4 pixels make a wallpaper of more "
+                              "than %5 pixels to bake layers into.")
+                   .arg(part.cells.width())
+                   .arg(part.cells.height())
+                   .arg(tw)
+                   .arg(th)
+                   .arg(nMaxPixels));
+    QImage picture(part.cells.width() * tw, part.cells.height() * th,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Background(m_tiled));
+    QPainter painter(&picture);
+    if (m_plan.pWallpaper && !m_plan.pWallpaper->strImageSource.isEmpty()) {
+        CImportImages images(m_strOutFolder);
+        images.Load(m_plan.pWallpaper->strImagePath, m_plan.pWallpaper->strImageSource,
+                    m_plan.pWallpaper->strWhere);
+        painter.setOpacity(std::clamp(m_plan.pWallpaper->fOpacity, 0.0, 1.0));
+        painter.drawImage(-part.cells.left() * tw, -part.cells.top() * th,
+                          QImage(m_plan.pWallpaper->strImagePath));
+        painter.setOpacity(1);
+    }
+    std::vector<quint32> cells;
+    m_compositor.Group(0, part.nBakedLayers - 1, part.cells, cells);
+    std::map<quint32, QImage> drawn;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        auto it = drawn.find(cells[i]);
+        if (it == drawn.end())
+            it = drawn.emplace(cells[i], m_compositor.Render(cells[i])).first;
+        painter.drawImage(int(i % std::size_t(part.cells.width())) * tw,
+                          int(i / std::size_t(part.cells.width())) * th, it->second);
+    }
+    painter.end();
+    QStringList baked;
+    for (int n = 0; n < part.nBakedLayers; ++n)
+        baked << QStringLiteral("'%1'").arg(LayerName(n));
+    warnings << (baked.size() == 1 ? QStringLiteral("The layer %1 is baked into the wallpaper "
+                                                    "%2; it is no longer tiles to edit.")
+                                   : QStringLiteral("The layers %1 are baked into the wallpaper "
+                                                    "%2; they are no longer tiles to edit."))
+                    .arg(baked.join(QStringLiteral(", ")), WallpaperName(part.strSaveName));
+    map.m_strWallpaperPath = WallpaperName(part.strSaveName);
+    map.m_nWallpaperAlpha = 255;
+    return EncodedPng(picture.convertToFormat(QImage::Format_RGB32), "baked wallpaper");
+}
+
+CTiledImport CDrawnConverter::Convert(const CPart& part) {
+    CTiledImport result;
     if (m_tiled.bInfinite)
         result.warnings << QStringLiteral("The map is infinite; it is cropped to the %1 x %2 "
-                                          "cells its chunks cover, from cell (%3, %4).")
+                                          "cells Tiled draws of it, from cell (%3, %4).")
                                .arg(m_tiled.nWidth)
                                .arg(m_tiled.nHeight)
                                .arg(m_tiled.origin.x())
                                .arg(m_tiled.origin.y());
-    std::vector<CDrawnLayer> drawn = plan.visible;
-    if (drawn.empty())
-        drawn = plan.hidden; // a map whose tile layers are all hidden shows them all
-    else
-        for (const CDrawnLayer& layer : plan.hidden)
-            result.warnings
-                << QStringLiteral("%1 is hidden; it is not kept.").arg(layer.pLayer->strWhere);
-    result.warnings << plan.warnings;
+    result.warnings << m_warnings;
 
-    CTileSource tiles(m_tiled);
-    CLayerCompositor compositor(m_tiled, drawn, tiles);
-    CTileAtlas atlas(QSize(tw, th));
-    const QRgb rgbBackground = m_tiled.backgroundColor ? qRgb(GetRValue(*m_tiled.backgroundColor),
-                                                              GetGValue(*m_tiled.backgroundColor),
-                                                              GetBValue(*m_tiled.backgroundColor))
-                                                       : qRgb(255, 255, 255);
+    CTileAtlas atlas(QSize(m_tiled.nTileWidth, m_tiled.nTileHeight));
     // Where nothing is drawn, a kept wallpaper shows, as Tiled draws it over the background.
-    CRunPictures pictures(compositor, atlas, rgbBackground,
-                          m_tiled.backgroundColor.has_value() && !plan.pWallpaper);
-    const std::size_t nCells = std::size_t(m_tiled.nWidth) * std::size_t(m_tiled.nHeight);
-    pictures.SetCellCount(nCells);
-
-    // The three runs: with more layers than three, the boundaries that need the fewest
-    // different tiles.
-    const int nLayers = int(drawn.size());
-    std::array<std::pair<int, int>, 3> runs{{{0, 0}, {1, 1}, {2, 2}}};
-    std::vector<quint32> ids;
-    if (nLayers > 3) {
-        std::map<std::pair<int, int>, std::vector<quint32>> distinct;
-        for (int nFirst = 0; nFirst < nLayers; ++nFirst)
-            for (int nLast = nFirst; nLast < nLayers; ++nLast) {
-                // The base run leaves two layers at least for the others.
-                if (nFirst == 0 && nLast > nLayers - 3)
-                    break;
-                pictures.Cells(nFirst, nLast, ids);
-                distinct[{nFirst, nLast}] = Distinct(ids);
-            }
-        std::size_t nBest = std::numeric_limits<std::size_t>::max();
-        for (int a = 1; a < nLayers - 1; ++a)
-            for (int b = a + 1; b < nLayers; ++b) {
-                const std::size_t n = UnionSize(distinct[{0, a - 1}], distinct[{a, b - 1}],
-                                                distinct[{b, nLayers - 1}]);
-                if (n < nBest) {
-                    nBest = n;
-                    runs = {{{0, a - 1}, {a, b - 1}, {b, nLayers - 1}}};
-                }
-            }
-    }
-
-    // The tiles in the order they first appear, Tile1's first.
-    std::array<std::vector<quint32>, 3> runIds;
-    std::vector<int> numbers; // by atlas id
-    std::vector<quint32> order;
-    std::vector<int> firstRun;
-    for (std::size_t r = 0; r < 3; ++r) {
-        pictures.Cells(runs[r].first, std::min(runs[r].second, nLayers - 1), runIds[r]);
-        for (const quint32 nId : runIds[r]) {
-            if (nId == 0)
-                continue;
-            if (nId >= numbers.size())
-                numbers.resize(std::max<std::size_t>(nId + 1, numbers.size() * 2), 0);
-            if (numbers[nId] == 0) {
-                order.push_back(nId);
-                firstRun.push_back(int(r));
-                numbers[nId] = int(order.size());
-            }
-        }
-    }
-    if (order.size() > std::size_t(nMaxTiles))
+    const bool bBackground = m_tiled.backgroundColor.has_value() && !m_plan.pWallpaper;
+    CRunPictures pictures(m_compositor, atlas, Background(m_tiled), bBackground, part.cells);
+    const int nLayers = LayerCount();
+    const CRunChoice choice =
+        ChooseRuns(pictures, nLayers, part.nBakedLayers, nMaxTiles, result.warnings);
+    WarnAboutTranslucency(m_compositor, choice, result.warnings);
+    const CNumberedTiles numbered = NumberTiles(pictures, choice.runs, nLayers);
+    if (numbered.order.size() > std::size_t(nMaxTiles))
         Refuse(QStringLiteral("the map"),
                QStringLiteral("it needs %1 different tiles; a work file holds at most %2.")
-                   .arg(order.size())
+                   .arg(numbered.order.size())
                    .arg(nMaxTiles));
 
     result.pMap = std::make_unique<CMapData>();
     CMapData& map = *result.pMap;
-    const QSize grid = TileGrid(int(order.size()));
-    CRawMapWriter writer(map);
-    writer.Reset({.nMapCols = m_tiled.nWidth,
-                  .nMapRows = m_tiled.nHeight,
-                  .nTileCols = grid.width(),
-                  .nTileRows = grid.height(),
-                  .nCellWidth = tw,
-                  .nCellHeight = th});
+    const QSize grid = TileGrid(int(numbered.order.size()));
+    CRawMapWriter(map).Reset({.nMapCols = part.cells.width(),
+                              .nMapRows = part.cells.height(),
+                              .nTileCols = grid.width(),
+                              .nTileRows = grid.height(),
+                              .nCellWidth = m_tiled.nTileWidth,
+                              .nCellHeight = m_tiled.nTileHeight});
+    FillCells(numbered, ReadAttributes(m_tiled, m_plan.attributes, m_tiles, part.cells), map);
+    result.drawnTileset = EncodedPng(atlas.Tileset(numbered.order, map.Shape().nTileCols,
+                                                   map.Shape().nTileRows, map.m_clrTileKey),
+                                     "tileset");
+    map.m_strTilesetPath = TilesetName(part.strSaveName);
 
-    std::vector<BYTE> attributes(nCells, 0);
-    for (const CTiledLayer* pLayer : plan.attributes)
-        for (std::size_t i = 0; i < nCells; ++i)
-            if (pLayer->gids[i] != 0)
-                attributes[i] =
-                    BYTE(AttributeOf(tiles, pLayer->gids[i],
-                                     QStringLiteral("%1, cell (%2, %3)")
-                                         .arg(pLayer->strWhere)
-                                         .arg(qint64(i) % m_tiled.nWidth + m_tiled.origin.x())
-                                         .arg(qint64(i) / m_tiled.nWidth + m_tiled.origin.y())));
-
-    // Each tile's entry paints it in its own layer with the attribute most cells showing it
-    // have.
-    std::vector<std::array<qint64, 256>> attributeCounts(order.size() + 1);
-    constexpr int shifts[] = {TILE1_SHIFT, TILE2_SHIFT, OBJECT_SHIFT};
-    for (int y = 0; y < m_tiled.nHeight; ++y)
-        for (int x = 0; x < m_tiled.nWidth; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(m_tiled.nWidth) + std::size_t(x);
-            DWORD dwCell = WithCellByte(0, ATTR_SHIFT, attributes[i]);
-            for (std::size_t r = 0; r < 3; ++r) {
-                const int n = runIds[r][i] ? numbers[runIds[r][i]] : 0;
-                dwCell = WithCellByte(dwCell, shifts[r], BYTE(n));
-                if (n)
-                    ++attributeCounts[std::size_t(n)][attributes[i]];
-            }
-            writer.MapCell(x, y) = dwCell;
-        }
-    for (std::size_t n = 1; n <= order.size(); ++n) {
-        const auto& counts = attributeCounts[n];
-        const int nAttr = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        writer.TileCells()[n - 1] = WithCellByte(WithCellByte(0, ATTR_SHIFT, BYTE(nAttr)),
-                                                 shifts[firstRun[n - 1]], BYTE(n));
+    if (part.nBakedLayers > 0) {
+        result.drawnWallpaper = BakeWallpaper(part, map, result.warnings);
+    } else if (m_plan.pWallpaper) {
+        CImportImages images(m_strOutFolder);
+        images.ReadWallpaper(*m_plan.pWallpaper, map);
+        result.copies = std::move(images.Copies());
     }
 
-    const QImage image = atlas.Tileset(order, grid.width(), grid.height(), map.m_clrTileKey);
-    QBuffer buffer(&result.drawnTileset);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        Refuse(QStringLiteral("the map"), QStringLiteral("its tileset cannot be encoded."));
-    map.m_strTilesetPath = m_strTilesetName;
-
-    CImportImages images(m_strOutFolder);
-    if (plan.pWallpaper)
-        images.ReadWallpaper(*plan.pWallpaper, map);
-    result.copies = std::move(images.Copies());
-
-    for (const auto& [pTileset, nCount] : tiles.MissingTiles())
-        result.warnings << QStringLiteral("%1: %2 cells name tiles it does not have; they are "
-                                          "drawn empty.")
-                               .arg(pTileset->strWhere)
-                               .arg(nCount);
+    result.warnings << m_tiles.MissingTileWarnings();
     WarnAboutProperties(m_tiled, result.warnings);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "mapdata.h"
 #include "tiledmap.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,7 +24,7 @@ const CImage& CImportImages::Load(const QString& strPath, const QString& strSour
         Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
     auto pImage = std::make_unique<CImage>();
     if (!pImage->Load(strPath))
-        Refuse(strWhere, QStringLiteral("its image %1 cannot be read as an image.").arg(strSource));
+        Refuse(strWhere, UnreadableImage(strPath, strSource));
     return *(m_images[strPath] = std::move(pImage));
 }
 
@@ -60,4 +61,14 @@ void CImportImages::ReadWallpaper(const CTiledLayer& layer, CMapData& map) {
         return;
     Load(layer.strImagePath, layer.strImageSource, layer.strWhere);
     map.m_strWallpaperPath = StoredName(layer.strImagePath, layer.strWhere);
+}
+
+QByteArray EncodedPng(const QImage& image, const char* pszWhat) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        Refuse(QStringLiteral("the map"),
+               QStringLiteral("its %1 cannot be encoded.").arg(QLatin1String(pszWhat)));
+    return png;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "image.h"
-#include "tiledimporter.h"
+#include "tiledimport.h"
 
 #include <map>
 #include <memory>
@@ -32,3 +32,6 @@ private:
     std::map<QString, std::unique_ptr<CImage>> m_images;
     std::vector<CTiledImport::CImageCopy> m_copies;
 };
+
+// A picture drawn for the map as PNG; refuses one that cannot be encoded, naming pszWhat.
+QByteArray EncodedPng(const QImage& image, const char* pszWhat);

@@ -16,10 +16,6 @@ namespace {
 // reach into many.
 constexpr qint64 nMaxDrawings = qint64(1) << 26;
 
-qint64 FloorDiv(qint64 a, qint64 b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 } // namespace
 
 CLayerCompositor::CLayerCompositor(const CTiledMap& map, std::vector<CDrawnLayer> layers,
@@ -34,48 +30,58 @@ CLayerCompositor::CLayerCompositor(const CTiledMap& map, std::vector<CDrawnLayer
         m_nodes.push_back({0, 0, n - 1, true});
 }
 
-void CLayerCompositor::ReadLayer(CLayerCells& layer) {
-    const CTiledLayer& tiled = *layer.drawn.pLayer;
-    const int nWidth = m_map.nWidth, nHeight = m_map.nHeight;
-    const int tw = m_map.nTileWidth, th = m_map.nTileHeight;
-    const std::size_t nCells = std::size_t(nWidth) * std::size_t(nHeight);
-    layer.lids.assign(nCells, 0);
-
-    // The picture a cell draws, or nullptr; bCount counts cells without a tile once.
-    const auto picture = [&](std::size_t i, bool bCount) -> const CTileSource::CPicture* {
-        try {
-            const CTileSource::CPicture& p = m_tiles.Picture(tiled.gids[i]);
-            if (p.image.isNull()) {
-                if (bCount)
-                    m_tiles.CountMissing(m_tiles.TilesetOf(tiled.gids[i]));
-                return nullptr;
-            }
-            return &p;
-        } catch (const CInterchangeException& e) {
-            Refuse(QStringLiteral("%1, cell (%2, %3)")
-                       .arg(tiled.strWhere)
-                       .arg(qint64(i) % std::max(nWidth, 1) + m_map.origin.x())
-                       .arg(qint64(i) / std::max(nWidth, 1) + m_map.origin.y()),
-                   e.GetErrorMessage());
+const CTileSource::CPicture* CLayerCompositor::PictureAt(const CTiledLayer& tiled, std::size_t i,
+                                                         bool bCount) {
+    try {
+        const CTileSource::CPicture& p = m_tiles.Picture(tiled.gids[i]);
+        if (p.image.isNull()) {
+            if (bCount)
+                m_tiles.CountMissing(m_tiles.TilesetOf(tiled.gids[i]));
+            return nullptr;
         }
-    };
-    // Aligned when every tile is exactly its own cell.
-    for (std::size_t i = 0; i < nCells && layer.bAligned; ++i) {
+        return &p;
+    } catch (const CInterchangeException& e) {
+        const qint64 nWidth = std::max(m_map.nWidth, 1);
+        Refuse(QStringLiteral("%1, cell (%2, %3)")
+                   .arg(tiled.strWhere)
+                   .arg(qint64(i) % nWidth + m_map.origin.x())
+                   .arg(qint64(i) / nWidth + m_map.origin.y()),
+               e.GetErrorMessage());
+    }
+}
+
+bool CLayerCompositor::IsAligned(const CLayerCells& layer) {
+    const CTiledLayer& tiled = *layer.drawn.pLayer;
+    const QSize cell(m_map.nTileWidth, m_map.nTileHeight);
+    for (std::size_t i = 0; i < tiled.gids.size(); ++i) {
         if (tiled.gids[i] == 0)
             continue;
-        const CTileSource::CPicture* p = picture(i, false);
-        layer.bAligned = !p || (p->image.size() == QSize(tw, th) && p->offset.isNull() &&
-                                layer.drawn.offset.isNull() &&
-                                (!p->bDiagonal || p->sizeTile.width() == p->sizeTile.height()));
+        const CTileSource::CPicture* p = PictureAt(tiled, i, false);
+        if (p && (p->image.size() != cell || !p->offset.isNull() || !layer.drawn.offset.isNull() ||
+                  (p->bDiagonal && p->sizeTile.width() != p->sizeTile.height())))
+            return false;
     }
+    return true;
+}
+
+void CLayerCompositor::ReadLayer(CLayerCells& layer) {
+    const CTiledLayer& tiled = *layer.drawn.pLayer;
+    layer.lids.assign(tiled.gids.size(), 0);
+    layer.bAligned = IsAligned(layer);
     if (layer.bAligned) {
-        for (std::size_t i = 0; i < nCells; ++i)
-            if (tiled.gids[i] != 0 && picture(i, true))
+        for (std::size_t i = 0; i < tiled.gids.size(); ++i)
+            if (tiled.gids[i] != 0 && PictureAt(tiled, i, true))
                 layer.lids[i] = tiled.gids[i] & ~TiledMapping::GID_ROTATED_HEXAGONAL_120;
         return;
     }
+    ListDrawings(layer, ReachedCells(layer));
+}
 
-    // Every drawing with the cells it reaches, in the render order.
+std::vector<std::pair<std::size_t, CLayerCompositor::CDrawing>>
+CLayerCompositor::ReachedCells(const CLayerCells& layer) {
+    const CTiledLayer& tiled = *layer.drawn.pLayer;
+    const int nWidth = m_map.nWidth, nHeight = m_map.nHeight;
+    const int tw = m_map.nTileWidth, th = m_map.nTileHeight;
     const bool bLeft = m_map.strRenderOrder.startsWith(QLatin1String("left"));
     const bool bUp = m_map.strRenderOrder.endsWith(QLatin1String("up"));
     std::vector<std::pair<std::size_t, CDrawing>> reached;
@@ -86,7 +92,7 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
             const std::size_t i = std::size_t(y) * std::size_t(nWidth) + std::size_t(x);
             if (tiled.gids[i] == 0)
                 continue;
-            const CTileSource::CPicture* p = picture(i, true);
+            const CTileSource::CPicture* p = PictureAt(tiled, i, true);
             if (!p)
                 continue;
             const QSize size = p->image.size();
@@ -114,8 +120,14 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
                                        {dwGid, int(nLeft - c * tw), int(nTop - r * th)}});
         }
     }
+    // Each cell's drawings in the render order.
     std::stable_sort(reached.begin(), reached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    return reached;
+}
+
+void CLayerCompositor::ListDrawings(CLayerCells& layer,
+                                    const std::vector<std::pair<std::size_t, CDrawing>>& reached) {
     std::map<std::vector<std::tuple<DWORD, int, int>>, quint32> lists;
     for (std::size_t k = 0; k < reached.size();) {
         const std::size_t nCell = reached[k].first;
@@ -133,23 +145,32 @@ void CLayerCompositor::ReadLayer(CLayerCells& layer) {
     }
 }
 
-void CLayerCompositor::Group(int nFirst, int nLast, std::vector<quint32>& cells) {
-    const std::size_t nCells = std::size_t(m_map.nWidth) * std::size_t(m_map.nHeight);
-    cells.assign(nCells, quint32(nFirst));
-    for (int n = nFirst; n <= nLast; ++n) {
-        const CLayerCells& layer = m_layers[std::size_t(n)];
-        const std::vector<quint32>& lids = layer.lids;
-        // An opaque tile that fills its cell hides whatever lies beneath: cells showing it
-        // share one node of the run, whatever their layers below.
-        const bool bMayCover = layer.bAligned && layer.drawn.fOpacity >= 1;
-        const quint64 nCoverKey = quint64(~quint32(nFirst)) << 32;
-        // Runs of equal cells are common: look each up once.
-        quint64 nLastKey = ~quint64(0);
-        quint32 nLastNode = 0;
-        quint32 nLastLid = 0;
-        bool bLastCovers = false;
-        for (std::size_t i = 0; i < nCells; ++i) {
-            const quint32 nLid = lids[i];
+void CLayerCompositor::Group(int nFirst, int nLast, const QRect& part,
+                             std::vector<quint32>& cells) {
+    cells.assign(std::size_t(part.width()) * std::size_t(part.height()), quint32(nFirst));
+    for (int n = nFirst; n <= nLast; ++n)
+        Extend(nFirst, n, part, cells);
+}
+
+void CLayerCompositor::Extend(int nFirst, int n, const QRect& part, std::vector<quint32>& cells) {
+    const CLayerCells& layer = m_layers[std::size_t(n)];
+    const std::vector<quint32>& lids = layer.lids;
+    // An opaque tile that fills its cell hides whatever lies beneath: cells showing it
+    // share one node of the run, whatever their layers below.
+    // (A tinted layer's tiles draw other pictures than the same tiles elsewhere.)
+    const bool bMayCover = layer.bAligned && layer.drawn.fOpacity >= 1 && !layer.drawn.tint;
+    const quint64 nCoverKey = quint64(~quint32(nFirst)) << 32;
+    // Runs of equal cells are common: look each up once.
+    quint64 nLastKey = ~quint64(0);
+    quint32 nLastNode = 0;
+    quint32 nLastLid = 0;
+    bool bLastCovers = false;
+    std::size_t i = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const quint32* pLids =
+            lids.data() + std::size_t(y) * std::size_t(m_map.nWidth) + std::size_t(part.left());
+        for (int x = 0; x < part.width(); ++x, ++i) {
+            const quint32 nLid = pLids[x];
             if (nLid != nLastLid) {
                 nLastLid = nLid;
                 bLastCovers = bMayCover && nLid != 0 && m_tiles.Picture(nLid).bOpaque;
@@ -169,14 +190,29 @@ void CLayerCompositor::Group(int nFirst, int nLast, std::vector<quint32>& cells)
     }
 }
 
+bool CLayerCompositor::IsTranslucent(int n) const {
+    const CLayerCells& layer = m_layers[std::size_t(n)];
+    if (layer.drawn.fOpacity < 1 || (layer.drawn.tint && qAlpha(*layer.drawn.tint) < 255))
+        return true;
+    if (layer.bAligned)
+        return std::any_of(layer.lids.begin(), layer.lids.end(), [&](quint32 nLid) {
+            return nLid != 0 && m_tiles.Picture(nLid).bTranslucent;
+        });
+    for (const std::vector<CDrawing>& list : layer.lists)
+        for (const CDrawing& d : list)
+            if (m_tiles.Picture(d.dwGid).bTranslucent)
+                return true;
+    return false;
+}
+
 void CLayerCompositor::Draw(QPainter& painter, const CLayerCells& layer, quint32 nLid) const {
     painter.setOpacity(layer.drawn.fOpacity);
     if (layer.bAligned) {
-        painter.drawImage(0, 0, m_tiles.Picture(nLid).image);
+        painter.drawImage(0, 0, m_tiles.Tinted(nLid, layer.drawn.tint));
         return;
     }
     for (const CDrawing& d : layer.lists[nLid - 1])
-        painter.drawImage(d.dx, d.dy, m_tiles.Picture(d.dwGid).image);
+        painter.drawImage(d.dx, d.dy, m_tiles.Tinted(d.dwGid, layer.drawn.tint));
 }
 
 QImage CLayerCompositor::Render(quint32 nNode) const {

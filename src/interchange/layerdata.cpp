@@ -76,8 +76,14 @@ std::vector<unsigned char> Inflate(const QByteArray& compressed, bool bGzip, qin
         const uInt nBefore = zs.avail_out;
         const int nResult = inflate(&zs, Z_NO_FLUSH);
         nDone += nBefore - zs.avail_out;
-        if (nResult == Z_STREAM_END)
+        if (nResult == Z_STREAM_END) {
+            // What follows a complete stream is damage too, not data to pass over.
+            if (zs.avail_in != 0)
+                Fail(QStringLiteral("its compressed data is followed by %1 bytes that are not "
+                                    "part of it")
+                         .arg(zs.avail_in));
             break;
+        }
         if (nResult == Z_BUF_ERROR && zs.avail_in == 0)
             Fail(QStringLiteral("its compressed data ends early"));
         if (nResult != Z_OK && nResult != Z_BUF_ERROR)

@@ -1,27 +1,7 @@
 #pragma once
 
-#include "wintypes.h"
-
-#include <QStringList>
-
-#include <memory>
-#include <vector>
-
-class CMapData;
-
-// What an import writes: the map, and the images to copy beside the work file.
-struct CTiledImport {
-    struct CImageCopy {
-        CString strFrom; // absolute
-        CString strTo;   // absolute, in the work file's folder
-    };
-    std::unique_ptr<CMapData> pMap; // without its images loaded
-    std::vector<CImageCopy> copies;
-    // A map drawn into a tileset of its own: the PNG to write as the map's tileset image,
-    // replacing any file of that name; empty when the work file uses the map's own image.
-    QByteArray drawnTileset;
-    QStringList warnings; // what the work file does not keep
-};
+#include "importparts.h"
+#include "tiledimport.h"
 
 // Reads a Tiled map (TMX for .tmx, TMJ for .tmj or .json, either of them gzipped) into a
 // work file, as docs/tiled-mapping.md describes. A map in the work file's own layout is
@@ -29,11 +9,26 @@ struct CTiledImport {
 // layers over a tileset of its own. A map the work file cannot hold (another orientation,
 // more than 255 different tiles, missing images, damaged data...) is refused with a
 // CException that says what and where; nothing is written then.
+// What would let a map of more different tiles than a work file holds come in.
+struct CImportChoices {
+    std::size_t nTiles = 0;     // the whole map's
+    std::optional<QSize> split; // the grid of the fewest parts that each fit (up to 64)
+    QStringList bakedLayers;    // the fewest bottom layers whose baking lets the rest fit
+};
+
 class CTiledImporter {
 public:
+    // The choices for a map that needs more than 255 different tiles; nullopt for one that
+    // comes in as it is. Throws, as Plan does, for a map that cannot be read.
+    static std::optional<CImportChoices> ChoicesFor(const CString& strInPath,
+                                                    const CString& strWokPath);
     // Reads and checks strInPath for the work file strWokPath, writing nothing.
     static CTiledImport Plan(const CString& strInPath, const CString& strWokPath);
     // Plan, then saves the trio with the images to copy, all committed together. Returns
-    // the warnings and what the save has to say about the images.
-    static QStringList Import(const CString& strInPath, const CString& strWokPath);
+    // the warnings and what the save has to say about the images. With options, the map is
+    // drawn (whatever its layout) as they ask: a region, bottom layers baked into the
+    // wallpaper, parts that are each their own trio (NAME-r1c2.wok...) with the index
+    // NAME.parts written last, once every part is.
+    static QStringList Import(const CString& strInPath, const CString& strWokPath,
+                              const CImportOptions& options = {});
 };

@@ -6,8 +6,10 @@
 #include "tiledmapping.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 const CTiledProperty* FindProperty(const CTiledProperties& properties, const char* pszName) {
@@ -53,6 +55,24 @@ QByteArray ReadTiledFile(const QString& strName, const QString& strFolder) {
     } catch (const CInterchangeException& e) {
         Refuse(strName, e.GetErrorMessage());
     }
+}
+
+QString UnreadableImage(const QString& strPath, const QString& strSource) {
+    QFile file(strPath);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
+    if (head.startsWith("version https://git-lfs.github.com/spec/"))
+        return QStringLiteral("its image %1 is a Git LFS pointer, not the image; run git lfs pull.")
+            .arg(strSource);
+    const QByteArray start = head.trimmed().left(16).toLower();
+    if (start.startsWith("<!doctype html") || start.startsWith("<html"))
+        return QStringLiteral("its image %1 is an HTML page, not an image.").arg(strSource);
+    // Text: no byte below a space but tabs and line ends (UTF-8's are all above).
+    const bool bText = !head.isEmpty() && std::all_of(head.begin(), head.end(), [](char c) {
+        return uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    });
+    if (bText)
+        return QStringLiteral("its image %1 is text, not an image.").arg(strSource);
+    return QStringLiteral("its image %1 cannot be read as an image.").arg(strSource);
 }
 
 QString ResolveReference(const QString& strSource, const QString& strFolder) {
@@ -105,16 +125,41 @@ void CheckMapSize(const CTiledMap& map) {
 
 } // namespace
 
-bool IsTint(const QString& strTint) {
-    const QString str = strTint.toLower();
-    return !str.isEmpty() && str != QLatin1String("#ffffff") && str != QLatin1String("#ffffffff");
+void CheckGroupDepth(const CTiledLayer& group, int nDepth) {
+    if (nDepth > nMaxGroupDepth)
+        Refuse(group.strWhere,
+               QStringLiteral("its groups are nested more than %1 deep.").arg(nMaxGroupDepth));
 }
 
-void CheckMapShape(const QString& strOrientation, const CTiledMap& map) {
-    if (strOrientation != QLatin1String("orthogonal"))
+std::optional<QRgb> ParseTint(QString strTint) {
+    if (strTint.startsWith(QLatin1Char('#')))
+        strTint.remove(0, 1);
+    bool bOk = false;
+    const uint nValue = strTint.toUInt(&bOk, 16);
+    if (!bOk || (strTint.size() != 6 && strTint.size() != 8))
+        return std::nullopt;
+    const QRgb rgb = strTint.size() == 6 ? (nValue | 0xFF000000u) : nValue;
+    return rgb == 0xFFFFFFFFu ? std::nullopt : std::optional<QRgb>(rgb);
+}
+
+void CheckMapShape(const QString& strOrientation, const QString& strStaggerAxis,
+                   const QString& strStaggerIndex, CTiledMap& map) {
+    const std::pair<const char*, CTiledMap::Orientation> orientations[] = {
+        {"orthogonal", CTiledMap::orthogonal},
+        {"isometric", CTiledMap::isometric},
+        {"staggered", CTiledMap::staggered},
+        {"hexagonal", CTiledMap::hexagonal}};
+    const auto it =
+        std::find_if(std::begin(orientations), std::end(orientations),
+                     [&](const auto& o) { return strOrientation == QLatin1String(o.first); });
+    if (it == std::end(orientations) ||
+        (it->second != CTiledMap::orthogonal && !map.bOtherOrientations))
         Refuse(QStringLiteral("the map"),
                QStringLiteral("its orientation is \"%1\"; Tarvel's maps are orthogonal.")
                    .arg(strOrientation));
+    map.nOrientation = it->second;
+    map.bStaggerX = strStaggerAxis == QLatin1String("x");
+    map.bStaggerEven = strStaggerIndex == QLatin1String("even");
     if (!map.bInfinite) {
         CheckMapSize(map);
         return;
@@ -155,6 +200,10 @@ void ForEachLayer(const std::vector<CTiledLayer>& layers,
     }
 }
 
+qint64 FloorDiv(qint64 a, qint64 b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 namespace {
 
 void ForEachLayerToChange(std::vector<CTiledLayer>& layers,
@@ -168,19 +217,26 @@ void ForEachLayerToChange(std::vector<CTiledLayer>& layers,
 } // namespace
 
 void FinishInfiniteMap(CTiledMap& map) {
-    qint64 nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+    // Tiled keeps an infinite layer in blocks of 16 x 16 cells, made where a tile is set,
+    // and draws the box around the blocks of every tile layer; a map of no tiles is one cell.
+    constexpr qint64 nBlock = 16;
+    qint64 nLeft = 0, nTop = 0, nRight = 1, nBottom = 1;
     bool bAny = false;
     ForEachLayer(map.layers, [&](const CTiledLayer& layer) {
         for (const CTiledChunk& chunk : layer.chunks) {
-            if (chunk.nWidth == 0 || chunk.nHeight == 0)
-                continue;
-            const qint64 nChunkRight = qint64(chunk.nX) + chunk.nWidth;
-            const qint64 nChunkBottom = qint64(chunk.nY) + chunk.nHeight;
-            nLeft = bAny ? std::min<qint64>(nLeft, chunk.nX) : chunk.nX;
-            nTop = bAny ? std::min<qint64>(nTop, chunk.nY) : chunk.nY;
-            nRight = bAny ? std::max(nRight, nChunkRight) : nChunkRight;
-            nBottom = bAny ? std::max(nBottom, nChunkBottom) : nChunkBottom;
-            bAny = true;
+            const DWORD* pGid = chunk.gids.data();
+            for (int y = 0; y < chunk.nHeight; ++y)
+                for (int x = 0; x < chunk.nWidth; ++x, ++pGid) {
+                    if (*pGid == 0)
+                        continue;
+                    const qint64 nX = FloorDiv(qint64(chunk.nX) + x, nBlock) * nBlock;
+                    const qint64 nY = FloorDiv(qint64(chunk.nY) + y, nBlock) * nBlock;
+                    nLeft = bAny ? std::min(nLeft, nX) : nX;
+                    nTop = bAny ? std::min(nTop, nY) : nY;
+                    nRight = bAny ? std::max(nRight, nX + nBlock) : nX + nBlock;
+                    nBottom = bAny ? std::max(nBottom, nY + nBlock) : nY + nBlock;
+                    bAny = true;
+                }
         }
     });
     const qint64 nMax = std::numeric_limits<int>::max();
@@ -194,12 +250,15 @@ void FinishInfiniteMap(CTiledMap& map) {
         layer.gids.assign(std::size_t(map.nWidth) * std::size_t(map.nHeight), 0);
         for (const CTiledChunk& chunk : layer.chunks) {
             const DWORD* pGid = chunk.gids.data();
+            // As Tiled reads them, a later chunk's cells replace an earlier one's, empty
+            // ones too; cells outside the box are empty.
             for (int y = 0; y < chunk.nHeight; ++y) {
                 const qint64 nRow = qint64(chunk.nY) + y - nTop;
-                for (int x = 0; x < chunk.nWidth; ++x, ++pGid)
-                    if (*pGid != 0)
-                        layer.gids[std::size_t(nRow * map.nWidth + qint64(chunk.nX) + x - nLeft)] =
-                            *pGid;
+                for (int x = 0; x < chunk.nWidth; ++x, ++pGid) {
+                    const qint64 nCol = qint64(chunk.nX) + x - nLeft;
+                    if (nRow >= 0 && nRow < map.nHeight && nCol >= 0 && nCol < map.nWidth)
+                        layer.gids[std::size_t(nRow * map.nWidth + nCol)] = *pGid;
+                }
             }
         }
         layer.chunks.clear();

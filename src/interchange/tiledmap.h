@@ -3,6 +3,7 @@
 #include "wintypes.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QPoint>
 #include <QStringList>
 
@@ -72,20 +73,28 @@ struct CTiledLayer {
     bool bVisible = true;
     double fOffsetX = 0; // in pixels
     double fOffsetY = 0;
-    bool bTinted = false; // drawn in a tint colour
-    int nObjects = 0;     // an object layer's objects, and how many of them are tiles
+    std::optional<QRgb> tint; // the colour (with alpha) the layer's pixels are multiplied by
+    int nObjects = 0;         // an object layer's objects, and how many of them are tiles
     int nTileObjects = 0;
     CTiledProperties properties;
     std::vector<CTiledLayer> children; // a group's layers, bottom to top
 };
 
 struct CTiledMap {
+    // Set before reading: isometric, staggered and hexagonal maps are read too (to be drawn
+    // as a picture), else refused.
+    bool bOtherOrientations = false;
+    enum Orientation { orthogonal, isometric, staggered, hexagonal };
+    Orientation nOrientation = orthogonal;
+    bool bStaggerX = false; // staggered and hexagonal maps: which axis, which index
+    bool bStaggerEven = false;
+    int nHexSideLength = 0;
     int nWidth = 0;
     int nHeight = 0;
     int nTileWidth = 0;
     int nTileHeight = 0;
     bool bInfinite = false;
-    QPoint origin; // an infinite map's top-left cell, once cropped to its chunks
+    QPoint origin; // an infinite map's top-left cell, once cropped to what Tiled draws
     QString strRenderOrder = QStringLiteral("right-down");
     std::optional<COLORREF> backgroundColor;
     CTiledProperties properties;
@@ -96,7 +105,7 @@ struct CTiledMap {
 // Reads a map file, resolving the names in it against strFolder. The map's own attributes
 // are checked before any layer data is decoded: orthogonal, cells of at least one pixel,
 // at most TiledMapping::nMaxCells cells; every tile layer of a finite map is the map's size,
-// and an infinite map is cropped to the box of its chunks.
+// and an infinite map is cropped to the box Tiled draws of it.
 void ReadTmx(const QByteArray& bytes, const QString& strFolder, CTiledMap& map);
 void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map);
 
@@ -108,17 +117,25 @@ void ReadTsj(const QByteArray& bytes, const QString& strFolder, CTiledTileset& t
 void ReadExternalTileset(const QString& strSource, const QString& strFolder,
                          CTiledTileset& tileset);
 
-// Checks of the map's attributes, shared by both readers.
-void CheckMapShape(const QString& strOrientation, const CTiledMap& map);
+// Checks of the map's attributes, shared by both readers: sets its orientation, and its
+// stagger from strStaggerAxis ("x" or "y") and strStaggerIndex ("even" or "odd").
+void CheckMapShape(const QString& strOrientation, const QString& strStaggerAxis,
+                   const QString& strStaggerIndex, CTiledMap& map);
 // Checks a tile layer's size against the map's.
 void CheckLayerSize(const CTiledLayer& layer, int nWidth, int nHeight, const CTiledMap& map);
 // Checks a chunk's size and counts its cells (CountLayerCells).
 void CheckChunk(const CTiledLayer& layer, const CTiledChunk& chunk, qint64& nLayerCells);
+// Refuses a group nested deeper than nMaxGroupDepth groups (nDepth: 1 for a group at the top
+// level), far beyond any real map, so that a small file cannot exhaust the stack.
+inline constexpr int nMaxGroupDepth = 64;
+void CheckGroupDepth(const CTiledLayer& group, int nDepth);
 // Adds a layer's (or chunk's) cells to nLayerCells, refusing a map whose tile layers hold
 // more than eight times the most cells a map may have.
 void CountLayerCells(const CTiledLayer& layer, qint64 nCells, qint64& nLayerCells);
-// Gives an infinite map the size of the box around its chunks, and its tile layers their
-// ids over that box.
+// a / b (b > 0) rounded down, for cells and pixels left of or above the origin.
+qint64 FloorDiv(qint64 a, qint64 b);
+// Gives an infinite map the size of the box Tiled draws (around the blocks of 16 x 16 cells
+// that hold its tiles), and its tile layers their ids over that box.
 void FinishInfiniteMap(CTiledMap& map);
 // Calls visit for every layer, groups before their layers, bottom to top.
 void ForEachLayer(const std::vector<CTiledLayer>& layers,
@@ -132,12 +149,18 @@ QByteArray ReadInputFile(const QString& strName, const QString& strFolder);
 // Tiled reads them.
 QByteArray ReadTiledFile(const QString& strName, const QString& strFolder);
 
+// Why the image file at strPath (named strSource in the map) does not decode, as a
+// refusal's what: a Git LFS pointer in the image's place, an HTML page or other text say
+// so, anything else "cannot be read as an image".
+QString UnreadableImage(const QString& strPath, const QString& strSource);
+
 // A name from a map file resolved as Tiled does: relative to the folder of that file.
 QString ResolveReference(const QString& strSource, const QString& strFolder);
 
 // Parses "#rrggbb", "rrggbb" or "#aarrggbb" (the alpha ignored); nullopt when malformed.
 std::optional<COLORREF> ParseColor(QString strColor);
-// Whether a layer's tintcolor changes how it is drawn: given, and not opaque white.
-bool IsTint(const QString& strTint);
+// A layer's tintcolor ("#rrggbb" or "#aarrggbb") as Tiled draws it; nullopt when there is
+// none, it is malformed or it is opaque white, which changes nothing.
+std::optional<QRgb> ParseTint(QString strTint);
 
 [[noreturn]] void Refuse(const QString& strWhere, const QString& strWhat);

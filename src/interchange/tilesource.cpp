@@ -3,6 +3,7 @@
 #include "tiledmapping.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -30,14 +31,15 @@ QImage Flipped(const QImage& image, DWORD dwGid) {
     return out;
 }
 
-bool IsOpaque(const QImage& image) {
+// Whether any pixel's alpha is such.
+template <typename Test> bool AnyAlpha(const QImage& image, Test test) {
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(p[x]) != 255)
-                return false;
+            if (test(qAlpha(p[x])))
+                return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -72,7 +74,7 @@ const QImage& CTileSource::Image(const QString& strPath, const QString& strSourc
         Refuse(strWhere, QStringLiteral("its image %1 is missing.").arg(strSource));
     QImage image = QImage::fromData(ReadInputFile(strPath, {}));
     if (image.isNull())
-        Refuse(strWhere, QStringLiteral("its image %1 cannot be read as an image.").arg(strSource));
+        Refuse(strWhere, UnreadableImage(strPath, strSource));
     image.convertTo(QImage::Format_ARGB32);
     if (trans) {
         // Tiled makes the pixels of the transparent colour fully transparent.
@@ -128,7 +130,38 @@ const CTileSource::CPicture& CTileSource::Picture(DWORD dwGid) {
     picture.bDiagonal = dwGid & GID_FLIPPED_DIAGONALLY;
     if (!image.isNull()) {
         picture.image = Flipped(image, dwGid);
-        picture.bOpaque = IsOpaque(picture.image);
+        picture.bOpaque = !AnyAlpha(picture.image, [](int a) { return a != 255; });
+        picture.bTranslucent = AnyAlpha(picture.image, [](int a) { return a != 0 && a != 255; });
     }
     return m_pictures[dwGid] = std::move(picture);
+}
+
+const QImage& CTileSource::Tinted(DWORD dwGid, std::optional<QRgb> tint) {
+    const QImage& image = Picture(dwGid).image;
+    if (!tint || image.isNull())
+        return image;
+    const auto key = std::pair{dwGid & ~GID_ROTATED_HEXAGONAL_120, *tint};
+    if (const auto it = m_tinted.find(key); it != m_tinted.end())
+        return it->second;
+    // The steps Tiled takes: multiply by the opaque tint, which leaves every pixel opaque,
+    // then the picture's own alpha back, then the tint's alpha.
+    QImage tinted = image;
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(tinted.rect(), QColor::fromRgb(*tint | 0xFF000000u));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, image);
+    painter.fillRect(tinted.rect(), QColor::fromRgba(*tint));
+    painter.end();
+    return m_tinted[key] = std::move(tinted);
+}
+
+QStringList CTileSource::MissingTileWarnings() const {
+    QStringList warnings;
+    for (const auto& [pTileset, nCount] : m_missing)
+        warnings << QStringLiteral("%1: %2 cells name tiles it does not have; they are drawn "
+                                   "empty.")
+                        .arg(pTileset->strWhere)
+                        .arg(nCount);
+    return warnings;
 }

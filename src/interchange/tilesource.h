@@ -3,6 +3,7 @@
 #include "tiledmap.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -26,14 +27,20 @@ public:
         QSize sizeTile; // the tile's size before a diagonal flip
         QPoint offset;  // the tileset's tile offset
         bool bDiagonal = false;
-        bool bOpaque = false; // every pixel of the image opaque
+        bool bOpaque = false;      // every pixel of the image opaque
+        bool bTranslucent = false; // some pixel neither opaque nor wholly transparent
     };
     // The picture a cell's gid draws. Refuses a gid of no tileset and a tile whose image is
     // missing or no image.
     const CPicture& Picture(DWORD dwGid);
-    // The tilesets whose cells named tiles they do not have, with how many such cells.
-    const std::map<const CTiledTileset*, qint64>& MissingTiles() const { return m_missing; }
+    // The picture of a gid tinted as Tiled 1.9 and later draw a tinted layer: each colour
+    // multiplied by the tint's (a translucent pixel as if over white, in proportion to its
+    // transparency), the alpha by the tint's alpha.
+    const QImage& Tinted(DWORD dwGid, std::optional<QRgb> tint);
+    // Counts a cell naming a tile its tileset does not have.
     void CountMissing(const CTiledTileset* pTileset) { ++m_missing[pTileset]; }
+    // One warning for each tileset whose cells named tiles it does not have, with how many.
+    QStringList MissingTileWarnings() const;
 
 private:
     const QImage& Image(const QString& strPath, const QString& strSource, const QString& strWhere,
@@ -43,5 +50,6 @@ private:
     std::vector<const CTiledTileset*> m_byFirstGid;
     std::map<QString, QImage> m_images;
     std::map<DWORD, CPicture> m_pictures;
+    std::map<std::pair<DWORD, QRgb>, QImage> m_tinted;
     std::map<const CTiledTileset*, qint64> m_missing;
 };

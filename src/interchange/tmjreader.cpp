@@ -197,8 +197,10 @@ std::vector<DWORD> ReadData(const QJsonObject& object, const QString& strEncodin
     return gids;
 }
 
+// nDepth: the groups the layers lie in.
 void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
-                const CLayerPayloads& payloads, qint64& nLayerCells, std::vector<CTiledLayer>& out);
+                const CLayerPayloads& payloads, qint64& nLayerCells, int nDepth,
+                std::vector<CTiledLayer>& out);
 
 void ReadTileLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
                    const CLayerPayloads& payloads, qint64& nLayerCells) {
@@ -240,7 +242,8 @@ void ReadTileLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer&
 }
 
 void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& layer,
-               const QString& strFolder, const CLayerPayloads& payloads, qint64& nLayerCells) {
+               const QString& strFolder, const CLayerPayloads& payloads, qint64& nLayerCells,
+               int nDepth) {
     layer.strName = String(object, "name", QStringLiteral("a layer"));
     layer.strWhere = QStringLiteral("layer '%1'").arg(layer.strName);
     const QString strType = String(object, "type", layer.strWhere);
@@ -250,7 +253,7 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
     layer.bVisible = visible.isBool() ? visible.toBool() : visible.toDouble(1) != 0;
     layer.fOffsetX = Number(object, "offsetx", 0, layer.strWhere);
     layer.fOffsetY = Number(object, "offsety", 0, layer.strWhere);
-    layer.bTinted = IsTint(String(object, "tintcolor", layer.strWhere));
+    layer.tint = ParseTint(String(object, "tintcolor", layer.strWhere));
     if (strType == QLatin1String("imagelayer")) {
         layer.nKind = CTiledLayer::imageLayer;
         layer.strImageSource = String(object, "image", layer.strWhere);
@@ -267,8 +270,9 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
     }
     if (strType == QLatin1String("group")) {
         layer.nKind = CTiledLayer::groupLayer;
+        CheckGroupDepth(layer, nDepth + 1);
         ReadLayers(Array(object, "layers", layer.strWhere), map, strFolder, payloads, nLayerCells,
-                   layer.children);
+                   nDepth + 1, layer.children);
         return;
     }
     if (strType != QLatin1String("tilelayer"))
@@ -280,14 +284,14 @@ void ReadLayer(const QJsonObject& object, const CTiledMap& map, CTiledLayer& lay
 }
 
 void ReadLayers(const QJsonArray& layers, const CTiledMap& map, const QString& strFolder,
-                const CLayerPayloads& payloads, qint64& nLayerCells,
+                const CLayerPayloads& payloads, qint64& nLayerCells, int nDepth,
                 std::vector<CTiledLayer>& out) {
     for (const QJsonValue& item : layers) {
         if (!item.isObject())
             Refuse(QStringLiteral("layer %1").arg(out.size() + 1),
                    QStringLiteral("it is not an object."));
         out.emplace_back();
-        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads, nLayerCells);
+        ReadLayer(item.toObject(), map, out.back(), strFolder, payloads, nLayerCells, nDepth);
     }
 }
 
@@ -309,7 +313,9 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
     if (const QString strOrder = String(root, "renderorder", strWhere); !strOrder.isEmpty())
         map.strRenderOrder = strOrder;
     map.backgroundColor = ParseColor(String(root, "backgroundcolor", strWhere));
-    CheckMapShape(String(root, "orientation", strWhere), map);
+    map.nHexSideLength = Int(root, "hexsidelength", 0, strWhere);
+    CheckMapShape(String(root, "orientation", strWhere), String(root, "staggeraxis", strWhere),
+                  String(root, "staggerindex", strWhere), map);
     map.properties = Properties(root, strWhere);
 
     for (const QJsonValue& item : Array(root, "tilesets", strWhere)) {
@@ -330,7 +336,8 @@ void ReadTmj(const QByteArray& bytes, const QString& strFolder, CTiledMap& map) 
         }
     }
     qint64 nLayerCells = 0;
-    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, nLayerCells, map.layers);
+    ReadLayers(Array(root, "layers", strWhere), map, strFolder, payloads, nLayerCells, 0,
+               map.layers);
     if (map.bInfinite)
         FinishInfiniteMap(map);
 }

@@ -60,6 +60,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_strFolder;
     const CLayerPayloads& m_payloads;
+    int m_nGroupDepth = 0; // of the group being read
 };
 
 void CTmxReader::RefuseSyntax() const {
@@ -135,7 +136,8 @@ void CTmxReader::ReadMap(CTiledMap& map) {
     if (const QString strOrder = Text("renderorder"); !strOrder.isEmpty())
         map.strRenderOrder = strOrder;
     map.backgroundColor = ParseColor(Text("backgroundcolor"));
-    CheckMapShape(Text("orientation"), map);
+    map.nHexSideLength = Int("hexsidelength", 0, strWhere);
+    CheckMapShape(Text("orientation"), Text("staggeraxis"), Text("staggerindex"), map);
 
     qint64 nLayerCells = 0;
     ReadLayers(map, map.layers, nLayerCells, [&] {
@@ -180,7 +182,7 @@ void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& laye
         layer.bVisible = Int("visible", 1, layer.strWhere) != 0;
         layer.fOffsetX = Double("offsetx", 0, layer.strWhere);
         layer.fOffsetY = Double("offsety", 0, layer.strWhere);
-        layer.bTinted = IsTint(Text("tintcolor"));
+        layer.tint = ParseTint(Text("tintcolor"));
         switch (layer.nKind) {
         case CTiledLayer::tileLayer:
             ReadTileLayer(map, layer, nLayerCells);
@@ -192,12 +194,14 @@ void CTmxReader::ReadLayers(const CTiledMap& map, std::vector<CTiledLayer>& laye
             ReadObjectLayer(layer);
             break;
         case CTiledLayer::groupLayer:
+            CheckGroupDepth(layer, ++m_nGroupDepth);
             ReadLayers(map, layer.children, nLayerCells, [&] {
                 if (m_xml.name() != QLatin1String("properties"))
                     return false;
                 layer.properties = ReadProperties();
                 return true;
             });
+            --m_nGroupDepth;
             break;
         }
         layers.push_back(std::move(layer));

@@ -31,6 +31,9 @@ void ZeroFill(char* pBytes, std::size_t nBytes) {
         // The whole pages inside the array are its own: the allocator's bookkeeping lies
         // outside it.
         if (::madvise(pFirst, std::size_t(pLast - pFirst), MADV_DONTNEED) == 0) {
+            // Large pages, where the system gives them, take a large array's first touch
+            // in a few hundred faults instead of one per 4 KiB.
+            ::madvise(pFirst, std::size_t(pLast - pFirst), MADV_HUGEPAGE);
             std::memset(pBytes, 0, std::size_t(pFirst - pBytes));
             std::memset(pLast, 0, std::size_t(pEnd - pLast));
             return;

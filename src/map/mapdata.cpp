@@ -1,6 +1,8 @@
 #include "mapdata.h"
 
 #include "currentfolder.h"
+#include "exception.h"
+#include "file.h"
 #include "workfilewriter.h"
 
 #include <QFileInfo>
@@ -25,6 +27,31 @@ CRect CMapData::TileRect(BYTE nTile) const {
     if (nRight > std::numeric_limits<int>::max() || nBottom > std::numeric_limits<int>::max())
         return {};
     return CRect(int(nRight) - nCellWidth, int(nBottom) - nCellHeight, int(nRight), int(nBottom));
+}
+
+CString CMapData::TerrainRulesName(const CString& strTilesetName) {
+    if (strTilesetName.isEmpty())
+        return {};
+    const QFileInfo tileset(strTilesetName);
+    const CString strName =
+        tileset.suffix().isEmpty() ? tileset.fileName() : tileset.completeBaseName();
+    const qsizetype nFolder = strTilesetName.size() - tileset.fileName().size();
+    return strTilesetName.left(nFolder) + strName + QStringLiteral(".terrain.json");
+}
+
+void CMapData::LoadTerrainRules(const CString& strTilesetPath) {
+    m_terrainRulesBytes.clear();
+    if (strTilesetPath.isEmpty())
+        return;
+    try {
+        CFile file;
+        file.Open(TerrainRulesName(strTilesetPath), CFile::modeRead);
+        QByteArray bytes(qsizetype(file.GetLength()), '\0');
+        bytes.resize(qsizetype(file.Read(bytes.data(), std::size_t(bytes.size()))));
+        m_terrainRulesBytes = bytes;
+    } catch (const CException&) {
+        // A tileset without rules, or rules that cannot be read: the map has none.
+    }
 }
 
 QStringList CMapData::SaveWorkFileAs(const CString& strWokPath) const {

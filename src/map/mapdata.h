@@ -24,6 +24,16 @@ public:
     COLORREF m_clrTileKey = RGB(255, 0, 255);
     CString m_strTilesetPath;
     CString m_strWallpaperPath;
+    // The bytes of the tileset's terrain rules file as the work file opened with them, empty
+    // when there is none; saves carry it along as they carry the images.
+    QByteArray m_terrainRulesBytes;
+
+    // The terrain rules file of a tileset: its name with the extension replaced by
+    // ".terrain.json" ("forest tiles.png" has "forest tiles.terrain.json"), in its folder.
+    static CString TerrainRulesName(const CString& strTilesetName);
+    // Reads m_terrainRulesBytes from the rules file of the tileset file strTilesetPath; none
+    // when it has none or cannot be read.
+    void LoadTerrainRules(const CString& strTilesetPath);
 
     const CMapShape& Shape() const { return m_shape; }
     int MapCellCount() const { return m_shape.MapCellCount(); }

@@ -35,6 +35,7 @@ QStringList CRawMapWriter::OpenWorkFile(const CString& strWokPath) {
         // not copy them along as this map's tileset and wallpaper.
         m_map.m_imgTileset.ForgetFileBytes();
         m_map.m_imgWallpaper.ForgetFileBytes();
+        m_map.m_terrainRulesBytes.clear();
         throw;
     }
 
@@ -47,5 +48,6 @@ QStringList CRawMapWriter::OpenWorkFile(const CString& strWokPath) {
     };
     reload(m_map.m_imgTileset, m_map.m_strTilesetPath);
     reload(m_map.m_imgWallpaper, m_map.m_strWallpaperPath);
+    m_map.LoadTerrainRules(CWorkFileReader::ResolveStoredName(strFolder, m_map.m_strTilesetPath));
     return contents.notices;
 }

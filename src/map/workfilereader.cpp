@@ -10,12 +10,22 @@
 #include <QLocale>
 
 CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
+    CWorkFileContents contents;
+    CFile mapFile;
+    contents.header = OpenMapFile(strWokPath, mapFile, contents.notices);
+    const CWorkFileHeader& header = contents.header;
+    contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
+    contents.pMapCells =
+        ReadCellArray(mapFile, header.nMapCols, header.nMapRows, contents.nMapWordsRead);
+    return contents;
+}
+
+CWorkFileHeader CWorkFileReader::OpenMapFile(const CString& strWokPath, CFile& mapFile,
+                                             QStringList& notices) {
     const QFileInfo wok(strWokPath);
     const CString strFolder = wok.absolutePath();
 
-    CWorkFileContents contents;
-    CWorkFileHeader& header = contents.header;
-    header = ReadHeader(strWokPath);
+    CWorkFileHeader header = ReadHeader(strWokPath);
     for (const CString* pName :
          {&header.strTilesetPath, &header.strMapFile, &header.strWallpaperPath}) {
         if (HasControlCharacter(*pName))
@@ -32,25 +42,20 @@ CWorkFileContents CWorkFileReader::ReadHeaderAndMap(const CString& strWokPath) {
                                                                   ? wok.fileName()
                                                                   : header.strMapFile);
     }
-    CFile mapFile;
     mapFile.Open(header.strMapFile, CFile::modeRead, strFolder);
 
-    contents.pTileCells = AllocateCellArray(header.nTileCols, header.nTileRows);
-    contents.pMapCells =
-        ReadCellArray(mapFile, header.nMapCols, header.nMapRows, contents.nMapWordsRead);
     const std::uint64_t nHeld = mapFile.GetLength();
     const std::uint64_t nSaid =
         std::uint64_t(header.nMapCols) * std::uint64_t(header.nMapRows) * sizeof(DWORD);
     if (nHeld < nSaid) {
         const QLocale english(QLocale::English);
-        contents.notices << QStringLiteral("%1 holds %2 bytes; %3 says %4: the rest reads as "
-                                           "empty cells.")
-                                .arg(ReadableFileName(QFileInfo(header.strMapFile).fileName()),
-                                     english.toString(qulonglong(nHeld)),
-                                     ReadableFileName(wok.fileName()),
-                                     english.toString(qulonglong(nSaid)));
+        notices << QStringLiteral("%1 holds %2 bytes; %3 says %4: the rest reads as "
+                                  "empty cells.")
+                       .arg(ReadableFileName(QFileInfo(header.strMapFile).fileName()),
+                            english.toString(qulonglong(nHeld)), ReadableFileName(wok.fileName()),
+                            english.toString(qulonglong(nSaid)));
     }
-    return contents;
+    return header;
 }
 
 CWorkFileHeader CWorkFileReader::ReadHeader(const CString& strWokPath) {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class CFile;
+
 // What a work file holds before it is put into the document.
 struct CWorkFileContents {
     CWorkFileHeader header;
@@ -23,6 +25,10 @@ public:
     // that is empty, absolute, climbs out of the folder or holds a control character is
     // an invalid path.
     static CWorkFileContents ReadHeaderAndMap(const CString& strWokPath);
+    // The same checks, with the .map file opened into mapFile but not read, for readers
+    // that take its words a part at a time; notices as CWorkFileContents::notices.
+    static CWorkFileHeader OpenMapFile(const CString& strWokPath, CFile& mapFile,
+                                       QStringList& notices);
 
     // Reads the .wok header alone, unchecked; a file that ends early or holds an impossible
     // string is no work file and is said to be none. A save of the trio that a kill cut

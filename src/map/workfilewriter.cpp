@@ -32,13 +32,14 @@ bool HoldsBytes(const CString& strPath, const QByteArray& bytes) {
     }
 }
 
-// One of the map's images, to be copied beside the work file where its name is free.
+// One of the map's images or its terrain rules, to be copied beside the work file where its
+// name is free.
 struct ImageCopy {
     ImageCopy(const char* pszWhat_, CString strName_, CString strTarget_, QByteArray bytes_)
         : pszWhat(pszWhat_), strName(std::move(strName_)), strTarget(std::move(strTarget_)),
           bytes(std::move(bytes_)) {}
 
-    const char* pszWhat; // "tileset" or "wallpaper"
+    const char* pszWhat; // "tileset", "wallpaper" or "terrain rules"
     CString strName;     // as stored in the work file
     CString strTarget;   // resolved in the work file's folder
     QByteArray bytes;
@@ -57,7 +58,8 @@ QStringList CWorkFileWriter::TrioPaths(const CString& strWokPath) {
 
 QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder,
                                    const CString& strWokName, const CString& strSaveName,
-                                   const QByteArray& tilesetBytes) {
+                                   const QByteArray& tilesetBytes,
+                                   const QByteArray& wallpaperBytes) {
     const CString strMapName = strSaveName + QStringLiteral(".map");
     const CString strTileName = strSaveName + QStringLiteral(".tile");
 
@@ -81,10 +83,16 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     mapFile.Open(strMapName, CFile::modeWrite, strFolder);
     CFile tileFile;
     tileFile.Open(strTileName, CFile::modeWrite, strFolder);
-    CFile tilesetFile;
-    if (!tilesetBytes.isEmpty()) {
-        tilesetFile.Open(map.m_strTilesetPath, CFile::modeWrite, strFolder);
-        tilesetFile.Write(tilesetBytes.constData(), std::size_t(tilesetBytes.size()));
+    // Images made for this map, each replacing the file of its name.
+    const std::pair<const QByteArray*, const CString*> made[] = {
+        {&tilesetBytes, &map.m_strTilesetPath}, {&wallpaperBytes, &map.m_strWallpaperPath}};
+    std::vector<std::unique_ptr<CFile>> madeFiles;
+    for (const auto& [pBytes, pstrName] : made) {
+        if (pBytes->isEmpty())
+            continue;
+        madeFiles.push_back(std::make_unique<CFile>());
+        madeFiles.back()->Open(*pstrName, CFile::modeWrite, strFolder);
+        madeFiles.back()->Write(pBytes->constData(), std::size_t(pBytes->size()));
     }
 
     CWorkFileHeader header;
@@ -108,26 +116,27 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
                        .arg(strWok, ReadableFileName(image.strName), QLatin1String(image.pszWhat));
     };
     QStringList targets{wokFile.GetFilePath(), mapFile.GetFilePath(), tileFile.GetFilePath()};
-    if (!tilesetBytes.isEmpty())
-        targets << tilesetFile.GetFilePath();
+    for (const auto& pFile : madeFiles)
+        targets << pFile->GetFilePath();
     std::vector<std::unique_ptr<ImageCopy>> images;
     const struct {
         const char* pszWhat;
-        const CImage& image;
-        const CString& strName;
-    } held[] = {{"tileset", map.m_imgTileset, map.m_strTilesetPath},
-                {"wallpaper", map.m_imgWallpaper, map.m_strWallpaperPath}};
+        const QByteArray& bytes;
+        const CString strName;
+    } held[] = {{"tileset", map.m_imgTileset.GetFileBytes(), map.m_strTilesetPath},
+                {"wallpaper", map.m_imgWallpaper.GetFileBytes(), map.m_strWallpaperPath},
+                {"terrain rules", map.m_terrainRulesBytes,
+                 CMapData::TerrainRulesName(map.m_strTilesetPath)}};
     for (const auto& h : held) {
         const CString strTarget = CWorkFileReader::ResolveStoredName(strFolder, h.strName);
         // A name the work file cannot use (absolute, out of the folder) opens nothing there.
-        if (h.image.GetFileBytes().isEmpty() || strTarget.isEmpty())
+        if (h.bytes.isEmpty() || strTarget.isEmpty())
             continue;
         const QString strPath = QFileInfo(strTarget).absoluteFilePath();
         if (targets.contains(strPath))
             continue;
         targets << strPath;
-        auto copy =
-            std::make_unique<ImageCopy>(h.pszWhat, h.strName, strPath, h.image.GetFileBytes());
+        auto copy = std::make_unique<ImageCopy>(h.pszWhat, h.strName, strPath, h.bytes);
         if (QFileInfo(strPath).exists() || QFileInfo(strPath).isSymLink()) {
             if (!HoldsBytes(strPath, copy->bytes))
                 differs(*copy);
@@ -149,8 +158,8 @@ QStringList CWorkFileWriter::Write(const CMapData& map, const CString& strFolder
     std::vector<CFile*> files;
     for (const auto& image : images)
         files.push_back(&image->file);
-    if (!tilesetBytes.isEmpty())
-        files.push_back(&tilesetFile);
+    for (const auto& pFile : madeFiles)
+        files.push_back(pFile.get());
     files.insert(files.end(), {&mapFile, &tileFile, &wokFile});
     CFile::CommitTogether(files);
 

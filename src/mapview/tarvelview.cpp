@@ -65,6 +65,8 @@ void CTarvelView::OnDraw(CDC* pDC) {
     pDC->GetClipBox(&rectExposed);
     CMapDrawing::Draw(*pDC, *m_pDoc, m_nOverlayMode, m_bShowGrid, rectExposed, m_zoom,
                       m_pDoc->m_layersShown);
+    if (m_bShowChanges)
+        m_savedMap.DrawChanges(*pDC, *m_pDoc, rectExposed, m_zoom);
     if (m_pTools)
         m_pTools->Brush().DrawPreview(*pDC, rectExposed, m_zoom);
     if (!m_pDoc->m_rectSelection.IsRectEmpty())
@@ -79,7 +81,13 @@ void CTarvelView::OnInitialUpdate() {
 }
 
 void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
-    if (const CMapChange* pChange = CMapChange::FromHint(lHint)) {
+    const CMapChange* pChange = CMapChange::FromHint(lHint);
+    // Saved, opened or new: the work file to compare with is another.
+    if (m_bShowChanges && (pChange == nullptr || pChange->m_bSaved)) {
+        m_savedMap.Load(m_pDoc->GetPathName());
+        Invalidate(FALSE);
+    }
+    if (pChange != nullptr) {
         if (pChange->m_bPasteBlock || pChange->m_bLayersShown)
             Invalidate(pChange->m_bLayersShown);
         else if (!pChange->m_rectCells.IsRectEmpty())
@@ -90,6 +98,17 @@ void CTarvelView::OnUpdate(CView* pSender, LPARAM lHint) {
     m_zoom.SetLevel(CMapZoom::nActualSize);
     CScrollView::OnUpdate(pSender, lHint);
     SetScrollSizesToCells();
+}
+
+void CTarvelView::ShowChanges(bool bShow) {
+    m_bShowChanges = bShow && CanShowChanges();
+    if (m_bShowChanges)
+        m_savedMap.Load(m_pDoc->GetPathName());
+    Invalidate(FALSE);
+}
+
+bool CTarvelView::CanShowChanges() const {
+    return m_pDoc != nullptr && !m_pDoc->GetPathName().isEmpty();
 }
 
 void CTarvelView::SetZoomLevel(int nLevel, CPoint anchor) {
@@ -289,6 +308,7 @@ void CTarvelView::OnMouseMove(UINT nFlags, CPoint point) {
         m_pRightTool->Move(input);
     if (m_pTools) {
         m_pTools->Paste().Follow(input);
+        m_pTools->Terrain().Follow(input);
         // The cursor of the tool a press would take.
         const Qt::CursorShape cursor = m_pTools->ToolFor(MK_LBUTTON, nFlags).Cursor();
         if (cursor != std::exchange(m_cursor, cursor))

@@ -3,6 +3,7 @@
 #include "edittool.h"
 #include "mapdrawing.h"
 #include "mapzoom.h"
+#include "savedmap.h"
 #include "scrollview.h"
 
 #include <QImage>
@@ -19,6 +20,7 @@ inline constexpr UINT ID_SHOW_MAP_OBJECT = 32779;
 inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
 inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
 inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
+inline constexpr UINT ID_VIEW_SHOW_CHANGES = 32802;
 
 // The map view, the right-hand pane: a scroll view over the document's map, zoomed from
 // 12.5 % to 800 %. Its mouse goes to its tools (CToolBox): the left button paints the brush
@@ -71,6 +73,12 @@ public:
     void OnShowMapObject() { ToggleOverlay(OVERLAY_OBJECT); }
     void OnShowMapAttr() { ToggleOverlay(OVERLAY_ATTR); }
     void OnShowMapGrid();
+    // Outlines the cells that differ from the map's work file on disk (read when turned
+    // on and again after every save, Open and New), or stops.
+    void ShowChanges(bool bShow);
+    bool IsShowingChanges() const { return m_bShowChanges; }
+    // A map without a work file has nothing to compare with.
+    bool CanShowChanges() const;
 
     // The scroll bars start with a page of a tenth of the map and a line of a tenth of that.
     void OnInitialUpdate() override;
@@ -119,4 +127,6 @@ private:
     CEditTool* m_pLeftTool = nullptr;
     CEditTool* m_pRightTool = nullptr;
     Qt::CursorShape m_cursor = Qt::ArrowCursor;
+    bool m_bShowChanges = false;
+    CSavedMap m_savedMap;
 };

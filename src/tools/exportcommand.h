@@ -6,3 +6,7 @@
 // Tiled map, its keyed tiles with alpha when asked, and prints each warning on stderr.
 // Throws CException.
 void ExportCommand(const CString& strWokPath, const CString& strOutPath, bool bAlphaTiles);
+
+// tarvel-tool export --join INDEX OUT.tmx: joins the parts an import wrote, as their index
+// lists them, into one Tiled map and prints each warning on stderr. Throws CException.
+void JoinCommand(const CString& strIndexPath, const CString& strOutPath);

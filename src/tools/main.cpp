@@ -1,10 +1,13 @@
 // tarvel-tool: the editor's work-file code on the command line, for scripts and checks.
 
+#include "autotilecommand.h"
+#include "diffcommand.h"
 #include "exception.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
+#include "mergecommand.h"
 #include "rawmapwriter.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
@@ -53,17 +56,65 @@ const char* const pszUsage =
     "      Object layers' tileset names the key colour as its transparent colour; with\n"
     "      --alpha-tiles it is an image of its own, NAME-keyed.png, the key colour in it\n"
     "      alpha 0, for engines that ignore a transparent colour.\n"
-    "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok\n"
+    "  tarvel-tool export --join INDEX OUT.tmx\n"
+    "      Joins the parts an import wrote (the work files INDEX, NAME.parts, lists)\n"
+    "      into one Tiled map, each part's tileset and wallpaper at its place, the\n"
+    "      attribute tileset's image beside it.\n"
+    "  tarvel-tool import IN.tmx|IN.tmj|IN.tmx.gz OUT.wok [--split COLSxROWS|auto]\n"
+    "                    [--bake-bottom N|auto] [--region X,Y,W,H] [--as-picture]\n"
     "      Reads a Tiled map into OUT.wok, OUT.map and OUT.tile. A map in the export's\n"
     "      layout is read cell for cell, its tileset image and wallpaper copied beside\n"
     "      OUT; any other orthogonal map is drawn as Tiled draws it into the three tile\n"
     "      layers over a new tileset, OUT-tiles.png. What cannot come along is printed as\n"
     "      a warning; a map the work file cannot hold is refused and nothing is written.\n"
-    "      An OUT without extension gets \".wok\".\n"
+    "      An OUT without extension gets \".wok\". A map of more than 255 different\n"
+    "      tiles fits when asked: --split cuts it into COLS x ROWS parts (auto: the\n"
+    "      fewest that each fit), each its own work file OUT-r1c2.wok and so on, listed\n"
+    "      with their cells in OUT.parts; --bake-bottom draws its N bottom layers (auto:\n"
+    "      the fewest that let the rest fit) into the wallpaper OUT-wallpaper.png, where\n"
+    "      they are no longer tiles; --region imports only those cells. An isometric,\n"
+    "      staggered or hexagonal map is refused, but with --as-picture: then it is drawn\n"
+    "      as Tiled draws it into the wallpaper of an orthogonal map with empty cells.\n"
+    "  tarvel-tool diff OLD.wok NEW.wok [--json] [--picture OUT.png]\n"
+    "      Prints what changed from OLD to NEW: the header fields that differ, notes (maps\n"
+    "      of different sizes are compared over their common part; missing images;\n"
+    "      tilesets that differ, so that equal numbers may be different pictures), the\n"
+    "      changed cells as areas with each layer's old and new values, the changed\n"
+    "      tile-table entries by tile number, and a summary line. --json prints the same\n"
+    "      as one JSON object; --picture draws NEW with the changed cells outlined and the\n"
+    "      rest dimmed, zoomed out to at most 2048 pixels a side. The .map\n"
+    "      file's name, which follows each work file's own, is not compared. Exit status\n"
+    "      as diff's: 0 equal, 1 different, 2 trouble.\n"
+    "  tarvel-tool diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
+    "      git's external diff (diff.<driver>.command): the fields of a .wok, the entries\n"
+    "      of a .tile, the cells of a .map (its shape from the .wok of its name in the\n"
+    "      work tree when the sizes agree, else its words by index). Exit status 0\n"
+    "      whenever it printed, a damaged file included.\n"
+    "  tarvel-tool diff --text FILE\n"
+    "      git's textconv (diff.<driver>.textconv), for git log -p and git show without\n"
+    "      --ext-diff: a .wok's fields, a .map's words that are not empty, a .tile's\n"
+    "      entries that are not, a line each, for git to compare line by line.\n"
+    "  tarvel-tool merge BASE.wok OURS.wok THEIRS.wok -o OUT.wok [--picture OUT.png]\n"
+    "      Merges two edited trios against their base, byte by byte in every cell and\n"
+    "      tile-table entry and field by field in the header: a byte changed on one side\n"
+    "      takes that side's, changed on both to different values is a conflict, which\n"
+    "      takes ours. An empty BASE file is an empty map. Writes OUT as a save does,\n"
+    "      lists the conflicts (--picture draws them on OUT) and exits 0 when there were\n"
+    "      none, 1 when there were, 2 on trouble (nothing written).\n"
+    "  tarvel-tool merge BASE OURS THEIRS PATH\n"
+    "      git's merge driver (%O %A %B %P): merges one .wok field by field, or one .map\n"
+    "      or .tile byte by byte, into OURS; PATH's .wok in the work tree names the cells.\n"
+    "      Files of different lengths merge only whole. Exit status as above.\n"
+    "  tarvel-tool autotile IN.wok OUT.wok [--rules FILE] [--force]\n"
+    "      Re-tiles IN by its terrain rules and saves it as OUT, as copy does: every cell's\n"
+    "      Tile1 and Tile2 as the rules choose them from the attributes. The rules are\n"
+    "      FILE, or else the tileset's rules file beside it (\"forest tiles.png\" has\n"
+    "      \"forest tiles.terrain.json\"); they go along with OUT as the images do. Rules\n"
+    "      with any fault are reported with their file and line, and nothing is written.\n"
     "  tarvel-tool --help\n"
     "      Shows this text.\n"
-    "Errors are printed with the editor's message and exit status 1; a command line that\n"
-    "is none of the above shows this text with exit status 2.\n";
+    "Errors are printed with the editor's message and exit status 1 (diff and merge: 2, as\n"
+    "above); a command line that is none of the above shows this text with exit status 2.\n";
 
 void PrintNotices(const QStringList& notices) {
     for (const QString& strNotice : notices)
@@ -106,9 +157,8 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
-// The images go along as the bytes their files hold, never decoded.
-void Copy(const QString& strSource, const QString& strDest, bool bForce) {
-    CMapData map;
+// Opens a work file that a command writes anew.
+void OpenToWrite(CMapData& map, const QString& strSource, bool bForce) {
     PrintNotices(CRawMapWriter(map).OpenWorkFile(strSource));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
@@ -119,6 +169,12 @@ void Copy(const QString& strSource, const QString& strDest, bool bForce) {
                 .arg(map.Shape().nMapCols)
                 .arg(map.Shape().nMapRows)
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
+}
+
+// The images go along as the bytes their files hold, never decoded.
+void Copy(const QString& strSource, const QString& strDest, bool bForce) {
+    CMapData map;
+    OpenToWrite(map, strSource, bForce);
     PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
     const struct {
         const CImage& image;
@@ -161,15 +217,37 @@ int main(int argc, char** argv) {
             Copy(args[1], args[2], args.size() == 4);
             return 0;
         }
+        if (args.size() == 4 && args[0] == "export" && args[1] == "--join") {
+            JoinCommand(args[2], args[3]);
+            return 0;
+        }
+        if (args.size() >= 3 && args[0] == "autotile") {
+            const QStringList options = args.mid(3);
+            const bool bForce = options.contains(QStringLiteral("--force"));
+            const qsizetype nRules = options.indexOf(QStringLiteral("--rules"));
+            const bool bRules = nRules >= 0 && nRules + 1 < options.size();
+            if (options.size() == (bForce ? 1 : 0) + (bRules ? 2 : 0) && (nRules < 0 || bRules)) {
+                CMapData map;
+                OpenToWrite(map, args[1], bForce);
+                AutotileCommand(map, args[1], WithWokExtension(args[2]),
+                                bRules ? options[nRules + 1] : QString());
+                return 0;
+            }
+        }
         if ((args.size() == 3 || (args.size() == 4 && args[3] == "--alpha-tiles")) &&
             args[0] == "export") {
             ExportCommand(args[1], args[2], args.size() == 4);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "import") {
-            ImportCommand(args[1], WithWokExtension(args[2]));
-            return 0;
+        if (!args.isEmpty() && (args[0] == "diff" || args[0] == "merge")) {
+            const int nExit =
+                args[0] == "diff" ? DiffCommand(args.mid(1)) : MergeCommand(args.mid(1));
+            if (nExit >= 0)
+                return nExit;
         }
+        if (args.size() >= 3 && args[0] == "import" &&
+            ImportCommand(args[1], WithWokExtension(args[2]), args.mid(3)))
+            return 0;
     } catch (const CException& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.GetErrorMessage()));
         return 1;

@@ -8,8 +8,11 @@
 #include "widgetprobes.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -37,6 +40,61 @@ void WriteTiledMap(const TempFolder& folder) {
                "</map>\n");
 }
 
+// A Tiled map of 40 x 16 cells that needs 640 different tiles: a ground of 160 tiles in
+// four flips (each asymmetric), under a layer of one keyed stone.
+void WriteBigTiledMap(const TempFolder& folder) {
+    QImage tiles(16 * 16, 10 * 16, QImage::Format_RGB32);
+    for (int y = 0; y < tiles.height(); ++y)
+        for (int x = 0; x < tiles.width(); ++x) {
+            const int k = y / 16 * 16 + x / 16;
+            tiles.setPixel(x, y,
+                           qRgb((k * 37 + x % 16 * 9) % 256, (k * 11 + y % 16 * 13) % 256,
+                                (x % 16) * (y % 16) % 256));
+        }
+    tiles.save(folder.file(QStringLiteral("ground.png")));
+    QImage stone(16, 16, QImage::Format_RGB32);
+    stone.fill(qRgb(255, 0, 255));
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            stone.setPixel(x, y, qRgb(90, 90, 90));
+    stone.save(folder.file(QStringLiteral("stone.png")));
+    QStringList ground, stones;
+    for (quint32 i = 0; i < 640; ++i) {
+        ground << QString::number((1 + i % 160) | (i / 160) << 30);
+        stones << QString::number(i % 9 == 4 ? 161 : 0);
+    }
+    QFile file(folder.file(QStringLiteral("big.tmx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+                       "width=\"40\" height=\"16\" tilewidth=\"16\" tileheight=\"16\">\n"
+                       " <tileset firstgid=\"1\" name=\"g\" tilewidth=\"16\" tileheight=\"16\">"
+                       "<image source=\"ground.png\"/></tileset>\n"
+                       " <tileset firstgid=\"161\" name=\"s\" tilewidth=\"16\" tileheight=\"16\">"
+                       "<image source=\"stone.png\" trans=\"ff00ff\"/></tileset>\n"
+                       " <layer name=\"Ground\" width=\"40\" height=\"16\"><data encoding=\"csv\">"
+                       "%1</data></layer>\n"
+                       " <layer name=\"Stones\" width=\"40\" height=\"16\"><data encoding=\"csv\">"
+                       "%2</data></layer>\n</map>\n")
+            .arg(ground.join(','), stones.join(','))
+            .toUtf8());
+}
+
+// Clicks the push button captioned strCaption in the dialog, recording the dialog's texts.
+ModalAnswers::Answer ClickChoice(const QString& strCaption, QStringList* pTexts) {
+    return [=](QWidget* pDialog) {
+        for (const QLabel* pLabel : pDialog->findChildren<QLabel*>())
+            *pTexts << pLabel->text();
+        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>())
+            if (pButton->text() == strCaption) {
+                QTest::mouseClick(pButton, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << strCaption.toStdString();
+        static_cast<QDialog*>(pDialog)->reject();
+    };
+}
+
 // small.wok, the Tiled map imported.
 void ImportSmallMap(const TempFolder& folder) {
     WriteTiledMap(folder);
@@ -45,6 +103,69 @@ void ImportSmallMap(const TempFolder& folder) {
 }
 
 } // namespace
+
+TEST_F(ShellTest, ImportOfAMapOfTooManyTilesOffersPartsOrABakedWallpaperOrNothing) {
+    WriteBigTiledMap(m_folder);
+    ASSERT_TRUE(Start());
+    Idle();
+    // The two file dialogs, then the choice and what follows it.
+    const auto import = [&](std::vector<ModalAnswers::Answer> then) {
+        std::vector<ModalAnswers::Answer> all{
+            ChooseFile(m_folder.file(QStringLiteral("big.tmx"))),
+            ChooseFile(m_folder.file(QStringLiteral("level.wok")))};
+        const int nAnswers = int(all.size() + then.size());
+        all.insert(all.end(), then.begin(), then.end());
+        ModalAnswers answers(std::move(all));
+        MenuItem(ID_FILE_IMPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), nAnswers);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    };
+    const QStringList before = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
+
+    // Cancelled at each dialog: nothing written.
+    for (std::vector<ModalAnswers::Answer> answered :
+         {std::vector<ModalAnswers::Answer>{PressEscape()},
+          std::vector<ModalAnswers::Answer>{ChooseFile(m_folder.file(QStringLiteral("big.tmx"))),
+                                            PressEscape()}}) {
+        const int nAnswers = int(answered.size());
+        ModalAnswers answers(std::move(answered));
+        MenuItem(ID_FILE_IMPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), nAnswers);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    QStringList texts;
+    import({PressEscape()});
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+
+    // Split: three parts and their index; the first opens.
+    import({ClickChoice(QStringLiteral("&Split"), &texts)});
+    EXPECT_TRUE(texts.contains(QStringLiteral(
+        "The map needs 641 different tiles; a work file holds at most 255.\nChoose how it comes "
+        "in:")))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Into 3 work files, 3 x 1 parts (level-r1c1.wok to level-r1c3.wok),\n"
+                       "each with its own tileset, listed in level.parts. The first opens.")))
+        << texts.join('|').toStdString();
+    for (const char* pszFile : {"level.parts", "level-r1c1.wok", "level-r1c3.wok"})
+        EXPECT_TRUE(m_folder.exists(QLatin1String(pszFile))) << pszFile;
+    EXPECT_EQ(Doc()->GetPathName(), m_folder.file(QStringLiteral("level-r1c1.wok")));
+    EXPECT_EQ(Doc()->Shape().nMapCols, 13);
+
+    // Bake: the ground is the wallpaper, the stones stay tiles.
+    texts.clear();
+    ShownMessage shown;
+    import({ClickChoice(QStringLiteral("&Bake"), &texts), ClickButton(QMessageBox::Ok, &shown)});
+    EXPECT_EQ(shown.strText, QStringLiteral("The layer 'Ground' is baked into the wallpaper "
+                                            "level-wallpaper.png; it is no longer tiles to edit."));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("The bottom layers 'Ground' go into the wallpaper level-wallpaper.png\n"
+                       "and can no longer be edited as tiles.")))
+        << texts.join('|').toStdString();
+    EXPECT_EQ(Doc()->GetPathName(), m_folder.file(QStringLiteral("level.wok")));
+    EXPECT_EQ(Doc()->m_strWallpaperPath, QStringLiteral("level-wallpaper.png"));
+    EXPECT_EQ(Doc()->Shape().nMapCols, 40);
+}
 
 TEST_F(ShellTest, ImportTiledMapMakesAWorkFileOpensItAndNamesWhatItLeftOut) {
     WriteTiledMap(m_folder);

@@ -180,8 +180,8 @@ def kind_images():
     # The fourth byte of a 32-bit BMP runs through every value.
     fourth = [[c + ((x * 37 + y * 11) % 256,) for x, c in enumerate(row)]
               for y, row in enumerate(colour)]
-    # Palette alphas from 0 up for the first 96 entries; the key entry opaque.
-    alphas = [255] + [(i * 41) % 256 for i in range(1, 96)]
+    # Palette alphas for the first 96 entries, 0 among them; the key entry opaque.
+    alphas = [255, 0] + [(i * 41) % 256 for i in range(2, 96)]
     # A truecolour transparent colour that a quarter of the pixels hold.
     clear = (10, 200, 30)
     trns = [[clear if index[y][x] and (x // 2 + y // 2) % 4 == 0 else c

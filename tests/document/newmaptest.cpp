@@ -514,3 +514,23 @@ TEST_F(NewMapTest, ThePanesHearOfTheNewMapAndTheWholeWindowRepaints) {
     m_app.m_pMainWnd = nullptr;
     frame.DestroyWindow();
 }
+
+TEST_F(NewMapTest, TheNewMapTakesTheTerrainRulesOfItsTilesetAndNotTheOldMaps) {
+    m_doc.m_terrainRulesBytes = "the old map's rules";
+    const QByteArray rules = R"({"format": "tarvel terrain rules", "version": 1,
+        "tileset": {"cols": 18, "rows": 14},
+        "rules": [{"kind": "pattern", "layer": "tile1", "pattern": ["1"], "tiles": [253]}]})";
+    m_folder.write(QStringLiteral("tiles/tileset.terrain.json"), rules);
+    ShownMessage shown;
+    New({ChooseFile(Tiles(QStringLiteral("tileset.png"))), InSettings(),
+         ClickButton(QMessageBox::Ok, &shown)});
+    EXPECT_EQ(m_doc.m_terrainRulesBytes, rules);
+    // Read for the new map's tile grid, whose 252 tiles the rule's tile lies past.
+    EXPECT_EQ(shown.strText.toStdString(),
+              "tileset.terrain.json, line 3: tile 253 is past the tileset's 252 "
+              "tiles; the rule is left out.");
+    EXPECT_TRUE(m_doc.m_terrainRules.IsEmpty());
+
+    New({ChooseFile(Tiles(QStringLiteral("old.png"))), InSettings()});
+    EXPECT_EQ(m_doc.m_terrainRulesBytes, "");
+}

@@ -2,6 +2,7 @@
 // and maps that use each feature, set against tmxrasterizer's pictures where Tiled is
 // installed, and the facts of the work file (layers, attributes, tile table, limits).
 
+#include "drawnmaps.h"
 #include "layerencoding.h"
 #include "mapdata.h"
 #include "mapfixture.h"
@@ -12,6 +13,7 @@
 #include "tiledmap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QXmlStreamReader>
@@ -23,25 +25,11 @@
 #include <random>
 #include <set>
 
+using namespace DrawnMaps;
+
 namespace {
 
 const QString strExamples = QStringLiteral("/usr/share/doc/tiled/examples");
-
-// The share of pixels where two pictures part by more than 48 in a channel, or 1 when
-// their sizes differ.
-double DifferingShare(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull())
-        return 1;
-    qint64 nDiffering = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            nDiffering += std::abs(qRed(p) - qRed(q)) > 48 ||
-                          std::abs(qGreen(p) - qGreen(q)) > 48 ||
-                          std::abs(qBlue(p) - qBlue(q)) > 48;
-        }
-    return double(nDiffering) / (double(a.width()) * a.height());
-}
 
 // The layers of a TMX map that a work file does not draw: object and image layers and
 // the collision layers, for tmxrasterizer to leave out.
@@ -119,43 +107,71 @@ TEST_F(DrawnImportTest, TiledsOwnOrthogonalExamplesLookAsTiledDrawsThem) {
 
 namespace {
 
-// A tileset picture whose tiles are all different and none the same flipped or turned: a
-// colour of its own, a darker corner block and a light stripe along the top. Pixels of
-// clrTrans (when given) pepper the tiles.
-QImage PatternImage(int nCols, int nRows, QSize tile, int nMargin, int nSpacing, std::mt19937& rng,
-                    std::optional<QRgb> trans = {}) {
-    QImage image(2 * nMargin + nCols * tile.width() + (nCols - 1) * nSpacing,
-                 2 * nMargin + nRows * tile.height() + (nRows - 1) * nSpacing,
-                 QImage::Format_ARGB32);
-    image.fill(qRgb(10, 200, 30));
-    QPainter painter(&image);
-    std::uniform_int_distribution<int> channel(40, 215);
-    for (int r = 0; r < nRows; ++r)
-        for (int c = 0; c < nCols; ++c) {
-            const QRect rect(nMargin + c * (tile.width() + nSpacing),
-                             nMargin + r * (tile.height() + nSpacing), tile.width(), tile.height());
-            const QColor colour(channel(rng), channel(rng), channel(rng));
-            painter.fillRect(rect, colour);
-            painter.fillRect(QRect(rect.topLeft(), rect.size() / 3), colour.darker(250));
-            painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), colour.lighter(170));
-            if (trans)
-                for (int k = 0; k < 3; ++k)
-                    painter.fillRect(QRect(rect.left() + 1 + 4 * k, rect.bottom() - 3, 2, 2),
-                                     QColor::fromRgb(*trans));
-        }
-    return image;
-}
-
-QString Csv(const std::vector<quint32>& gids) {
-    QStringList ids;
-    for (const quint32 n : gids)
-        ids << QString::number(n);
-    return ids.join(QLatin1Char(','));
-}
-
 constexpr quint32 H = 0x80000000, V = 0x40000000, D = 0x20000000;
 
 } // namespace
+
+TEST_F(DrawnImportTest, NonOrthogonalMapsAreRefusedOrComeInAsTiledsPicture) {
+    if (!QFileInfo(strExamples).isDir())
+        GTEST_SKIP() << "Debian's tiled and its examples are not installed";
+    // Tiled's isometric, staggered and hexagonal examples, staggered along either axis at
+    // odd indices, and copies of two at even ones.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    for (const char* pszFile :
+         {"hexmini.png", "isometric_grass_and_water.png", "test_hexagonal_tile_60x60x30.png"})
+        QFile::copy(QDir(strExamples).filePath(QLatin1String(pszFile)),
+                    QDir(strIn).filePath(QLatin1String(pszFile)));
+    const auto copy = [&](const char* pszFrom, const QString& strTo, bool bEven) {
+        QByteArray map = ReadTiledFile(QDir(strExamples).filePath(QLatin1String(pszFrom)), {});
+        if (bEven)
+            map.replace("staggerindex=\"odd\"", "staggerindex=\"even\"");
+        MapFixture::WriteFile(QDir(strIn).filePath(strTo), map);
+        return QDir(strIn).filePath(strTo);
+    };
+    const struct {
+        QString strMap;
+        const char* pszOrientation;
+    } maps[] = {
+        {copy("isometric_grass_and_water.tmx", "iso.tmx", false), "isometric"},
+        {copy("isometric_staggered_grass_and_water.tmx.gz", "staggered.tmx", false), "staggered"},
+        {copy("isometric_staggered_grass_and_water.tmx.gz", "staggered-even.tmx", true),
+         "staggered"},
+        {copy("hexagonal-mini.tmx", "hex-y.tmx", false), "hexagonal"},
+        {copy("test_hexagonal_tile_60x60x30.tmx", "hex-x.tmx", false), "hexagonal"},
+        {copy("test_hexagonal_tile_60x60x30.tmx", "hex-x-even.tmx", true), "hexagonal"},
+    };
+    for (const auto& [strMap, pszOrientation] : maps) {
+        SCOPED_TRACE(strMap.toStdString());
+        const QString strName = QFileInfo(strMap).completeBaseName();
+        EXPECT_EQ(MapFixture::ErrorOf([&] { Import(strMap, strName); }),
+                  strMap + QStringLiteral(" cannot be imported: the map: its orientation is "
+                                          "\"%1\"; Tarvel's maps are orthogonal.")
+                               .arg(QLatin1String(pszOrientation)));
+        CImportOptions options;
+        options.bAsPicture = true;
+        const QStringList warnings = CTiledImporter::Import(strMap, Wok(strName), options);
+        EXPECT_TRUE(warnings.join('\n').contains(
+            QStringLiteral("The map is %1: it is drawn as a picture into the wallpaper %2-"
+                           "wallpaper.png of ")
+                .arg(QLatin1String(pszOrientation), strName)))
+            << warnings.join('\n').toStdString();
+        CMapData map;
+        CRawMapWriter(map).OpenWorkFile(Wok(strName));
+        const DWORD* pCells = map.MapCells();
+        EXPECT_TRUE(
+            std::all_of(pCells, pCells + map.MapCellCount(), [](DWORD w) { return w == 0; }));
+        if (!Peer::IsInstalled())
+            continue;
+        QString strError;
+        const QImage tiled =
+            Peer::Rasterize(strMap, folder.file(strName + QStringLiteral(".png")), {}, &strError);
+        ASSERT_FALSE(tiled.isNull()) << strError.toStdString();
+        const QImage ours = MapFixture::DrawOnWhite(Wok(strName));
+        EXPECT_LE(DifferingShare(ours.copy(QRect(QPoint(), tiled.size())), Peer::OverWhite(tiled)),
+                  0.015);
+    }
+}
 
 TEST_F(DrawnImportTest, FlipsMarginsSpacingAndSeveralTilesetsLookAsTiledDrawsThem) {
     // 8 x 4 cells of 16 pixels: every flip of tiles cut from an external tileset with a
@@ -285,24 +301,7 @@ TEST_F(DrawnImportTest, CollectionsOffsetsGroupsAndCollisionLayersComeAlong) {
     EXPECT_LE(fShare, 0.015);
 }
 
-namespace {
-
-// A TMX map of one tileset (a.png, 4 x 3 tiles of 16 pixels) and the given layers.
-QString SimpleMap(int nWidth, int nHeight, const QString& strLayers,
-                  const QString& strMapAttributes = {}) {
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<map version=\"1.8\" "
-                          "orientation=\"orthogonal\" width=\"%1\" height=\"%2\" tilewidth=\"16\" "
-                          "tileheight=\"16\"%3>\n <tileset firstgid=\"1\" name=\"a\" "
-                          "tilewidth=\"16\" tileheight=\"16\"><image source=\"a.png\"/></tileset>\n"
-                          "%4</map>\n")
-        .arg(nWidth)
-        .arg(nHeight)
-        .arg(strMapAttributes, strLayers);
-}
-
-} // namespace
-
-TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
+TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToWhatTiledDraws) {
     const QString strIn = folder.file(QStringLiteral("in"));
     QDir().mkpath(strIn);
     PatternImage(4, 3, QSize(16, 16), 0, 0, rng).save(strIn + QStringLiteral("/a.png"));
@@ -315,12 +314,21 @@ TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
             .arg(y)
             .arg(Csv(gids));
     };
+    // Tiled keeps blocks of 16 x 16 cells where tiles are set: an empty chunk draws nothing,
+    // a chunk off that grid the blocks its tiles fall in.
+    std::vector<quint32> offGrid(256);
+    offGrid[2] = 3;
     const QString strMap = SimpleMap(
         0, 0,
         QStringLiteral(" <layer name=\"Ground\" width=\"32\" height=\"32\"><data encoding=\"csv\">"
-                       "%1%2</data></layer>\n <layer name=\"Over\" width=\"16\" height=\"16\">"
-                       "<data encoding=\"csv\">%3</data></layer>\n")
-            .arg(chunk(-16, 0, 0), chunk(0, 16, 5), chunk(0, 0, 7)),
+                       "%1%2%3</data></layer>\n <layer name=\"Over\" width=\"16\" height=\"16\">"
+                       "<data encoding=\"csv\">%4%5</data></layer>\n")
+            .arg(chunk(-16, 0, 0), chunk(0, 16, 5),
+                 QStringLiteral("<chunk x=\"16\" y=\"-16\" width=\"16\" height=\"16\">%1</chunk>")
+                     .arg(Csv(std::vector<quint32>(256))),
+                 chunk(0, 0, 7),
+                 QStringLiteral("<chunk x=\"8\" y=\"8\" width=\"16\" height=\"16\">%1</chunk>")
+                     .arg(Csv(offGrid))),
         QStringLiteral(" infinite=\"1\""));
     MapFixture::WriteFile(strIn + QStringLiteral("/endless.tmx"), strMap.toUtf8());
     MapFixture::WriteFile(strIn + QStringLiteral("/endless.tmx.gz"),
@@ -328,8 +336,8 @@ TEST_F(DrawnImportTest, AnInfiniteMapGzippedWholeIsCroppedToItsChunks) {
 
     const QStringList warnings = Import(strIn + QStringLiteral("/endless.tmx.gz"));
     EXPECT_EQ(warnings, QStringList{QStringLiteral(
-                            "The map is infinite; it is cropped to the 32 x 32 cells its chunks "
-                            "cover, from cell (-16, 0).")});
+                            "The map is infinite; it is cropped to the 32 x 32 cells Tiled draws "
+                            "of it, from cell (-16, 0).")});
     CMapData map;
     CRawMapWriter(map).OpenWorkFile(Wok());
     EXPECT_EQ(map.Shape().nMapCols, 32);
@@ -412,14 +420,78 @@ TEST_F(DrawnImportTest, MoreThanThreeLayersSplitWhereTheFewestTilesAreNeeded) {
     EXPECT_EQ(map.Shape().nTileCols * map.Shape().nTileRows, 2);
 }
 
+TEST_F(DrawnImportTest, TranslucentLayersStayInTile1WhereASplitThereFits) {
+    // A varied ground under a soft shadow at 40 % alpha: keyed, the shadow would vanish.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    PatternImage(16, 13, QSize(16, 16), 0, 0, rng).save(strIn + QStringLiteral("/a.png"));
+    QImage shadow(16, 16, QImage::Format_ARGB32);
+    shadow.fill(qRgba(0, 0, 40, 100));
+    shadow.save(strIn + QStringLiteral("/shadow.png"));
+    const auto map = [&](int nWidth, int nHeight, int nGroundTiles) {
+        std::vector<quint32> ground, shade;
+        for (int i = 0; i < nWidth * nHeight; ++i) {
+            ground.push_back(1 + quint32(i % nGroundTiles));
+            shade.push_back(i < nGroundTiles && i % 2 == 0 ? 209 : 0);
+        }
+        return SimpleMap(nWidth, nHeight,
+                         QStringLiteral(" <layer name=\"Ground\" width=\"%1\" height=\"%2\"><data "
+                                        "encoding=\"csv\">%3</data></layer>\n <layer "
+                                        "name=\"Shadow\" width=\"%1\" height=\"%2\"><data "
+                                        "encoding=\"csv\">%4</data></layer>\n")
+                             .arg(nWidth)
+                             .arg(nHeight)
+                             .arg(Csv(ground), Csv(shade)))
+            .replace(QStringLiteral("</tileset>\n"),
+                     QStringLiteral("</tileset>\n <tileset firstgid=\"209\" name=\"s\" "
+                                    "tilewidth=\"16\" tileheight=\"16\"><image "
+                                    "source=\"shadow.png\"/></tileset>\n"))
+            .toUtf8();
+    };
+    // 6 x 4 cells of 12 ground tiles, 6 of them shadowed: the two fit in Tile1 together, as
+    // 18 tiles.
+    MapFixture::WriteFile(strIn + QStringLiteral("/soft.tmx"), map(6, 4, 12));
+    EXPECT_EQ(Import(strIn + QStringLiteral("/soft.tmx")), QStringList());
+    CMapData soft;
+    CRawMapWriter(soft).OpenWorkFile(Wok());
+    std::set<int> tile1;
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(soft.MapCell(i % 6, i / 6) & 0x00FF00FFu, 0u) << "cell " << i;
+        tile1.insert(Tile1Of(soft.MapCell(i % 6, i / 6)));
+    }
+    EXPECT_EQ(tile1.size(), 18u);
+    ExpectLooksAsTiledDrawsIt(strIn + QStringLiteral("/soft.tmx"), QStringLiteral("soft"));
+
+    // 20 x 16 cells of 208 ground tiles, 104 of the first 208 cells shadowed: together they
+    // would need 264 tiles, so the shadow is keyed in Tile2 and the import says what is lost.
+    MapFixture::WriteFile(strIn + QStringLiteral("/varied.tmx"), map(20, 16, 208));
+    const QStringList warnings = Import(strIn + QStringLiteral("/varied.tmx"), "varied");
+    EXPECT_EQ(warnings, QStringList{QStringLiteral(
+                            "Tile2 (from 'Shadow'): 104 cells lose their translucent pixels, "
+                            "which a keyed layer draws opaque or not at all.")});
+    CMapData varied;
+    CRawMapWriter(varied).OpenWorkFile(Wok("varied"));
+    std::set<int> ground;
+    for (int i = 0; i < 320; ++i)
+        ground.insert(Tile1Of(varied.MapCell(i % 20, i / 20)));
+    EXPECT_EQ(ground.size(), 208u);
+}
+
 TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
     const QString strIn = folder.file(QStringLiteral("in"));
     QDir().mkpath(strIn);
     PatternImage(4, 3, QSize(16, 16), 0, 0, rng).save(strIn + QStringLiteral("/a.png"));
+    MapFixture::WriteFile(strIn + QStringLiteral("/lfs.png"),
+                          "version https://git-lfs.github.com/spec/v1\noid sha256:0\nsize 1\n");
     const auto layer = [](const QString& strCsv, const QString& strMore = {}) {
         return QStringLiteral(" <layer name=\"L\" width=\"2\" height=\"1\"%1><data "
                               "encoding=\"csv\">%2</data></layer>\n")
             .arg(strMore, strCsv);
+    };
+    // One layer in nDepth groups, each the only layer of the one around it.
+    const auto nested = [&](int nDepth) {
+        return QStringLiteral("<group name=\"g\">").repeated(nDepth) +
+               layer(QStringLiteral("3,4")) + QStringLiteral("</group>").repeated(nDepth);
     };
     struct Case {
         const char* pszWhat;
@@ -457,16 +529,39 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
          QStringLiteral("layer 'L' (line 5), cell (1, 0): tile 0 of tileset 'c' (line 4): its "
                         "image gone.png is missing."),
          {}},
+        {"a collection tile whose image is a Git LFS pointer",
+         SimpleMap(2, 1, layer(QStringLiteral("1,100")))
+             .replace("</tileset>\n",
+                      "</tileset>\n " + QString(strCollection).replace("gone.png", "lfs.png"))
+             .toUtf8(),
+         QStringLiteral("layer 'L' (line 5), cell (1, 0): tile 0 of tileset 'c' (line 4): its "
+                        "image lfs.png is a Git LFS pointer, not the image; run git lfs pull."),
+         {}},
         {"a damaged gzip file",
          LayerEncoding::Deflate(SimpleMap(2, 1, layer(QStringLiteral("1,2"))).toUtf8(), true)
              .chopped(9),
          QStringLiteral("IN: it is gzipped, but its compressed data ends early."),
          {}},
-        {"a tinted layer",
-         SimpleMap(2, 1, layer(QStringLiteral("1,2"), QStringLiteral(" tintcolor=\"#ff0000\"")))
-             .toUtf8(),
+        {"junk after a gzipped file",
+         LayerEncoding::Deflate(SimpleMap(2, 1, layer(QStringLiteral("1,2"))).toUtf8(), true) +
+             "junk",
+         QStringLiteral("IN: it is gzipped, but its compressed data is followed by 4 bytes that "
+                        "are not part of it."),
+         {}},
+        {"a layer in groups 64 deep", SimpleMap(2, 1, nested(64)).toUtf8(), {}, {}},
+        {"a layer in groups 65 deep",
+         SimpleMap(2, 1, nested(65)).toUtf8(),
+         QStringLiteral("layer 'g' (line 4): its groups are nested more than 64 deep."),
+         {}},
+        {"a layer in groups 15,000 deep",
+         SimpleMap(2, 1, nested(15000)).toUtf8(),
+         QStringLiteral("layer 'g' (line 4): its groups are nested more than 64 deep."),
+         {}},
+        {"10,000 layers",
+         SimpleMap(2, 1, layer(QStringLiteral("1,2")).repeated(10000)).toUtf8(),
          {},
-         QStringLiteral("layer 'L' (line 4): its tint colour is not drawn.")},
+         QStringLiteral("The map draws 10000 tile layers; the boundaries of its Tile1, Tile2 and "
+                        "Object runs are sought among 32 of them, evenly spread.")},
         {"a layer a million pixels away",
          SimpleMap(2, 1,
                    layer(QStringLiteral("1,2")) +
@@ -495,6 +590,95 @@ TEST_F(DrawnImportTest, DamagedOrOddMapsAreRefusedOrDrawnAsFarAsTheyGo) {
         CMapData map;
         CRawMapWriter(map).OpenWorkFile(Wok());
         EXPECT_EQ(map.Shape().nMapCols, 2);
+    }
+}
+
+namespace {
+
+// A picture drawn as Tiled 1.9 and later draw a tinted layer, worked out pixel by pixel: the
+// tint multiplies each colour (a translucent pixel's as if it lay over white in proportion
+// to its transparency) and the alpha, and the layer's opacity the alpha again; over white.
+QImage TintedOnWhite(const QImage& tile, QRgb rgbTint, double fOpacity) {
+    QImage out(tile.size(), QImage::Format_RGB32);
+    const double t[] = {qRed(rgbTint) / 255.0, qGreen(rgbTint) / 255.0, qBlue(rgbTint) / 255.0};
+    const double fTintAlpha = qAlpha(rgbTint) / 255.0;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const QRgb p = tile.pixel(x, y);
+            const double a = qAlpha(p) / 255.0;
+            const double u[] = {qRed(p) / 255.0, qGreen(p) / 255.0, qBlue(p) / 255.0};
+            const double fAlpha = a * fTintAlpha * fOpacity;
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = int(std::lround(255 * (t[k] * (a * u[k] + 1 - a) * fAlpha + 1 - fAlpha)));
+            out.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    return out;
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 256;
+    int nLargest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            nLargest = std::max({nLargest, std::abs(qRed(p) - qRed(q)),
+                                 std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return nLargest;
+}
+
+} // namespace
+
+TEST_F(DrawnImportTest, TintsAreDrawnAsTiledDrawsThemSinceVersion19) {
+    // One cell of one tile, opaque or translucent, in a tinted layer that may lie in a
+    // tinted group: the work file's picture against the rule's.
+    const QString strIn = folder.file(QStringLiteral("in"));
+    QDir().mkpath(strIn);
+    QImage tiles = PatternImage(2, 1, QSize(16, 16), 0, 0, rng);
+    tiles.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x)
+            tiles.setPixel(x, y, qRgba(220 - 6 * y, 40 + 9 * x % 200, 120, 20 + 14 * y));
+    tiles.save(strIn + QStringLiteral("/a.png"));
+    struct Case {
+        const char* pszWhat;
+        int nGid;
+        const char* pszTint;      // of the layer
+        const char* pszGroupTint; // nullptr: the layer in no group
+        double fOpacity;
+        QRgb rgbExpectedTint; // the two multiplied
+    };
+    const Case cases[] = {
+        {"red on an opaque tile", 1, "#ff0000", nullptr, 1, qRgb(255, 0, 0)},
+        {"a colour on a translucent tile", 2, "#80c0ff", nullptr, 1, qRgb(0x80, 0xc0, 0xff)},
+        {"a translucent tint", 1, "#8040a0ff", nullptr, 1, qRgba(0x40, 0xa0, 0xff, 0x80)},
+        {"a tint and an opacity", 2, "#ffcc88", nullptr, 0.6, qRgb(0xff, 0xcc, 0x88)},
+        {"a group's tint times the layer's", 1, "#ff8080", "#80ffff", 1, qRgb(0x80, 0x80, 0x80)},
+        {"a group's tint alone", 2, nullptr, "#c0ff40", 1, qRgb(0xc0, 0xff, 0x40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        QString strLayer =
+            QStringLiteral(" <layer name=\"L\" width=\"1\" height=\"1\" "
+                           "opacity=\"%1\"%2><data encoding=\"csv\">%3</data>"
+                           "</layer>\n")
+                .arg(c.fOpacity)
+                .arg(c.pszTint ? QStringLiteral(" tintcolor=\"%1\"").arg(QLatin1String(c.pszTint))
+                               : QString())
+                .arg(c.nGid);
+        if (c.pszGroupTint)
+            strLayer = QStringLiteral(" <group name=\"G\" tintcolor=\"%1\">\n%2 </group>\n")
+                           .arg(QLatin1String(c.pszGroupTint), strLayer);
+        const QString strPath = strIn + QStringLiteral("/tinted.tmx");
+        MapFixture::WriteFile(strPath, SimpleMap(1, 1, strLayer).toUtf8());
+        QDir(folder.file(QStringLiteral("out"))).removeRecursively();
+        const QStringList warnings = Import(strPath);
+        EXPECT_EQ(warnings, QStringList());
+        const QImage expected =
+            TintedOnWhite(tiles.copy((c.nGid - 1) * 16, 0, 16, 16), c.rgbExpectedTint, c.fOpacity);
+        EXPECT_LE(LargestChannelDifference(MapFixture::DrawOnWhite(Wok()), expected), 3);
     }
 }
 

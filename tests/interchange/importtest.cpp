@@ -124,6 +124,12 @@ protected:
 
 TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
     const QByteArray zeros(900 * 4, '\0');
+    // Files in an image's place that are not images, as a clone or a download leaves them.
+    folder.write("lfs.png", "version https://git-lfs.github.com/spec/v1\noid sha256:"
+                            "4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\n"
+                            "size 12345\n");
+    folder.write("page.png", "\n<!DOCTYPE html>\n<html><body>Not found</body></html>\n");
+    folder.write("notes.png", "tiles drawn by hand, 16 x 16\n");
     const Case cases[] = {
         {"not XML", [](QString) { return QStringLiteral("hello"); }, {"line 1, column 1: "}},
         {"cut short",
@@ -212,6 +218,13 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"a cut zlib stream",
          Tile1Data(Base64Data(Deflate(zeros, false).left(8), "zlib")),
          {"its compressed data ends early."}},
+        {"junk after a complete zlib stream",
+         Tile1Data(Base64Data(Deflate(zeros, false) + "junk", "zlib")),
+         {"layer 'Tile1' (line ", "its compressed data is followed by 4 bytes that are not part "
+                                  "of it."}},
+        {"junk after a complete gzip stream",
+         Tile1Data(Base64Data(Deflate(zeros, true) + QByteArray(3, '\0'), "gzip")),
+         {"its compressed data is followed by 3 bytes that are not part of it."}},
         {"not zlib",
          Tile1Data(Base64Data("not zlib data at all", "zlib")),
          {"its compressed data is corrupt (incorrect header check)."}},
@@ -249,6 +262,16 @@ TEST_F(ImportTest, TmxThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
         {"a tileset image that is none",
          ReplaceAll("source=\"../tiles.png\"", "source=\"../level.wok\""),
          {"tileset 'tiles' (line 7): its image ../level.wok cannot be read as an image."}},
+        {"a tileset image that is a Git LFS pointer",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../lfs.png\""),
+         {"tileset 'tiles' (line 7): its image ../lfs.png is a Git LFS pointer, not the image; "
+          "run git lfs pull."}},
+        {"a tileset image that is an HTML page",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../page.png\""),
+         {"tileset 'tiles' (line 7): its image ../page.png is an HTML page, not an image."}},
+        {"a tileset image that is text",
+         ReplaceAll("source=\"../tiles.png\"", "source=\"../notes.png\""),
+         {"tileset 'tiles' (line 7): its image ../notes.png is text, not an image."}},
         {"a tileset image that is a folder",
          ReplaceAll("source=\"../tiles.png\"", "source=\"../out\""),
          {"tileset 'tiles' (line 7): its image ../out cannot be read as an image."}},
@@ -363,6 +386,12 @@ TEST_F(ImportTest, TmjThatAWorkFileCannotHoldIsRefusedWithWhatAndWhere) {
          data("\"" + QString::fromLatin1(Deflate(QByteArray(3600 * 100, '\0'), false).toBase64()) +
               "\",\"encoding\":\"base64\",\"compression\":\"zlib\""),
          {"layer 'Tile1': its data inflates to more than the layer's 900 tile ids."}},
+        {"groups nested too deeply",
+         Replace("\"layers\":[\n",
+                 "\"layers\":[\n" +
+                     QString("{\"type\":\"group\",\"name\":\"g\",\"layers\":[").repeated(65) +
+                     QString("]}").repeated(65) + ",\n"),
+         {"layer 'g': its groups are nested more than 64 deep."}},
         {"properties that are neither",
          Replace("\"properties\":[\n {\"name\":\"key_color\"",
                  "\"properties\":3,\"x\":[\n {\"name\":\"key_color\""),

@@ -92,6 +92,26 @@ TEST_F(ToolTest, AnExportThatFailsWritingTheMapKeepsTheOldMapAndItsAttributeImag
               QStringList({"level-attributes.png", "level.tmx"}));
 }
 
+TEST_F(ToolTest, ImportInPartsAndJoinTakeTheirOptions) {
+    ASSERT_EQ(Tool({"export", "level.wok", "tiled/level.tmx"}, folder.path()).nExit, 0);
+    const ToolRun split = Tool({"import", "tiled/level.tmx", "back/level.wok", "--split", "2x1",
+                                "--region", "0,0,30,20", "--bake-bottom", "1"},
+                               folder.path());
+    EXPECT_EQ(split.nExit, 0) << split.err.toStdString();
+    EXPECT_TRUE(split.err.contains("warning: Only the region of 30 x 20 cells from cell (0, 0) is "
+                                   "imported.\n"))
+        << split.err.toStdString();
+    EXPECT_EQ(folder.read("back/level.parts").split('\n').mid(2, 4),
+              QByteArrayList({"tarvel-parts 1", "size 30 20", "part 0 0 15 20 level-r1c1.wok",
+                              "part 15 0 15 20 level-r1c2.wok"}));
+    EXPECT_TRUE(MapFixture::FilesIn(folder.file("back")).contains("level-r1c2-wallpaper.png"));
+
+    const ToolRun joined =
+        Tool({"export", "--join", "back/level.parts", "tiled/joined.tmx"}, folder.path());
+    EXPECT_EQ(joined.nExit, 0) << joined.err.toStdString();
+    EXPECT_TRUE(MapFixture::FilesIn(folder.file("tiled")).contains("joined-attributes.png"));
+}
+
 TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
     folder.write("tiled/bad.tmj", "{\"orientation\":\"hexagonal\"}");
     struct Case {
@@ -107,6 +127,19 @@ TEST_F(ToolTest, FailuresPrintTheirMessageAndFail) {
         {{"import", "tiled/missing.tmx", "back/x.wok"}, "tiled/missing.tmx was not found.\n"},
         {{"export", "level.wok"}, ""},
         {{"import", "a.tmx", "b.wok", "c"}, ""},
+        {{"import", "a.tmx", "b.wok", "--split", "0x2"}, ""},
+        {{"import", "a.tmx", "b.wok", "--split", "2x"}, ""},
+        {{"import", "a.tmx", "b.wok", "--bake-bottom", "-1"}, ""},
+        {{"import", "a.tmx", "b.wok", "--region", "1,2,0,4"}, ""},
+        {{"import", "a.tmx", "b.wok", "--parts", "2"}, ""},
+        {{"import", "a.tmx", "b.wok", "--as-picture", "--as-picture"}, ""},
+        {{"import", "tiled/bad.tmj", "back/x.wok", "--as-picture", "--split", "auto"},
+         "tiled/bad.tmj cannot be imported: the map: its tiles of 0 x 0 pixels are smaller than "
+         "a pixel.\n"},
+        {{"export", "--join", "back/missing.parts", "tiled/x.tmx"},
+         "back/missing.parts was not found.\n"},
+        {{"export", "--join", "level.wok", "tiled/x.tmj"},
+         "level.wok cannot be joined: the joined map is written as TMX (.tmx).\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
