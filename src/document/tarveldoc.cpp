@@ -505,13 +505,16 @@ void CTarvelDoc::Autosave() {
 }
 
 void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
-    OpenWorkFile(leftover.strWokPath);
+    const QStringList notices = OpenWorkFile(leftover.strWokPath);
     SetPathName(leftover.strWorkFile);
     MarkChangedOutsideHistory();
     m_autosave.Adopt(leftover);
     m_nChangesAutosaved = m_nChanges;
     UpdateAllViews(nullptr);
     RepaintMainWindow();
+    // A damaged autosave must not go over the work file unseen.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }
 
 template <class TReplace> auto CTarvelDoc::ReplaceMap(TReplace replace) {
