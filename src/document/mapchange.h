@@ -27,7 +27,12 @@ public:
     // A pick from the map: the palette scrolls to its selected tile.
     BOOL m_bRevealSelectedTile = FALSE;
 
-    void AddCell(int nCol, int nRow);
+    // A fill adds millions of cells, nearly all inside the rectangle already.
+    void AddCell(int nCol, int nRow) {
+        if (nCol < m_rectCells.left || nCol >= m_rectCells.right || nRow < m_rectCells.top ||
+            nRow >= m_rectCells.bottom)
+            AddCells(CRect(nCol, nRow, nCol + 1, nRow + 1));
+    }
     void AddCells(const CRect& rectCells);
     bool IsEmpty() const {
         return m_rectCells.IsRectEmpty() && !m_bTileTable && !m_bSelectedTile && !m_bCurrentAttr &&

@@ -252,6 +252,10 @@ Lock Object</source>
         <translation>내보내기 전에 맵을 작업 파일로 저장하십시오.</translation>
     </message>
     <message>
+        <source>Undoing this fill takes %1 MiB, more than the %2 MiB the undo history keeps: it will be the only step left to undo. Fill anyway?</source>
+        <translation>이 채우기를 되돌리려면 %1 MiB가 필요해 되돌리기 기록이 보관하는 %2 MiB보다 많습니다. 되돌릴 수 있는 단계는 이것 하나만 남습니다. 그래도 채우시겠습니까?</translation>
+    </message>
+    <message>
         <source>Edit only the work mode's layer and keep the cells' other layers
 Keep Other Layers</source>
         <translation>작업 모드의 레이어만 편집하고 셀의 다른 레이어는 그대로 두기
