@@ -48,6 +48,8 @@ struct Expected {
     QString strReadoutTile1;
     QString strUnknown;
     QString strZoomIn;
+    // A text another window's issue added.
+    QString strKeepOtherLayers;
     QString strOk;
 };
 
@@ -60,6 +62,7 @@ const Expected english{QLocale::English,
                        "Tile1 11",
                        "Unknown",
                        "Zoom &In\tCtrl++",
+                       "&Keep Other Layers",
                        "OK"};
 const Expected korean{
     QLocale::Korean,
@@ -70,6 +73,7 @@ const Expected korean{
     "타일1번호 11",
     "알 수 없음",
     "확대(&I)\tCtrl++",
+    "다른 레이어 유지(&K)",
     "확인"};
 
 TEST_F(LanguageTest, TheLocalesLanguageShowsEverywhere) {
@@ -82,6 +86,7 @@ TEST_F(LanguageTest, TheLocalesLanguageShowsEverywhere) {
         EXPECT_EQ(PaneTexts(), expected.panes);
         EXPECT_EQ(Button(ID_ERASER)->toolTip(), expected.strEraserTip);
         EXPECT_EQ(MenuItem(ID_VIEW_ZOOM_IN)->text(), expected.strZoomIn);
+        EXPECT_EQ(MenuItem(ID_KEEP_OTHER_LAYERS)->text(), expected.strKeepOtherLayers);
         EXPECT_EQ(AboutButtons(), QStringList{expected.strOk});
         // The readout of cell (1, 0), Tile1 11, and of a point off the map.
         Mouse(QEvent::MouseMove, CPoint(1, 0), Qt::NoButton);

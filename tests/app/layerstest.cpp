@@ -27,6 +27,9 @@ namespace {
 
 class LayersTest : public EditTest {
 protected:
+    // Its tooltips and messages are checked in English.
+    LocaleScope m_english{QLocale::English};
+
     void SetUp() override {
         ShellTest::SetUp();
         for (const char* pszName : {"meadow.wok", "meadow.map", "meadow.tile", "meadow-tiles.png"})

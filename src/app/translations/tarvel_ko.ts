@@ -256,6 +256,30 @@ Lock Object</source>
         <translation>이 채우기를 되돌리려면 %1 MiB가 필요해 되돌리기 기록이 보관하는 %2 MiB보다 많습니다. 되돌릴 수 있는 단계는 이것 하나만 남습니다. 그래도 채우시겠습니까?</translation>
     </message>
     <message>
+        <source>Hide %1: the map is drawn without it</source>
+        <translation>%1 숨기기: 맵을 이 레이어 없이 그립니다</translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation>%1 보이기</translation>
+    </message>
+    <message>
+        <source>Unlock %1</source>
+        <translation>%1 잠금 해제</translation>
+    </message>
+    <message>
+        <source>Lock %1: no edit changes it</source>
+        <translation>%1 잠금: 어떤 편집도 바꾸지 않습니다</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>오브젝트</translation>
+    </message>
+    <message>
+        <source>Attribute</source>
+        <translation>속성</translation>
+    </message>
+    <message>
         <source>Edit only the work mode's layer and keep the cells' other layers
 Keep Other Layers</source>
         <translation>작업 모드의 레이어만 편집하고 셀의 다른 레이어는 그대로 두기
