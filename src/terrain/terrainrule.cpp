@@ -1,5 +1,7 @@
 #include "terrainrule.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,6 +16,17 @@ unsigned CTerrainRule::BlobCase(unsigned nNeighbours) {
         if ((nNeighbours & corner.nEdges) != corner.nEdges)
             nNeighbours &= ~corner.nCorner;
     return nNeighbours;
+}
+
+CString CTerrainRule::CaseName(Kind kind, unsigned nCase) {
+    const QStringList directions = kind == Kind::Blob
+                                       ? QStringList{"N", "NE", "E", "SE", "S", "SW", "W", "NW"}
+                                       : QStringList{"N", "E", "S", "W"};
+    QStringList words;
+    for (int i = 0; i < int(directions.size()); ++i)
+        if (nCase & (1u << i))
+            words << directions[i];
+    return words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' '));
 }
 
 CString CTerrainRule::ConditionText(int nDx, int nDy) const {
@@ -58,4 +71,17 @@ std::vector<std::pair<BYTE, DWORD>> CTerrainRule::WeightedTiles(unsigned nCase) 
         dwBefore = choice.dwWeightUpTo;
     }
     return tiles;
+}
+
+void CTerrainRule::SetWeightedTiles(unsigned nCase,
+                                    const std::vector<std::pair<BYTE, DWORD>>& tiles) {
+    if (nCase >= m_cases.size())
+        return;
+    CTileChoices& choices = m_cases[nCase];
+    choices.clear();
+    DWORD dwSum = 0;
+    for (const auto& [nTile, dwWeight] : tiles) {
+        dwSum += dwWeight;
+        choices.push_back({nTile, dwSum});
+    }
 }

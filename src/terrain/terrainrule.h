@@ -37,6 +37,9 @@ public:
                               BLOB_SW = 32, BLOB_W = 64, BLOB_NW = 128;
     // The blob case of eight neighbour bits: the corners whose edges are not both set cleared.
     static unsigned BlobCase(unsigned nNeighbours);
+    // A case's canonical name: its direction words in the order N, NE, E, ... (an edge set's
+    // N, E, S, W), or "none".
+    static CString CaseName(Kind kind, unsigned nCase);
 
     Kind m_kind = Kind::Pattern;
     CString m_strName;
@@ -70,4 +73,5 @@ public:
     void SetCondition(int nDx, int nDy, int nValue, bool bIs);
     // The tiles of case nCase with their own weights.
     std::vector<std::pair<BYTE, DWORD>> WeightedTiles(unsigned nCase) const;
+    void SetWeightedTiles(unsigned nCase, const std::vector<std::pair<BYTE, DWORD>>& tiles);
 };

@@ -121,17 +121,6 @@ CJsonText Tiles(const CTerrainRule& rule, unsigned nCase) {
     return tiles;
 }
 
-QString CaseName(unsigned nCase, CTerrainRule::Kind kind) {
-    const QStringList directions = kind == CTerrainRule::Kind::Blob
-                                       ? QStringList{"N", "NE", "E", "SE", "S", "SW", "W", "NW"}
-                                       : QStringList{"N", "E", "S", "W"};
-    QStringList words;
-    for (int i = 0; i < int(directions.size()); ++i)
-        if (nCase & (1u << i))
-            words << directions[i];
-    return words.isEmpty() ? QStringLiteral("none") : words.join(QLatin1Char(' '));
-}
-
 CJsonText Pattern(const CTerrainRule& rule) {
     CJsonText rows = Container(CJsonText::Type::List);
     for (int y = 0; y < rule.m_nPatternRows; ++y) {
@@ -176,7 +165,7 @@ CJsonText Rule(const CTerrainRule& rule) {
         CJsonText cases = Container(CJsonText::Type::Object);
         for (unsigned nCase = 0; nCase < rule.m_cases.size(); ++nCase)
             if (!rule.m_cases[nCase].empty())
-                cases.Add(CaseName(nCase, rule.m_kind), Tiles(rule, nCase));
+                cases.Add(CTerrainRule::CaseName(rule.m_kind, nCase), Tiles(rule, nCase));
         text.Add(QStringLiteral("cases"), std::move(cases));
     }
     return text;
