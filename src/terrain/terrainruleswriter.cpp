@@ -15,16 +15,18 @@ struct CJsonText {
     enum class Type { Scalar, List, Object };
     Type type = Type::Scalar;
     QString strScalar;
-    // An object's members; a list leaves the names empty.
-    std::vector<std::pair<QString, CJsonText>> items;
+    // A list's items, or an object's members with their names beside them.
+    std::vector<CJsonText> items;
+    std::vector<QString> names;
 
     void Add(const QString& strName, CJsonText value) {
-        items.emplace_back(strName, std::move(value));
+        items.push_back(std::move(value));
+        names.push_back(strName);
     }
 };
 
 CJsonText Scalar(const QString& strText) {
-    return {CJsonText::Type::Scalar, strText, {}};
+    return {CJsonText::Type::Scalar, strText, {}, {}};
 }
 
 CJsonText Number(double dValue) {
@@ -67,7 +69,13 @@ CJsonText String(const QString& strValue) {
 }
 
 CJsonText Container(CJsonText::Type type) {
-    return {type, {}, {}};
+    return {type, {}, {}, {}};
+}
+
+// What comes before item i: an object member's quoted name and a colon.
+QString MemberName(const CJsonText& value, std::size_t i) {
+    return value.type == CJsonText::Type::Object ? String(value.names[i]).strScalar + ": "
+                                                 : QString();
 }
 
 // The value on one line.
@@ -75,9 +83,8 @@ QString Flat(const CJsonText& value) {
     if (value.type == CJsonText::Type::Scalar)
         return value.strScalar;
     QStringList items;
-    for (const auto& [strName, item] : value.items)
-        items << (value.type == CJsonText::Type::Object ? String(strName).strScalar + ": " : "") +
-                     Flat(item);
+    for (std::size_t i = 0; i < value.items.size(); ++i)
+        items << MemberName(value, i) + Flat(value.items[i]);
     const bool bList = value.type == CJsonText::Type::List;
     return (bList ? "[" : "{") + items.join(QStringLiteral(", ")) + (bList ? "]" : "}");
 }
@@ -91,11 +98,8 @@ QString Text(const CJsonText& value, int nIndent) {
         return strFlat;
     const QString strInner(nIndent + 2, QLatin1Char(' '));
     QStringList items;
-    for (const auto& [strName, item] : value.items)
-        items << strInner +
-                     (value.type == CJsonText::Type::Object ? String(strName).strScalar + ": "
-                                                            : "") +
-                     Text(item, nIndent + 2);
+    for (std::size_t i = 0; i < value.items.size(); ++i)
+        items << strInner + MemberName(value, i) + Text(value.items[i], nIndent + 2);
     const bool bList = value.type == CJsonText::Type::List;
     return (bList ? "[\n" : "{\n") + items.join(QStringLiteral(",\n")) + QLatin1Char('\n') +
            QString(nIndent, QLatin1Char(' ')) + (bList ? "]" : "}");

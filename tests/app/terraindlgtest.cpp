@@ -217,4 +217,43 @@ TEST_F(TerrainDlgTest, ANewBlobSetIsMadeWhereThereWereNoRules) {
     EXPECT_EQ(Doc()->m_terrainRules.Rules().size(), 1u);
 }
 
+TEST_F(TerrainDlgTest, ARulesFileWithFaultsIsListedAndEditedOnlyWhenTheDesignerSaysSo) {
+    // A tile past the tileset's 72 leaves the grass rule out.
+    QByteArray faulty = ExampleFile(QString::fromLatin1(pszRules));
+    faulty.replace("{\"tile\": 3, \"weight\": 1}", "{\"tile\": 73, \"weight\": 1}");
+    {
+        ModalAnswers listed({ClickButton(QMessageBox::Ok)});
+        m_folder.write(QString::fromLatin1(pszRules), faulty);
+        for (int i = 0; i < 250 && Doc()->m_terrainRules.Rules().size() != 5; ++i)
+            QTest::qWait(20);
+        ASSERT_EQ(Doc()->m_terrainRules.Rules().size(), 5u);
+    }
+    ShownMessage shown;
+    {
+        ModalAnswers answers({ClickButton(QMessageBox::No, &shown)});
+        MenuItem(ID_TERRAIN_RULES)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_TRUE(shown.strText.startsWith(
+        QStringLiteral("lake-tiles.terrain.json, line 11: tile 73 is past the tileset's 72 tiles")))
+        << shown.strText.toStdString();
+    EXPECT_EQ(m_folder.read(QString::fromLatin1(pszRules)), faulty);
+
+    // Yes: the rules that were kept, saved without the one left out.
+    {
+        ModalAnswers answers({ClickButton(QMessageBox::Yes), [](QWidget* pDialog) {
+                                  auto* pDlg =
+                                      dynamic_cast<CTerrainDlg*>(CWnd::FromHandle(pDialog));
+                                  ASSERT_NE(pDlg, nullptr);
+                                  EXPECT_EQ(pDlg->m_rules.size(), 5u);
+                                  ClickControl(*pDlg, IDOK);
+                              }});
+        MenuItem(ID_TERRAIN_RULES)->trigger();
+        EXPECT_EQ(answers.Answered(), 2);
+    }
+    EXPECT_EQ(SavedRules().size(), 5);
+    EXPECT_EQ(SavedRules()[0].toObject()["name"], QStringLiteral("bare grass"));
+}
+
 } // namespace
