@@ -111,14 +111,13 @@ int CTerrainDlg::DoModal() {
 }
 
 BOOL CTerrainDlg::OnInitDialog() {
-    m_wndPalette.Create(this, IDC_PALETTE, MapDialogRect(rectPalette), 0);
-    m_wndCases.Create(this, IDC_CASES, MapDialogRect(rectCases), 0);
-    m_wndPattern.Create(this, IDC_PATTERN, MapDialogRect(rectCases), 0);
-    m_wndPalette.ShowWindow(SW_SHOW);
+    m_wndPalette.Create(this, IDC_PALETTE, MapDialogRect(rectPalette), WS_CHILD | WS_VISIBLE);
+    m_wndCases.Create(this, IDC_CASES, MapDialogRect(rectCases), WS_CHILD);
+    m_wndPattern.Create(this, IDC_PATTERN, MapDialogRect(rectCases), WS_CHILD);
     const auto button = [&](CButton& btn, const char* pszCaption, DWORD dwStyle, UINT nID,
                             CRect rect) {
-        btn.Create(QString::fromUtf8(pszCaption), dwStyle, MapDialogRect(rect), this, nID);
-        btn.ShowWindow(SW_SHOW);
+        btn.Create(QString::fromUtf8(pszCaption), WS_CHILD | WS_VISIBLE | dwStyle,
+                   MapDialogRect(rect), this, nID);
     };
     button(m_btnStop, "S&top later rules", BS_AUTOCHECKBOX, IDC_STOP, {314, 27, 414, 39});
     button(m_btnTile1, "Tile&1", BS_AUTORADIOBUTTON | WS_GROUP, IDC_TILE1, {7, 46, 47, 58});

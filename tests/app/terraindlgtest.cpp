@@ -91,8 +91,24 @@ protected:
 
 TEST_F(TerrainDlgTest, ACaseFilledByClickingATileIsSavedBesideTheTilesetAndPaintedWith) {
     InTerrainDialog([&](CTerrainDlg& dlg) {
+        // The palette shows the tileset, the cases the set's; the pattern grid is hidden.
+        EXPECT_TRUE(dlg.m_wndPalette.GetSafeHwnd()->isVisible());
+        EXPECT_TRUE(dlg.m_btnTile1.GetSafeHwnd()->isVisible());
+        const QImage palette = dlg.m_wndPalette.GetClientWidget()->grab().toImage();
+        const QImage tileset(m_folder.file(QStringLiteral("lake-tiles.png")));
+        for (const BYTE nTile : {1, 50, 72}) {
+            const CRect shown = dlg.m_wndPalette.TileRect(nTile);
+            const CRect source = Doc()->TileRect(nTile);
+            EXPECT_EQ(
+                palette.pixel(shown.left + 3 * shown.Width() / 4, shown.top + shown.Height() / 2),
+                tileset.pixel(source.left + 3 * source.Width() / 4,
+                              source.top + source.Height() / 2))
+                << int(nTile);
+        }
         // The wall, an edge set of 255: its lone pillar (case "none") gets the flowers.
         GoToRule(dlg, 5);
+        EXPECT_TRUE(dlg.m_wndCases.GetSafeHwnd()->isVisible());
+        EXPECT_FALSE(dlg.m_wndPattern.GetSafeHwnd()->isVisible());
         ASSERT_TRUE(dlg.m_btnEdge.GetCheck());
         ClickIn(dlg.m_wndCases, dlg.m_wndCases.CaseRect(CTerrainRule::EDGE_E));
         ClickIn(dlg.m_wndCases, dlg.m_wndCases.CaseRect(0));
