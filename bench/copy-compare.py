@@ -4,7 +4,7 @@
 - tarvel-tool copy of a 256 x 256 map of 32 pixel cells with an 8192 x 8192 wallpaper
   into a fresh folder (the trio written and synced, the tileset and wallpaper copied along)
   against cp of the same five files and sync of the copies;
-- tarvel-tool info of a 512 x 512 map against cat of its trio.
+- tarvel-tool info of a 512 x 512 map and of a 4096 x 4096 map against cat of its trio.
 
 The maps come from render_bench --write-map. Each pair runs in turns; the medians of the
 wall time and peak memory and their ratios are printed.
@@ -71,6 +71,11 @@ def main():
         subprocess.run([bench, "--write-map", large, "512", "16", "0"], check=True, env=env)
         compare("info, 512 x 512 / cat of the trio", [tool, "info", "bench.wok"],
                 ["cat", "bench.wok", "bench.map", "bench.tile"], large, runs)
+        huge = os.path.join(folder, "huge")
+        os.mkdir(huge)
+        subprocess.run([bench, "--write-map", huge, "4096", "4", "0"], check=True, env=env)
+        compare("info, 4096 x 4096 / cat of the trio", [tool, "info", "bench.wok"],
+                ["cat", "bench.wok", "bench.map", "bench.tile"], huge, runs * 4)
 
 
 if __name__ == "__main__":

@@ -125,8 +125,9 @@ void WriteSizedMap(const QString& strFolder, int nSide, int nCellSize, bool bWal
     map.SaveWorkFileAs(folder.filePath("bench.wok"));
 }
 
-void ToolRender(benchmark::State& state, const char* pszWork) {
-    const QStringList args{"render", Folder().filePath(pszWork), Folder().filePath("tool.png")};
+void ToolRender(benchmark::State& state, const char* pszWork, const QStringList& options = {}) {
+    const QStringList args =
+        QStringList{"render", Folder().filePath(pszWork), Folder().filePath("tool.png")} + options;
     for (auto _ : state) {
         QProcess tool;
         tool.start(TARVEL_TOOL, args);
@@ -137,6 +138,11 @@ void ToolRender(benchmark::State& state, const char* pszWork) {
 
 void BM_ToolRender(benchmark::State& state) {
     ToolRender(state, "bench.wok");
+}
+
+// With every cell's attribute number.
+void BM_ToolRenderNumbers(benchmark::State& state) {
+    ToolRender(state, "bench.wok", {"--numbers", "attr"});
 }
 
 // The process, the files and the encoder without anything drawn.
@@ -187,6 +193,7 @@ void BM_Repaint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ToolRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ToolRenderNumbers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_ToolRenderEmptyMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_EmptyImageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_FullDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -224,6 +231,8 @@ int main(int argc, char** argv) {
                         "BM_EmptyImageWrite");
     reporter.PrintRatio("tarvel-tool render / the same of the map with no cell drawn",
                         "BM_ToolRender", "BM_ToolRenderEmptyMap");
+    reporter.PrintRatio("tarvel-tool render --numbers attr / without numbers",
+                        "BM_ToolRenderNumbers", "BM_ToolRender");
     reporter.PrintRatio("drawing alone / writing the empty PNG", "BM_FullDraw",
                         "BM_EmptyImageWrite");
     reporter.PrintRatio("repaint of 32 x 32 on 512 x 512 / on 30 x 30", "BM_Repaint/512/0",

@@ -111,7 +111,7 @@ void BM_UndoRedoWholeMapRetile(benchmark::State& state) {
         step.Redo(writer);
         step.Undo(writer);
     }
-    state.counters["cells"] = double(step.Bytes() / CMapEdit::CellBytes());
+    state.counters["runs"] = double(step.Bytes() / CMapEdit::RunBytes());
 }
 
 // The re-tile alone of one changed cell's neighbourhood, as the terrain brush runs it.

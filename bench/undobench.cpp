@@ -3,7 +3,8 @@
 // recording a stroke for Undo adds: the same 10,000-cell stroke through the document's edit
 // path against the way the map view painted before there was a history (the merge written
 // straight into the cell and the cell's rectangle invalidated). Both include the repaint.
-// And a fill of the whole largest map.
+// And a fill of the whole largest map, and of a 4096 x 4096 map, and a copy of that map,
+// against writing its words.
 
 #include "fixturewriter.h"
 #include "mapviewfixture.h"
@@ -82,10 +83,9 @@ void BM_StrokeAsBefore(benchmark::State& state) {
     }
 }
 
-// A fill over the whole 512 x 512 map, every cell alike, with its repaint; against one cell
-// stamped and repainted.
-void BM_FillWholeMap(benchmark::State& state) {
-    MapViewFixture view(512, 512, 16);
+// A fill over the whole nSide x nSide map, every cell alike, with its repaint.
+void FillWholeMap(benchmark::State& state, int nSide) {
+    MapViewFixture view(nSide, nSide, 16);
     CTarvelDoc& doc = view.Doc();
     std::fill_n(FixtureWriter(doc).MapCells(), doc.MapCellCount(), MakeCellWord(1, 0, 0, 0));
     int nFill = 0;
@@ -94,8 +94,38 @@ void BM_FillWholeMap(benchmark::State& state) {
         doc.FillAt(100, 100);
         QCoreApplication::processEvents();
     }
-    if (doc.MapCell(511, 511) != doc.MapCell(0, 0))
+    if (doc.MapCell(nSide - 1, nSide - 1) != doc.MapCell(0, 0))
         state.SkipWithError("the fill did not reach the whole map");
+}
+
+// On the 512 x 512 map, against one cell stamped and repainted.
+void BM_FillWholeMap(benchmark::State& state) {
+    FillWholeMap(state, 512);
+}
+
+// On a 4096 x 4096 map, against writing its words once at memory speed.
+void BM_FillLargeMap(benchmark::State& state) {
+    FillWholeMap(state, 4096);
+}
+
+// Copy of the whole 4096 x 4096 map: the words go on the clipboard, the picture is drawn
+// only if another program asks for it.
+void BM_CopyLargeMap(benchmark::State& state) {
+    MapViewFixture view(4096, 4096, 16);
+    CTarvelDoc& doc = view.Doc();
+    doc.m_rectSelection = CRect(0, 0, 4096, 4096);
+    for (auto _ : state)
+        doc.OnEditCopy();
+}
+
+void BM_WriteLargeMap(benchmark::State& state) {
+    MapViewFixture view(4096, 4096, 16);
+    CTarvelDoc& doc = view.Doc();
+    DWORD dwWord = 0;
+    for (auto _ : state) {
+        std::fill_n(FixtureWriter(doc).MapCells(), doc.MapCellCount(), ++dwWord);
+        benchmark::ClobberMemory();
+    }
 }
 
 void BM_StampOneCell(benchmark::State& state) {
@@ -120,6 +150,9 @@ BENCHMARK(UndoRedo)->Name("BM_UndoRedo")->Arg(512)->Arg(128)->Unit(benchmark::kM
 BENCHMARK(BM_StrokeRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrokeAsBefore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillWholeMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillLargeMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLargeMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StampOneCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintView)->Unit(benchmark::kMicrosecond);
 
@@ -136,5 +169,11 @@ int main(int argc, char** argv) {
         reporter.PrintRatio("fill / one stamped cell with its repaint", "BM_FillWholeMap",
                             "BM_StampOneCell");
         reporter.PrintRatio("fill / the whole view repainted", "BM_FillWholeMap", "BM_RepaintView");
+        std::printf("\nA fill of the whole 4096 x 4096 map, with its repaint:\n");
+        reporter.PrintRatio("fill / writing every word once", "BM_FillLargeMap",
+                            "BM_WriteLargeMap");
+        std::printf("\nCopy of the whole 4096 x 4096 map:\n");
+        reporter.PrintRatio("copy / writing every word once", "BM_CopyLargeMap",
+                            "BM_WriteLargeMap");
     });
 }

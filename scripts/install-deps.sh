@@ -12,7 +12,7 @@ fi
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libbenchmark-dev zlib1g-dev libzstd-dev
+    libgtest-dev libbenchmark-dev zlib1g-dev libzstd-dev libdeflate-dev
     clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum openbox x11-utils
     desktop-file-utils shared-mime-info tiled pngcheck locales git

@@ -23,8 +23,15 @@ public:
         return m_words[std::size_t(nCol) * std::size_t(m_nRows) + std::size_t(nRow)];
     }
 
-    // Width and height as 32-bit little-endian numbers, then the words.
-    QByteArray ToBytes() const;
+    // The block of rectCells of a map's words (column by column, nMapRows words each) as
+    // our type's bytes: width and height as 32-bit little-endian numbers, then the words;
+    // without the block's words held on their own.
+    static QByteArray BytesOf(const DWORD* pMapCells, int nMapRows, const CRect& rectCells);
+    // The block of rectCells of a map's words.
+    static CCellBlock Of(const DWORD* pMapCells, int nMapRows, const CRect& rectCells);
+    QByteArray ToBytes() const {
+        return BytesOf(m_words.data(), m_nRows, CRect(0, 0, m_nCols, m_nRows));
+    }
     CString ToText() const;
     // None for anything but a whole, non-empty block.
     static std::optional<CCellBlock> FromBytes(const QByteArray& bytes);

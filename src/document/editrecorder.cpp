@@ -15,6 +15,12 @@ void CEditRecorder::CloseStep() {
     m_openEdit = {};
 }
 
+void CEditRecorder::DiscardOpenStep() {
+    m_openEdit.Undo(m_writer);
+    m_openEdit = {};
+    m_pendingChange = {};
+}
+
 CMapChange CEditRecorder::TakePendingChange() {
     CMapChange change = m_pendingChange;
     m_pendingChange = {};

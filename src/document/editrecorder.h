@@ -21,7 +21,7 @@ public:
             m_pendingChange.AddCell(nCol, nRow);
     }
     // A cell (at nIndex of the cell array) of a run whose rectangle AddChangedCells gives the
-    // views, as a fill sets them; whether its word changed.
+    // views, as the re-tiling sets them; whether its word changed.
     bool SetRunCell(int nCol, int nRow, int nIndex, DWORD dwWord) {
         DWORD& dwCell = m_writer.MapCells()[nIndex];
         if (dwCell == dwWord)
@@ -30,13 +30,52 @@ public:
         dwCell = dwWord;
         return true;
     }
-    void SetTileEntry(int nEntry, DWORD dwWord);
-    // The cells of rectCells were set, for the views: a fill tells of its runs.
+    // The cells of rectCells were set, for the views.
     void AddChangedCells(const CRect& rectCells) { m_pendingChange.AddCells(rectCells); }
+    // The cells nTop to nBottom - 1 of column nCol, each given merge(its word), as a fill
+    // sets a run of them: the views are told of the run as a whole.
+    template <class TMerge> void SetColumnRun(int nCol, int nTop, int nBottom, TMerge merge) {
+        const int nColumn = ColumnMajorIndex(nCol, 0, m_writer.Map().Shape().nMapRows);
+        DWORD* const pColumn = m_writer.MapCells() + nColumn;
+        bool bChanged = false;
+        // The run of equal changes being gathered: from nFrom, nCount words.
+        int nFrom = 0, nCount = 0;
+        DWORD dwRunOld = 0, dwRunNew = 0;
+        for (int j = nTop; j < nBottom; ++j) {
+            const DWORD dwOld = pColumn[j];
+            const DWORD dwNew = merge(dwOld);
+            if (dwNew == dwOld)
+                continue;
+            pColumn[j] = dwNew;
+            bChanged = true;
+            if (nCount > 0 && j == nFrom + nCount && dwOld == dwRunOld && dwNew == dwRunNew) {
+                ++nCount;
+                continue;
+            }
+            if (nCount > 0)
+                m_openEdit.AddRunWords(nColumn + nFrom, nCount, dwRunOld, dwRunNew);
+            nFrom = j;
+            nCount = 1;
+            dwRunOld = dwOld;
+            dwRunNew = dwNew;
+        }
+        if (nCount > 0)
+            m_openEdit.AddRunWords(nColumn + nFrom, nCount, dwRunOld, dwRunNew);
+        if (bChanged) {
+            m_openEdit.AddChangedCells(CRect(nCol, nTop, nCol + 1, nBottom));
+            m_pendingChange.AddCells(CRect(nCol, nTop, nCol + 1, nBottom));
+        }
+    }
+    void SetTileEntry(int nEntry, DWORD dwWord);
 
     // The open step takes the kind of the first edit that names one.
     void NameStep(EditKind kind) { m_openEdit.SetKindIfUnnamed(kind); }
     bool IsStepEmpty() const { return m_openEdit.IsEmpty(); }
+    // What the open step holds in memory.
+    std::size_t OpenStepBytes() const { return m_openEdit.Bytes(); }
+    // Puts back the words the open step changed and forgets it, and what the views were
+    // still to be told of.
+    void DiscardOpenStep();
     EditKind OpenStepKind() const { return m_openEdit.Kind(); }
     // The open step becomes the history's newest, unless it changed nothing; the next step
     // starts unnamed.

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-void CMapChange::AddCell(int nCol, int nRow) {
-    AddCells(CRect(nCol, nRow, nCol + 1, nRow + 1));
-}
-
 void CMapChange::AddCells(const CRect& rectCells) {
     if (rectCells.IsRectEmpty())
         return;

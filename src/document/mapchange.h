@@ -25,7 +25,12 @@ public:
     // them, and marks it for a moment (-1: none).
     int m_nShownEntry = -1;
 
-    void AddCell(int nCol, int nRow);
+    // A fill adds millions of cells, nearly all inside the rectangle already.
+    void AddCell(int nCol, int nRow) {
+        if (nCol < m_rectCells.left || nCol >= m_rectCells.right || nRow < m_rectCells.top ||
+            nRow >= m_rectCells.bottom)
+            AddCells(CRect(nCol, nRow, nCol + 1, nRow + 1));
+    }
     void AddCells(const CRect& rectCells);
     bool IsEmpty() const {
         return m_rectCells.IsRectEmpty() && !m_bTileTable && !m_bSelectedTile && !m_bCurrentAttr &&

@@ -2,35 +2,32 @@
 
 #include "rawmapwriter.h"
 
+#include <algorithm>
 #include <ranges>
 
 namespace {
 
-template <class Changes> void Put(const Changes& changes, DWORD* pWords, int nCount, bool bUndo) {
-    for (const auto& change : changes) {
-        if (change.nIndex < nCount)
-            pWords[change.nIndex] = bUndo ? change.dwOld : change.dwNew;
+template <class Runs> void Put(const Runs& runs, DWORD* pWords, int nCount, bool bUndo) {
+    for (const auto& run : runs) {
+        const int nEnd = std::min(run.nIndex + run.nCount, nCount);
+        if (run.nIndex < nEnd)
+            std::fill(pWords + run.nIndex, pWords + nEnd, bUndo ? run.dwOld : run.dwNew);
     }
 }
 
 } // namespace
 
-void CMapEdit::AddCell(int nCol, int nRow, int nIndex, DWORD dwOld, DWORD dwNew) {
-    m_cells.push_back({nIndex, dwOld, dwNew});
-    m_change.AddCell(nCol, nRow);
-}
-
 void CMapEdit::AddTileEntry(int nEntry, DWORD dwOld, DWORD dwNew) {
-    m_entries.push_back({nEntry, dwOld, dwNew});
+    AddWords(m_entries, nEntry, 1, dwOld, dwNew);
     m_change.m_bTileTable = TRUE;
 }
 
-std::size_t CMapEdit::CellBytes() {
-    return sizeof(CWordChange);
+std::size_t CMapEdit::RunBytes() {
+    return sizeof(CWordRun);
 }
 
 std::size_t CMapEdit::Bytes() const {
-    return sizeof(*this) + (m_cells.capacity() + m_entries.capacity()) * sizeof(CWordChange);
+    return sizeof(*this) + (m_cells.capacity() + m_entries.capacity()) * sizeof(CWordRun);
 }
 
 void CMapEdit::Shrink() {

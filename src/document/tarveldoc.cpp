@@ -2,12 +2,10 @@
 
 #include "cmdui.h"
 #include "currentfolder.h"
-#include "dc.h"
 #include "file.h"
 #include "fileexception.h"
 #include "framewnd.h"
 #include "frameworkids.h"
-#include "mapdrawing.h"
 #include "mapsetting.h"
 #include "messagebox.h"
 #include "terrainretiler.h"
@@ -18,7 +16,6 @@
 #include "workfilewriter.h"
 
 #include <QFileInfo>
-#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
@@ -29,8 +26,6 @@
 namespace {
 
 const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
-// A selection's picture larger than this (1 GiB) goes without its picture.
-constexpr qint64 nMaxPicturePixels = qint64(1) << 28;
 
 // The part of rect that lies within the map of nCols x nRows cells.
 CRect ClipToMap(const CRect& rect, int nCols, int nRows) {
@@ -395,7 +390,13 @@ void CTarvelDoc::OnRetileMap() {
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const std::size_t nBytes = changes.size() * CMapEdit::CellBytes();
+    // The step keeps a run of neighbours that change alike as one.
+    std::size_t nRuns = 0;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        nRuns += i == 0 || changes[i].nIndex != changes[i - 1].nIndex + 1 ||
+                 changes[i].dwOld != changes[i - 1].dwOld ||
+                 changes[i].dwNew != changes[i - 1].dwNew;
+    const std::size_t nBytes = nRuns * CMapEdit::RunBytes();
     if (nBytes > m_recorder.History().LimitBytes() &&
         AfxMessageBox(QStringLiteral("Re-tiling changes %1 cells, more than the undo history "
                                      "holds: it will be the only step left to undo. Re-tile "
@@ -517,13 +518,16 @@ void CTarvelDoc::Autosave() {
 }
 
 void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
-    OpenWorkFile(leftover.strWokPath);
+    const QStringList notices = OpenWorkFile(leftover.strWokPath);
     SetPathName(leftover.strWorkFile);
     MarkChangedOutsideHistory();
     m_autosave.Adopt(leftover);
     m_nChangesAutosaved = m_nChanges;
     UpdateAllViews(nullptr);
     RepaintMainWindow();
+    // A damaged autosave must not go over the work file unseen.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }
 
 template <class TReplace> auto CTarvelDoc::ReplaceMap(TReplace replace) {
@@ -586,34 +590,12 @@ void CTarvelDoc::OnUpdateEditPaste(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_clipboard.HoldsCells());
 }
 
-CCellBlock CTarvelDoc::BlockOf(const CRect& rect) const {
-    CCellBlock block{rect.Width(), rect.Height(), {}};
-    block.m_words.reserve(std::size_t(rect.Width()) * std::size_t(rect.Height()));
-    for (int i = rect.left; i < rect.right; ++i)
-        for (int j = rect.top; j < rect.bottom; ++j)
-            block.m_words.push_back(MapCell(i, j));
-    return block;
-}
-
-QImage CTarvelDoc::PictureOf(const CRect& rect) const {
-    const CRect rectFirst = CellRect(rect.left, rect.top);
-    const CRect rectLast = CellRect(rect.right - 1, rect.bottom - 1);
-    const CRect rectPixels(rectFirst.left, rectFirst.top, rectLast.right, rectLast.bottom);
-    if (qint64(rectPixels.Width()) * rectPixels.Height() > nMaxPicturePixels)
-        return {};
-    QImage picture(rectPixels.Width(), rectPixels.Height(), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    CDC dc(&picture);
-    dc.SetViewportOrg(-rectPixels.left, -rectPixels.top);
-    CMapDrawing::Draw(dc, *this, OVERLAY_NONE, false, rectPixels, m_layersShown);
-    return picture;
-}
-
 void CTarvelDoc::OnEditCopy() {
     const CRect rect = ClipToMap(m_rectSelection, Shape().nMapCols, Shape().nMapRows);
     if (rect.IsRectEmpty())
         return;
-    CMapClipboard::Put(BlockOf(rect), PictureOf(rect));
+    CMapClipboard::Put(*this, rect,
+                       CBlockPicture(*this, CPoint(rect.left, rect.top), m_layersShown));
 }
 
 void CTarvelDoc::OnEditCut() {
@@ -667,17 +649,25 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
     // it is in a run; the cells not yet in one still hold the layer that is compared. Each
     // cell is stamped as the single-tile brush stamps it: blocks would overlap one another.
     const DWORD dwEntry = SelectedTileEntry();
-    std::vector<char> seen(std::size_t(MapCellCount()), 0);
-    char* const pSeen = seen.data();
+    const DWORD dwBrushBefore = m_dwBrush;
+    m_dwBrush = dwEntry;
+    const DWORD dwBrush = StampBrush(dwEntry);
+    const DWORD dwWriteMask = StampWriteMask();
+    // A filled cell leaves the region by its new layer, unless the brush puts the same
+    // layer back: only then are the cells already filled marked.
+    const DWORD dwLayerMask = DWORD(0xFF) << nShift;
+    const bool bMarkFilled =
+        (dwWriteMask & dwLayerMask) != dwLayerMask || CellByte(dwBrush, nShift) == nLayer;
+    std::vector<char> filled(bMarkFilled ? std::size_t(MapCellCount()) : 0, 0);
+    char* const pFilled = filled.data();
     const DWORD* const pCells = MapCells();
     const int nRows = Shape().nMapRows;
     const auto isInRegion = [=](int i, int j) {
         const std::size_t nIndex = std::size_t(i) * std::size_t(nRows) + std::size_t(j);
-        return pSeen[nIndex] == 0 && CellByte(pCells[nIndex], nShift) == nLayer;
+        return CellByte(pCells[nIndex], nShift) == nLayer && !(bMarkFilled && pFilled[nIndex]);
     };
-    m_dwBrush = dwEntry;
-    const DWORD dwBrush = StampBrush(dwEntry);
-    const DWORD dwWriteMask = StampWriteMask();
+    // Only a fill that opens its step can be taken back whole if the designer declines it.
+    const bool bOwnStep = m_recorder.IsStepEmpty();
     m_recorder.NameStep(EditKind::Fill);
     std::vector<CPoint> seeds{CPoint(nCol, nRow)};
     while (!seeds.empty()) {
@@ -691,14 +681,14 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
             --nTop;
         while (nBottom < rectArea.bottom && isInRegion(seed.x, nBottom))
             ++nBottom;
-        const int nColumn = ColumnMajorIndex(seed.x, 0, nRows);
-        for (int j = nTop; j < nBottom; ++j) {
-            const int nIndex = nColumn + j;
-            pSeen[nIndex] = 1;
-            m_dwBrush = MergeBrush(pCells[nIndex], dwBrush, dwWriteMask);
-            m_recorder.SetRunCell(seed.x, j, nIndex, m_dwBrush);
-        }
-        m_recorder.AddChangedCells(CRect(seed.x, nTop, seed.x + 1, nBottom));
+        if (bMarkFilled)
+            std::fill(pFilled + ColumnMajorIndex(seed.x, nTop, nRows),
+                      pFilled + ColumnMajorIndex(seed.x, nBottom, nRows), 1);
+        m_recorder.SetColumnRun(seed.x, nTop, nBottom, [&](DWORD dwOld) {
+            return MergeBrush(dwOld, dwBrush, dwWriteMask);
+        });
+        m_dwBrush =
+            MergeBrush(pCells[ColumnMajorIndex(seed.x, nBottom - 1, nRows)], dwBrush, dwWriteMask);
         for (const int i : {seed.x - 1, seed.x + 1}) {
             if (i < rectArea.left || i >= rectArea.right)
                 continue;
@@ -710,6 +700,19 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
                 bInRun = bIn;
             }
         }
+    }
+    // The map is shown filled only once the designer knows what it costs the history.
+    const std::size_t nLimit = m_recorder.History().LimitBytes();
+    if (bOwnStep && m_recorder.OpenStepBytes() > nLimit &&
+        AfxMessageBox(QStringLiteral("Undoing this fill takes %1 MiB, more than the %2 MiB the "
+                                     "undo history keeps: it will be the only step left to "
+                                     "undo. Fill anyway?")
+                          .arg((m_recorder.OpenStepBytes() + (1 << 20) - 1) >> 20)
+                          .arg(nLimit >> 20),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        m_recorder.DiscardOpenStep();
+        m_dwBrush = dwBrushBefore;
+        return;
     }
     NotifyChanges();
 }

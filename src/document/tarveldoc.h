@@ -114,6 +114,7 @@ public:
     BOOL CanRedo() const;
     // Whether Undo can go all the way back to the map as New or Open left it.
     BOOL UndoReachesTheOpenedMap() const { return m_recorder.History().ReachesItsStart(); }
+    const CEditHistory& History() const { return m_recorder.History(); }
     // What Undo (Redo) would take back (put back) now, if anything.
     std::optional<EditKind> UndoKind() const;
     std::optional<EditKind> RedoKind() const;
@@ -262,10 +263,6 @@ private:
     void TellViews(BOOL CMapChange::*pWhat);
     // Back to the normal brush; the map view's preview goes.
     void EndPaste();
-    // The cells of rect (within the map), and their picture as the map view draws it (none
-    // when too large to hold).
-    CCellBlock BlockOf(const CRect& rect) const;
-    QImage PictureOf(const CRect& rect) const;
     // Empties every selected cell, as the eraser would in Tile1 mode: one undo step.
     void ClearSelection(EditKind kind);
     // Marks the map changed and tells the views what the pending change covers; outside

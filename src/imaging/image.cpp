@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
 
@@ -51,6 +52,42 @@ constexpr int nBlendStripBytes = 256 << 10;
 // n / 255 rounded to the nearest, for n up to 255 x 255.
 constexpr int DivideBy255(int n) {
     return (2 * n + 255) / 510;
+}
+
+// n / 255 rounded to the nearest as DivideBy255, in each 16-bit lane (n up to 255 x 255).
+__m128i DivideBy255(__m128i n) {
+    const __m128i m = _mm_add_epi16(n, _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), _mm_set1_epi16(1)),
+                          8);
+}
+
+// Two pixels widened to 16 bits a channel, premultiplied: a = alpha x constant alpha / 255,
+// each colour x a / 255, each rounded to the nearest.
+__m128i Premultiplied(__m128i pixels, __m128i constantAlpha) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
+    const __m128i a = DivideBy255(_mm_mullo_epi16(alpha, constantAlpha));
+    const __m128i colours = DivideBy255(_mm_mullo_epi16(pixels, a));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128(_mm_and_si128(alphaLanes, a), _mm_andnot_si128(alphaLanes, colours));
+}
+
+// nCount pixels of pIn premultiplied by their alpha and nConstantAlpha into pOut, four at a
+// time.
+void PremultiplyRow(const QRgb* pIn, QRgb* pOut, int nCount, BYTE nConstantAlpha) {
+    const __m128i zero = _mm_setzero_si128(), constantAlpha = _mm_set1_epi16(nConstantAlpha);
+    int x = 0;
+    for (; x + 4 <= nCount; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + x));
+        const __m128i low = Premultiplied(_mm_unpacklo_epi8(pixels, zero), constantAlpha);
+        const __m128i high = Premultiplied(_mm_unpackhi_epi8(pixels, zero), constantAlpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < nCount; ++x) {
+        const QRgb rgb = pIn[x];
+        const int a = DivideBy255(qAlpha(rgb) * nConstantAlpha);
+        pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
+                        DivideBy255(qBlue(rgb) * a), a);
+    }
 }
 
 } // namespace
@@ -100,14 +137,21 @@ CImage::~CImage() {
 
 void CImage::Destroy() {
     std::lock_guard lock(m_mutex);
-    if (m_decoder.joinable())
+    if (m_decoder.joinable()) {
+        {
+            std::lock_guard rowsLock(m_rowsMutex);
+            m_bRowsAbandoned = true;
+            m_rowsChanged.notify_all();
+        }
         m_decoder.join();
+    }
     {
         std::lock_guard rowsLock(m_rowsMutex);
         m_imgRows = QImage();
         m_nRowsReady = 0;
         m_nRowsWanted = INT_MAX;
-        m_bRowsStarted = m_bRowsEnded = m_bRowsOk = false;
+        m_nWindowRows = m_nRowsReleased = 0;
+        m_bRowsStarted = m_bRowsEnded = m_bRowsOk = m_bRowsAbandoned = false;
     }
     m_fileBytes.clear();
     m_format.clear();
@@ -131,22 +175,48 @@ bool CImage::Decode() const {
     return !Pixels().isNull();
 }
 
-void CImage::DecodeInBackground() const {
+void CImage::DecodeInBackground(int nWindowRows) const {
     std::lock_guard lock(m_mutex);
     if (m_bDecoded.load(std::memory_order_relaxed) || m_decoder.joinable() || IsNull())
         return;
     {
         std::lock_guard rowsLock(m_rowsMutex);
         m_bRowsStarted = true;
+        m_nWindowRows = nWindowRows < m_size.height() ? std::max(nWindowRows, 0) : 0;
     }
     m_decoder = std::thread(&CImage::DecodeRows, this, m_fileBytes);
+}
+
+void CImage::ReleaseRowsAbove(int nRow) const {
+    std::lock_guard lock(m_rowsMutex);
+    if (nRow > m_nRowsReleased) {
+        m_nRowsReleased = nRow;
+        m_rowsChanged.notify_all();
+    }
+}
+
+bool CImage::DecodedInBackground() const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_decoder.joinable())
+            m_decoder.join();
+        std::lock_guard rowsLock(m_rowsMutex);
+        if (m_bRowsStarted)
+            return m_bRowsEnded && m_bRowsOk;
+    }
+    return Decode();
 }
 
 void CImage::DecodeRows(const QByteArray& bytes) const {
     const CPngRowDecoder png(bytes);
     int nDone = 0;
+    int nWindow = 0;
+    {
+        std::lock_guard lock(m_rowsMutex);
+        nWindow = m_nWindowRows;
+    }
     if (png.Takes() && png.Size() == m_size) {
-        QImage rows(m_size, png.Format());
+        QImage rows(m_size.width(), nWindow > 0 ? nWindow : m_size.height(), png.Format());
         if (rows.isNull()) {
             EndRows(false);
             return;
@@ -157,7 +227,16 @@ void CImage::DecodeRows(const QByteArray& bytes) const {
             std::lock_guard lock(m_rowsMutex);
             m_imgRows = std::move(rows);
         }
-        const bool bOk = png.Decode(pBits, nStride, [this, &nDone](int nRows) {
+        // A row of a window waits until the row it replaces is drawn no more.
+        const auto rowAt = [&](int y) -> uchar* {
+            std::unique_lock lock(m_rowsMutex);
+            if (nWindow == 0)
+                return m_bRowsAbandoned ? nullptr : pBits + qsizetype(y) * nStride;
+            m_rowsChanged.wait(lock,
+                               [&] { return m_bRowsAbandoned || y < m_nRowsReleased + nWindow; });
+            return m_bRowsAbandoned ? nullptr : pBits + qsizetype(y % nWindow) * nStride;
+        };
+        const bool bOk = png.Decode(rowAt, [this, &nDone](int nRows) {
             std::lock_guard lock(m_rowsMutex);
             m_nRowsReady = nDone = nRows;
             if (nRows >= m_nRowsWanted) {
@@ -165,8 +244,8 @@ void CImage::DecodeRows(const QByteArray& bytes) const {
                 m_rowsChanged.notify_all();
             }
         });
-        if (bOk) {
-            EndRows(true);
+        if (bOk || nWindow > 0) {
+            EndRows(bOk);
             return;
         }
     }
@@ -217,18 +296,19 @@ void CImage::EndRows(bool bOk) const {
     m_rowsChanged.notify_all();
 }
 
-const QImage& CImage::RowsUpTo(int nRows) const {
+CImage::Rows CImage::RowsUpTo(int nRows) const {
     std::unique_lock lock(m_rowsMutex);
     if (!m_bRowsStarted) {
         lock.unlock();
-        return Pixels();
+        return {Pixels(), 0};
     }
     while (!m_bRowsEnded && m_nRowsReady < nRows) {
         m_nRowsWanted = std::min(m_nRowsWanted, nRows);
         m_rowsChanged.wait(lock);
     }
-    static const QImage none;
-    return m_bRowsEnded && !m_bRowsOk ? none : m_imgRows;
+    if (m_bRowsEnded && !m_bRowsOk)
+        return {};
+    return {m_imgRows, m_nWindowRows};
 }
 
 const QImage& CImage::Pixels() const {
@@ -237,8 +317,10 @@ const QImage& CImage::Pixels() const {
     std::lock_guard lock(m_mutex);
     if (m_bDecoded.load(std::memory_order_relaxed) || m_format.isEmpty())
         return m_imgPixels;
-    if (m_decoder.joinable()) {
+    if (m_decoder.joinable())
         m_decoder.join();
+    // A window holds a few rows only: the pixels are then decoded whole after all.
+    if (m_bRowsStarted && m_nWindowRows == 0) {
         KeepPixels(m_bRowsOk ? m_imgRows : QImage());
     } else {
         KeepPixels(DecodedByQt(m_fileBytes));
@@ -284,15 +366,21 @@ std::unique_ptr<CImage> CImage::Sampled(int nStep, int nPhaseX, int nPhaseY) con
         for (int x = 0; x < out.width(); ++x)
             pOut[x] = pIn[std::size_t(x) * std::size_t(nStep)];
     }
-    CImage& sampled = *pSampled;
-    sampled.m_size = out.size();
-    sampled.m_bMayHoldAlpha = m_bMayHoldAlpha;
-    sampled.m_imgOpaque = out.hasAlphaChannel() ? out.convertToFormat(QImage::Format_RGB32) : out;
-    sampled.m_imgPixels = out;
-    if (sampled.m_imgOpaque.isNull())
-        return std::make_unique<CImage>();
-    sampled.m_bDecoded = true;
+    pSampled->SetPixels(out);
+    if (!pSampled->IsNull())
+        pSampled->m_bMayHoldAlpha = m_bMayHoldAlpha;
     return pSampled;
+}
+
+void CImage::SetPixels(const QImage& pixels) {
+    Destroy();
+    std::lock_guard lock(m_mutex);
+    KeepPixels(pixels);
+    if (m_imgPixels.isNull())
+        return;
+    m_size = m_imgPixels.size();
+    m_bMayHoldAlpha = m_imgPixels.hasAlphaChannel();
+    m_bDecoded = true;
 }
 
 void CImage::BitBlt(CDC& dc, int xDest, int yDest, const CRect& rectSrc) const {
@@ -321,11 +409,11 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     const int nBottom = std::min({clip.bottom, nHeight, GetHeight()});
     if (nRight <= nLeft || nBottom <= nTop)
         return;
-    const QImage& source = RowsUpTo(nBottom);
-    if (source.isNull())
+    const Rows source = RowsUpTo(nBottom);
+    if (source.image.isNull())
         return;
-    if (nConstantAlpha == 255 && !source.hasAlphaChannel()) {
-        DrawPart(dc, nLeft, nTop, source, CRect(nLeft, nTop, nRight, nBottom));
+    if (nConstantAlpha == 255 && !source.image.hasAlphaChannel() && source.nWindowRows == 0) {
+        DrawPart(dc, nLeft, nTop, source.image, CRect(nLeft, nTop, nRight, nBottom));
         return;
     }
     // Premultiplied here, so that the painter's source-over adds the destination times
@@ -338,15 +426,9 @@ void CImage::AlphaBlend(CDC& dc, int nWidth, int nHeight, int nAlpha) const {
     for (int yStrip = nTop; yStrip < nBottom; yStrip += nStripRows) {
         const int nRows = std::min(nStripRows, nBottom - yStrip);
         for (int i = 0; i < nRows; ++i) {
-            const QRgb* pIn =
-                reinterpret_cast<const QRgb*>(source.constScanLine(yStrip + i)) + nLeft;
-            QRgb* pOut = reinterpret_cast<QRgb*>(strip.scanLine(i));
-            for (int x = 0; x < nStripWidth; ++x) {
-                const QRgb rgb = pIn[x];
-                const int a = DivideBy255(qAlpha(rgb) * nConstantAlpha);
-                pOut[x] = qRgba(DivideBy255(qRed(rgb) * a), DivideBy255(qGreen(rgb) * a),
-                                DivideBy255(qBlue(rgb) * a), a);
-            }
+            const QRgb* pIn = source.Line(yStrip + i) + nLeft;
+            PremultiplyRow(pIn, reinterpret_cast<QRgb*>(strip.scanLine(i)), nStripWidth,
+                           nConstantAlpha);
         }
         dc.Painter().drawImage(QPoint(nLeft, yStrip), strip, QRect(0, 0, nStripWidth, nRows));
     }

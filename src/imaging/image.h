@@ -50,7 +50,17 @@ public:
     // top down overlaps the decoding: until it has ended, AlphaBlend waits only for the
     // rows it blends (and blends nothing once the file proves damaged), everything else
     // for the whole image. Decode() then tells whether it succeeded.
-    void DecodeInBackground() const;
+    // With nWindowRows, a PNG that CPngRowDecoder takes is decoded into a window of that
+    // many rows only, which moves down as far as ReleaseRowsAbove lets it, for a picture
+    // drawn in bands from the top down that is never to hold the whole image: only
+    // AlphaBlend draws from it, a PNG that proves damaged draws nothing, and
+    // DecodedInBackground tells how the decoding ended.
+    void DecodeInBackground(int nWindowRows = 0) const;
+    // Rows above nRow are drawn no more: the window may move past them.
+    void ReleaseRowsAbove(int nRow) const;
+    // Waits for the background decoding to end; whether it succeeded (without one, whether
+    // Decode does).
+    bool DecodedInBackground() const;
     // Whether a pixel of the image is less than opaque. Decodes only an image whose format
     // can hold alpha.
     bool HasTranslucentPixels() const;
@@ -60,6 +70,11 @@ public:
     // Every nStep-th pixel across and down from (nPhaseX, nPhaseY), as a view zoomed out to
     // 1 / nStep shows the image, decoded; empty when no pixel is left.
     std::unique_ptr<CImage> Sampled(int nStep, int nPhaseX, int nPhaseY) const;
+    // The decoded pixels (Format_RGB32, or Format_ARGB32 with straight alpha), decoding
+    // them if not yet done; null when there are none.
+    const QImage& DecodedPixels() const { return Pixels(); }
+    // Stands for the given pixels, in the form DecodedPixels gives, and for no file.
+    void SetPixels(const QImage& pixels);
     // The pixels of the opaque copies, and those of the colour-keyed copies (key pixels
     // transparent, the others opaque, premultiplied), for drawing of one's own.
     const QImage& OpaquePixels() const { return Opaque(); }
@@ -88,8 +103,17 @@ private:
     // alpha; null when they cannot be decoded.
     const QImage& Pixels() const;
     // The pixels once their first nRows rows are decoded: those of a decoding in the
-    // background (null if it failed), or Pixels().
-    const QImage& RowsUpTo(int nRows) const;
+    // background (null if it failed), or Pixels(); row y lies at y % nWindowRows of a
+    // window.
+    struct Rows {
+        QImage image;
+        int nWindowRows = 0;
+        const QRgb* Line(int y) const {
+            return reinterpret_cast<const QRgb*>(
+                image.constScanLine(nWindowRows > 0 ? y % nWindowRows : y));
+        }
+    };
+    Rows RowsUpTo(int nRows) const;
     // The pixels as Qt decodes bytes, in the form Pixels() keeps; null when they cannot be
     // decoded or their size is not the header's.
     QImage DecodedByQt(const QByteArray& bytes) const;
@@ -130,6 +154,11 @@ private:
     mutable std::condition_variable m_rowsChanged;
     mutable QImage m_imgRows;
     mutable int m_nRowsReady = 0;
+    // A window's rows, and the rows above which it may move past; 0 for the whole image.
+    mutable int m_nWindowRows = 0;
+    mutable int m_nRowsReleased = 0;
+    // The image is being destroyed: a decoder waiting for its window to move gives up.
+    mutable bool m_bRowsAbandoned = false;
     // The fewest rows a waiting copy waits for: the decoder wakes the waiters only then.
     mutable int m_nRowsWanted = INT_MAX;
     mutable bool m_bRowsStarted = false, m_bRowsEnded = false, m_bRowsOk = false;

@@ -54,10 +54,12 @@ public:
         return m_bytes.data() + std::size_t(nRow % nSlots) * m_nSlotBytes;
     }
 
-    // The unfiltering side: waits until nRow may take its slot.
-    void WaitForSlot(int nRow) {
+    // The unfiltering side: waits until nRow may take its slot; false once the other side
+    // gave up.
+    bool WaitForSlot(int nRow) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_nConsumed > nRow - nSlots; });
+        m_changed.wait(lock, [&] { return m_bAbandoned || m_nConsumed > nRow - nSlots; });
+        return !m_bAbandoned;
     }
     void Produced(int nRows) {
         std::lock_guard lock(m_mutex);
@@ -84,6 +86,12 @@ public:
         if (nRows % nBatch == 0)
             m_changed.notify_all();
     }
+    // No more rows are taken.
+    void Abandon() {
+        std::lock_guard lock(m_mutex);
+        m_bAbandoned = true;
+        m_changed.notify_all();
+    }
 
 private:
     static constexpr int nSlots = 64, nBatch = 8;
@@ -92,7 +100,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_nProduced = 0, m_nConsumed = 0;
-    bool m_bFinished = false;
+    bool m_bFinished = false, m_bAbandoned = false;
 };
 
 // Undoes the row's filter in place; x and b are the row and the one above, each with
@@ -142,8 +150,7 @@ bool InflateAndUnfilter(const QByteArray& bytes, qsizetype nStart, int nRows, in
     int nRow = 0, nStatus = Z_OK, nHeaderBytes = 2;
     std::size_t nInRow = 0;
     std::uint8_t header[2], spare[1];
-    bool bOk = true;
-    ring.WaitForSlot(0);
+    bool bOk = ring.WaitForSlot(0);
     std::uint8_t* pRow = ring.Slot(0) + nBpp - 1;
     for (qsizetype nPos = nStart; bOk && nStatus != Z_STREAM_END;) {
         const std::optional<Chunk> chunk = ChunkAt(bytes, nPos);
@@ -185,7 +192,7 @@ bool InflateAndUnfilter(const QByteArray& bytes, qsizetype nStart, int nRows, in
                 break;
             ring.Produced(++nRow);
             if (nRow < nRows) {
-                ring.WaitForSlot(nRow);
+                bOk = ring.WaitForSlot(nRow);
                 pRow = ring.Slot(nRow) + nBpp - 1;
             }
         }
@@ -230,6 +237,11 @@ CPngRowDecoder::CPngRowDecoder(const QByteArray& bytes) : m_bytes(bytes) {
 
 bool CPngRowDecoder::Decode(uchar* pBits, qsizetype nStride,
                             const std::function<void(int)>& rowsDone) const {
+    return Decode([=](int y) { return pBits + qsizetype(y) * nStride; }, rowsDone);
+}
+
+bool CPngRowDecoder::Decode(const std::function<uchar*(int)>& rowAt,
+                            const std::function<void(int)>& rowsDone) const {
     if (!Takes())
         return false;
     const int nBpp = m_nChannels, nRows = m_size.height(), nWidth = m_size.width();
@@ -241,10 +253,16 @@ bool CPngRowDecoder::Decode(uchar* pBits, qsizetype nStride,
     const std::vector<std::uint8_t> none(n + std::size_t(nBpp), 0);
     // Turning the rows into pixels takes half as long as unfiltering them, on a thread of
     // its own.
+    bool bTaken = true;
     std::thread pixels([&] {
         for (int y = 0; y < nRows && ring.WaitForRow(y); ++y) {
             const std::uint8_t* pIn = ring.Slot(y) + nBpp;
-            auto* pOut = reinterpret_cast<QRgb*>(pBits + qsizetype(y) * nStride);
+            auto* pOut = reinterpret_cast<QRgb*>(rowAt(y));
+            if (pOut == nullptr) {
+                bTaken = false;
+                ring.Abandon();
+                return;
+            }
             if (nBpp == 4) {
                 for (int x = 0; x < nWidth; ++x, pIn += 4)
                     pOut[x] = qRgba(pIn[0], pIn[1], pIn[2], pIn[3]);
@@ -259,5 +277,5 @@ bool CPngRowDecoder::Decode(uchar* pBits, qsizetype nStride,
     const bool bOk = InflateAndUnfilter(m_bytes, m_nDataStart, nRows, nBpp, ring, none.data());
     ring.Finish();
     pixels.join();
-    return bOk;
+    return bOk && bTaken;
 }

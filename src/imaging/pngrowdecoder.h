@@ -26,6 +26,10 @@ public:
     // row n - 1 is in place. False, at the first damaged byte, when a chunk's checksum, the
     // compressed data or its length is wrong; the rows done until then stay.
     bool Decode(uchar* pBits, qsizetype nStride, const std::function<void(int)>& rowsDone) const;
+    // The same with row y put where rowAt(y) says, which may wait until that place is free;
+    // a null place ends the decoding, which then fails.
+    bool Decode(const std::function<uchar*(int)>& rowAt,
+                const std::function<void(int)>& rowsDone) const;
 
 private:
     const QByteArray m_bytes;

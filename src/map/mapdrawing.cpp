@@ -2,13 +2,16 @@
 
 #include "dc.h"
 #include "mapdata.h"
+#include "mapdrawingnumbers.h"
 #include "mapzoom.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -129,21 +132,72 @@ void DrawCellTiles(CDC& dc, const CMapData& map, DWORD dwWord, const CRect& rect
         map.m_imgTileset.TransparentBlt(dc, rectCell, src, map.m_clrTileKey);
 }
 
-void DrawCellNumber(CDC& dc, DWORD dwWord, int nOverlayMode, int x, int y) {
-    COLORREF clr = 0;
-    if (const int nNumber = OverlayNumber(dwWord, nOverlayMode, clr); nNumber >= 0) {
-        dc.SetTextColor(clr);
-        dc.TextOut(x, y, CString::number(nNumber));
+// Writes the cells' numbers in the context's font: pre-drawn, straight into the pixels of
+// an image the context draws on without scaling and within one clip rectangle at most (a
+// picture, a band of one); as text otherwise. Set up after the context's clip.
+class NumberOverlay {
+public:
+    NumberOverlay(CDC& dc, int nOverlayMode) : m_dc(dc), m_nOverlayMode(nOverlayMode) {
+        if (!DrawsNumbers(nOverlayMode))
+            return;
+        QPainter& painter = dc.Painter();
+        if (painter.device()->devType() != QInternal::Image)
+            return;
+        auto* pImage = static_cast<QImage*>(painter.device());
+        const QTransform& transform = painter.deviceTransform();
+        const bool bShiftOnly = transform.type() <= QTransform::TxTranslate &&
+                                transform.dx() == std::floor(transform.dx()) &&
+                                transform.dy() == std::floor(transform.dy());
+        if (!bShiftOnly || !pImage->isDetached() || pImage->devicePixelRatio() != 1.0 ||
+            (pImage->format() != QImage::Format_RGB32 &&
+             pImage->format() != QImage::Format_ARGB32_Premultiplied) ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+            painter.opacity() != 1.0 || !painter.paintEngine()->systemClip().isEmpty())
+            return;
+        m_ptShift = QPoint(int(transform.dx()), int(transform.dy()));
+        m_rectClip = pImage->rect();
+        if (painter.hasClipping()) {
+            const QRegion clip = painter.clipRegion().translated(m_ptShift);
+            if (clip.rectCount() > 1)
+                return;
+            m_rectClip &= clip.boundingRect();
+        }
+        m_pNumbers = CMapDrawingNumbers::For(painter.font(), pImage->dotsPerMeterX(),
+                                             pImage->dotsPerMeterY());
+        m_pImage = pImage;
     }
-}
 
-void DrawCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow, int nOverlayMode,
-              CLayerSet layers) {
+    // The number of dwWord at the top-left corner (x, y) of its text box.
+    void Draw(DWORD dwWord, int x, int y) {
+        COLORREF clr = 0;
+        const int nNumber = OverlayNumber(dwWord, m_nOverlayMode, clr);
+        if (nNumber < 0)
+            return;
+        if (m_pNumbers != nullptr) {
+            m_pNumbers->Draw(*m_pImage, m_rectClip, nNumber, clr, x + m_ptShift.x(),
+                             y + m_ptShift.y());
+        } else {
+            m_dc.SetTextColor(clr);
+            m_dc.TextOut(x, y, CString::number(nNumber));
+        }
+    }
+
+private:
+    CDC& m_dc;
+    const int m_nOverlayMode;
+    const CMapDrawingNumbers* m_pNumbers = nullptr;
+    QImage* m_pImage = nullptr;
+    QPoint m_ptShift;
+    QRect m_rectClip;
+};
+
+void DrawCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow,
+              NumberOverlay& numbers, CLayerSet layers) {
     if (dwWord == 0)
         return;
     const CRect rectCell = map.CellRect(nCol, nRow);
     DrawCellTiles(dc, map, dwWord & layers.WordMask(), rectCell);
-    DrawCellNumber(dc, dwWord, nOverlayMode, rectCell.left, rectCell.top);
+    numbers.Draw(dwWord, rectCell.left, rectCell.top);
 }
 
 void DrawGrid(CDC& dc, const CMapData& map, const CRect& rect) {
@@ -322,7 +376,7 @@ void ComposeTiles(QImage& buffer, const CRect& rect, const CMapData& map, const 
 // Zoomed in, a cell's tiles are its map pixels scaled up by the painter; its number stays in
 // the context's font.
 void DrawZoomedInCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int nRow,
-                      int nOverlayMode, CLayerSet layers, const CMapZoom& zoom) {
+                      NumberOverlay* pNumbers, CLayerSet layers, const CMapZoom& zoom) {
     if (dwWord == 0)
         return;
     const CRect rectCell = map.CellRect(nCol, nRow);
@@ -330,8 +384,9 @@ void DrawZoomedInCell(CDC& dc, const CMapData& map, DWORD dwWord, int nCol, int 
     dc.Painter().scale(zoom.In(), zoom.In());
     DrawCellTiles(dc, map, dwWord & layers.WordMask(), rectCell);
     dc.Painter().restore();
-    DrawCellNumber(dc, dwWord, nOverlayMode, HeldInInt(zoom.ToDevice(rectCell.left)),
-                   HeldInInt(zoom.ToDevice(rectCell.top)));
+    if (pNumbers != nullptr)
+        pNumbers->Draw(dwWord, HeldInInt(zoom.ToDevice(rectCell.left)),
+                       HeldInInt(zoom.ToDevice(rectCell.top)));
 }
 
 // One pixel wide and black, as the grid at 100 % is; many lines show zoomed out, and a
@@ -392,9 +447,10 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             CellsReaching(rectExposed.top, rectExposed.bottom, map.Shape().nCellHeight,
                           map.Shape().nMapRows, reach.top, reach.bottom);
         dc.SetBkMode(TRANSPARENT);
+        NumberOverlay numbers(dc, nOverlayMode);
         for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
             for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
-                DrawCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode, layers);
+                DrawCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, numbers, layers);
         if (bShowGrid) {
             // The grid's pen is a fresh context's: black, solid, one pixel wide.
             CPen pen;
@@ -435,6 +491,7 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
                            std::int64_t(rect.bottom) - bounds.top, h, map.Shape().nMapRows, zoom);
         }
         dc.SetBkMode(TRANSPARENT);
+        NumberOverlay numbers(dc, nOverlayMode);
         if (zoom.Out() > 1) {
             QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32_Premultiplied);
             if (!buffer.isNull()) {
@@ -445,9 +502,8 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             for (int nCol = numberCols.nFirst; nCol < numberCols.nEnd; ++nCol) {
                 for (int nRow = numberRows.nFirst; nRow < numberRows.nEnd; ++nRow) {
                     if (const DWORD dwWord = map.MapCell(nCol, nRow); dwWord != 0)
-                        DrawCellNumber(dc, dwWord, nOverlayMode,
-                                       HeldInInt(zoom.ToDevice(std::int64_t(nCol) * w)),
-                                       HeldInInt(zoom.ToDevice(std::int64_t(nRow) * h)));
+                        numbers.Draw(dwWord, HeldInInt(zoom.ToDevice(std::int64_t(nCol) * w)),
+                                     HeldInInt(zoom.ToDevice(std::int64_t(nRow) * h)));
                 }
             }
         } else {
@@ -455,8 +511,8 @@ void CMapDrawing::Draw(CDC& dc, const CMapData& map, int nOverlayMode, bool bSho
             const Span allRows = Union(rows, numberRows);
             for (int nCol = allCols.nFirst; nCol < allCols.nEnd; ++nCol)
                 for (int nRow = allRows.nFirst; nRow < allRows.nEnd; ++nRow)
-                    DrawZoomedInCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, nOverlayMode,
-                                     layers, zoom);
+                    DrawZoomedInCell(dc, map, map.MapCell(nCol, nRow), nCol, nRow, &numbers, layers,
+                                     zoom);
         }
         if (bShowGrid)
             DrawZoomedGrid(dc, map, rect, zoom);
@@ -500,8 +556,7 @@ void CMapDrawing::DrawBlock(CDC& dc, const CMapData& map, const CRect& rectCells
     } else {
         for (int nCol = cols.nFirst; nCol < cols.nEnd; ++nCol)
             for (int nRow = rows.nFirst; nRow < rows.nEnd; ++nRow)
-                DrawZoomedInCell(dc, map, block.At(nCol, nRow), nCol, nRow, OVERLAY_NONE, layers,
-                                 zoom);
+                DrawZoomedInCell(dc, map, block.At(nCol, nRow), nCol, nRow, nullptr, layers, zoom);
     }
     dc.RestoreDC(nSaved);
 }

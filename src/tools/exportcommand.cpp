@@ -1,5 +1,6 @@
 #include "exportcommand.h"
 
+#include "progressbar.h"
 #include "tiledexporter.h"
 #include "tiledjoiner.h"
 
@@ -8,7 +9,12 @@
 void ExportCommand(const CString& strWokPath, const CString& strOutPath, bool bAlphaTiles) {
     const auto keying =
         bAlphaTiles ? CTiledExporter::Keying::alphaTiles : CTiledExporter::Keying::transparentColor;
-    for (const QString& strWarning : CTiledExporter::Export(strWokPath, strOutPath, keying))
+    QStringList warnings;
+    {
+        CProgressBar progress("export");
+        warnings = CTiledExporter::Export(strWokPath, strOutPath, keying);
+    }
+    for (const QString& strWarning : warnings)
         std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
 }
 

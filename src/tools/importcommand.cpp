@@ -1,5 +1,6 @@
 #include "importcommand.h"
 
+#include "progressbar.h"
 #include "tiledimporter.h"
 
 #include <QRegularExpression>
@@ -55,7 +56,12 @@ bool ImportCommand(const CString& strInPath, const CString& strWokPath,
     for (qsizetype i = 0; i < valued.size(); i += 2)
         if (!ReadOption(valued[i], valued[i + 1], options))
             return false;
-    for (const QString& strWarning : CTiledImporter::Import(strInPath, strWokPath, options))
+    QStringList warnings;
+    {
+        CProgressBar progress("import");
+        warnings = CTiledImporter::Import(strInPath, strWokPath, options);
+    }
+    for (const QString& strWarning : warnings)
         std::fprintf(stderr, "warning: %s\n", qPrintable(strWarning));
     return true;
 }

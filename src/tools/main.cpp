@@ -4,10 +4,13 @@
 #include "diffcommand.h"
 #include "exception.h"
 #include "exportcommand.h"
+#include "file.h"
+#include "fileexception.h"
 #include "importcommand.h"
 #include "invalidworkfileexception.h"
 #include "mapdata.h"
 #include "mergecommand.h"
+#include "progressbar.h"
 #include "rawmapwriter.h"
 #include "rendercommand.h"
 #include "tiledmapping.h"
@@ -19,9 +22,12 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -121,14 +127,45 @@ void PrintNotices(const QStringList& notices) {
         std::fprintf(stderr, "%s\n", qPrintable(strNotice));
 }
 
+// The number of non-empty cells among the first nWords words of the .map file, counted in
+// the file's pages as the system maps them: the map is neither read into memory nor held.
+// Words the file does not reach are empty.
+qint64 NonEmptyCells(const CFile& mapFile, std::uint64_t nWords) {
+    const std::uint64_t nBytes = std::min<std::uint64_t>(mapFile.GetLength(), nWords * 4);
+    if (nBytes == 0)
+        return 0;
+    void* pMapped = mmap(nullptr, nBytes, PROT_READ, MAP_PRIVATE, mapFile.GetHandle(), 0);
+    if (pMapped == MAP_FAILED)
+        throw CFileException(CFileException::genericException, mapFile.GetFilePath());
+    madvise(pMapped, nBytes, MADV_SEQUENTIAL);
+    const auto* pWords = static_cast<const std::uint8_t*>(pMapped);
+    const std::uint64_t nWhole = nBytes / 4;
+    // Four words at a time: each empty one counts -1 into its lane.
+    __m128i empty = _mm_setzero_si128();
+    std::uint64_t i = 0;
+    for (; i + 4 <= nWhole; i += 4)
+        empty = _mm_add_epi32(
+            empty,
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pWords + 4 * i)),
+                            _mm_setzero_si128()));
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), empty);
+    qint64 nNonEmpty = qint64(i) + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    // The last words, and one the file cuts short, which holds what the file has of it.
+    for (std::uint64_t nByte = 4 * i; nByte < nBytes; nByte += 4)
+        nNonEmpty += std::any_of(pWords + nByte, pWords + std::min(nByte + 4, nBytes),
+                                 [](std::uint8_t n) { return n != 0; });
+    munmap(pMapped, nBytes);
+    return nNonEmpty;
+}
+
 void Info(const QString& strWokPath) {
-    const CWorkFileContents contents = CWorkFileReader::ReadHeaderAndMap(strWokPath);
-    PrintNotices(contents.notices);
-    const CWorkFileHeader& h = contents.header;
-    qint64 nNonEmpty = 0;
-    // Words the .map file did not reach are zero.
-    for (qint64 i = 0; i < contents.nMapWordsRead; ++i)
-        nNonEmpty += contents.pMapCells[std::size_t(i)] != 0;
+    CFile mapFile;
+    QStringList notices;
+    const CWorkFileHeader h = CWorkFileReader::OpenMapFile(strWokPath, mapFile, notices);
+    PrintNotices(notices);
+    const qint64 nNonEmpty =
+        NonEmptyCells(mapFile, std::uint64_t(h.nMapCols) * std::uint64_t(h.nMapRows));
 
     const QJsonObject info{
         {"tileset", h.strTilesetPath},
@@ -157,9 +194,16 @@ QString WithWokExtension(const QString& strWokPath) {
 // gigabytes over a small .map file.
 constexpr std::int64_t nCopyLimitBytes = std::int64_t(1) << 30;
 
-// Opens a work file that a command writes anew.
-void OpenToWrite(CMapData& map, const QString& strSource, bool bForce) {
-    PrintNotices(CRawMapWriter(map).OpenWorkFile(strSource));
+// The work's result, with the progress bar of pszCommand shown while it runs.
+template <class TWork> auto WithProgress(const char* pszCommand, const TWork& work) {
+    CProgressBar progress(pszCommand);
+    return work();
+}
+
+// Opens a work file that the command pszCommand writes anew, showing its progress.
+void OpenToWrite(CMapData& map, const QString& strSource, bool bForce, const char* pszCommand) {
+    PrintNotices(
+        WithProgress(pszCommand, [&] { return CRawMapWriter(map).OpenWorkFile(strSource); }));
     const std::int64_t nBytes = std::int64_t(map.MapCellCount()) * std::int64_t(sizeof(DWORD));
     if (nBytes > nCopyLimitBytes && !bForce)
         throw CInvalidWorkFileException(
@@ -171,11 +215,13 @@ void OpenToWrite(CMapData& map, const QString& strSource, bool bForce) {
                 .arg(QLocale(QLocale::English).toString(qlonglong(nBytes))));
 }
 
-// The images go along as the bytes their files hold, never decoded.
+// The images go along as the bytes their files hold, never decoded. The reading and the
+// writing each show their progress, with their notices after them.
 void Copy(const QString& strSource, const QString& strDest, bool bForce) {
     CMapData map;
-    OpenToWrite(map, strSource, bForce);
-    PrintNotices(map.SaveWorkFileAs(WithWokExtension(strDest)));
+    OpenToWrite(map, strSource, bForce, "copy");
+    PrintNotices(
+        WithProgress("copy", [&] { return map.SaveWorkFileAs(WithWokExtension(strDest)); }));
     const struct {
         const CImage& image;
         const CString& strName;
@@ -228,7 +274,7 @@ int main(int argc, char** argv) {
             const bool bRules = nRules >= 0 && nRules + 1 < options.size();
             if (options.size() == (bForce ? 1 : 0) + (bRules ? 2 : 0) && (nRules < 0 || bRules)) {
                 CMapData map;
-                OpenToWrite(map, args[1], bForce);
+                OpenToWrite(map, args[1], bForce, "autotile");
                 AutotileCommand(map, args[1], WithWokExtension(args[2]),
                                 bRules ? options[nRules + 1] : QString());
                 return 0;

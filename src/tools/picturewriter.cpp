@@ -1,10 +1,14 @@
 #include "picturewriter.h"
 
+#include "pngrowfilter.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <libdeflate.h>
 #include <new>
 #include <zlib.h>
 
@@ -31,6 +35,18 @@ std::vector<std::uint8_t> Chunk(const char* pszType, const std::vector<std::uint
     return chunk;
 }
 
+// A raw deflate stream at level 3, which deflates a tile map about as small as the default
+// level in half the time.
+struct Deflater {
+    Deflater() { bOk = deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater() { deflateEnd(&stream); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    z_stream stream{};
+    bool bOk = false;
+};
+
 // https://www.w3.org/TR/png/: the signature, IHDR, IDAT chunks of one zlib stream, IEND.
 // Each band is deflated on its own, without the bands before it, and ends on a byte with
 // an empty stored block (a sync flush), so that the bands join into one stream; the
@@ -54,19 +70,20 @@ public:
         EncodedBand encoded;
         encoded.nTop = nTop;
         encoded.nRows = nRows;
-        std::vector<std::uint8_t> current(m_nRowBytes), previous(m_nRowBytes, 0);
-        std::vector<std::uint8_t> filtered(5 * (m_nRowBytes + 1));
+        CPngRowFilter filter(m_nRowBytes);
         if (nFirst > 0)
-            ToRgb(band, nFirst - 1, previous);
-        z_stream stream{};
-        // Level 3 deflates a tile map about as small as the default level in half the time.
-        if (deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            ToRgb(band, nFirst - 1, filter.PreviousRow());
+        // Each thread's deflate state is made once and reset for each band: making one
+        // allocates and clears a few hundred KiB.
+        thread_local Deflater deflater;
+        if (!deflater.bOk || deflateReset(&deflater.stream) != Z_OK)
             throw std::bad_alloc();
+        z_stream& stream = deflater.stream;
         // The chunk's length and type go in front of the data, its CRC after it.
         std::vector<std::uint8_t>& out = encoded.bytes;
         out.resize(8 + std::max<std::size_t>(m_nRowBytes, 1 << 16));
         std::size_t nOut = 8;
-        uLong nAdler = adler32(0, nullptr, 0);
+        std::uint32_t nAdler = 1;
         const auto compress = [&](int nFlush) {
             do {
                 if (nOut == out.size())
@@ -78,19 +95,17 @@ public:
             } while (stream.avail_out == 0);
         };
         for (int y = nFirst; y < nFirst + nRows; ++y) {
-            ToRgb(band, y, current);
-            const std::uint8_t* pRow = FilteredRow(current, previous, filtered);
-            nAdler = adler32(nAdler, pRow, uInt(m_nRowBytes + 1));
-            stream.next_in = const_cast<Bytef*>(pRow);
-            stream.avail_in = uInt(m_nRowBytes + 1);
+            ToRgb(band, y, filter.Row());
+            const std::span<const std::uint8_t> row = filter.Filter();
+            nAdler = libdeflate_adler32(nAdler, row.data(), row.size());
+            stream.next_in = const_cast<Bytef*>(row.data());
+            stream.avail_in = uInt(row.size());
             compress(Z_NO_FLUSH);
-            current.swap(previous);
         }
         compress(Z_SYNC_FLUSH);
-        deflateEnd(&stream);
         out.resize(nOut + 4);
         CloseChunk(out, "IDAT");
-        encoded.nAdler32 = std::uint32_t(nAdler);
+        encoded.nAdler32 = nAdler;
         encoded.nRawBytes = std::uint64_t(nRows) * (m_nRowBytes + 1);
         return encoded;
     }
@@ -113,65 +128,13 @@ public:
     }
 
 private:
-    void ToRgb(const QImage& band, int y, std::vector<std::uint8_t>& rgb) const {
+    void ToRgb(const QImage& band, int y, std::uint8_t* rgb) const {
         const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
         for (std::size_t x = 0; x < m_nRowBytes / 3; ++x) {
             rgb[3 * x] = std::uint8_t(qRed(pPixels[x]));
             rgb[3 * x + 1] = std::uint8_t(qGreen(pPixels[x]));
             rgb[3 * x + 2] = std::uint8_t(qBlue(pPixels[x]));
         }
-    }
-
-    // The row under each of the five filters; the one whose bytes, taken as signed, sum to
-    // the least in size wins (the usual heuristic), with its filter byte in front. One plain
-    // loop per filter, which the compiler can vectorise.
-    const std::uint8_t* FilteredRow(const std::vector<std::uint8_t>& current,
-                                    const std::vector<std::uint8_t>& previous,
-                                    std::vector<std::uint8_t>& filtered) const {
-        const std::size_t n = m_nRowBytes, nStride = n + 1;
-        const std::uint8_t* __restrict x = current.data();
-        const std::uint8_t* __restrict b = previous.data();
-        std::uint8_t* __restrict pNone = filtered.data() + 1;
-        std::uint8_t* __restrict pSub = pNone + nStride;
-        std::uint8_t* __restrict pUp = pSub + nStride;
-        std::uint8_t* __restrict pAverage = pUp + nStride;
-        std::uint8_t* __restrict pPaeth = pAverage + nStride;
-        // The first pixel has nothing to its left: a = c = 0.
-        for (std::size_t i = 0; i < 3 && i < n; ++i) {
-            pNone[i] = x[i];
-            pSub[i] = x[i];
-            pUp[i] = std::uint8_t(x[i] - b[i]);
-            pAverage[i] = std::uint8_t(x[i] - b[i] / 2);
-            pPaeth[i] = std::uint8_t(x[i] - b[i]);
-        }
-        for (std::size_t i = 3; i < n; ++i)
-            pNone[i] = x[i];
-        for (std::size_t i = 3; i < n; ++i)
-            pSub[i] = std::uint8_t(x[i] - x[i - 3]);
-        for (std::size_t i = 3; i < n; ++i)
-            pUp[i] = std::uint8_t(x[i] - b[i]);
-        for (std::size_t i = 3; i < n; ++i)
-            pAverage[i] = std::uint8_t(x[i] - (x[i - 3] + b[i]) / 2);
-        for (std::size_t i = 3; i < n; ++i) {
-            const int a = x[i - 3], c = b[i - 3], nUp = b[i];
-            const int pa = std::abs(nUp - c), pb = std::abs(a - c), pc = std::abs(a + nUp - 2 * c);
-            const bool bLeft = (pa <= pb) & (pa <= pc), bUp = pb <= pc;
-            pPaeth[i] = std::uint8_t(x[i] - (bLeft ? a : bUp ? nUp : c));
-        }
-        int nBest = 0;
-        long nBestSum = 0;
-        for (int nFilter = 0; nFilter < 5; ++nFilter) {
-            std::uint8_t* pRow = filtered.data() + std::size_t(nFilter) * nStride;
-            pRow[0] = std::uint8_t(nFilter);
-            long nSum = 0;
-            for (std::size_t i = 1; i <= n; ++i)
-                nSum += std::abs(int(std::int8_t(pRow[i])));
-            if (nFilter == 0 || nSum < nBestSum) {
-                nBest = nFilter;
-                nBestSum = nSum;
-            }
-        }
-        return filtered.data() + std::size_t(nBest) * nStride;
     }
 
     bool WriteAll(const std::vector<std::uint8_t>& bytes) {
@@ -188,6 +151,8 @@ private:
 
 // A BITMAPFILEHEADER, a BITMAPINFOHEADER and 24-bit rows from the bottom up, each padded
 // to four bytes.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the BMP rows are taken from the pixels in memory");
+
 class CBmpWriter : public CPictureWriter {
 public:
     CBmpWriter(QIODevice& device, int nWidth, int nHeight)
@@ -212,16 +177,18 @@ public:
         EncodedBand encoded;
         encoded.nTop = nTop;
         encoded.nRows = nRows;
-        encoded.bytes.assign(m_nRowBytes * std::size_t(nRows), 0);
+        // One byte more, which the last pixel's four-byte store may reach.
+        encoded.bytes.assign(m_nRowBytes * std::size_t(nRows) + 1, 0);
         std::uint8_t* pOut = encoded.bytes.data();
         for (int y = nFirst + nRows - 1; y >= nFirst; --y, pOut += m_nRowBytes) {
-            const QRgb* pPixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-            for (int x = 0; x < m_nWidth; ++x) {
-                pOut[3 * std::size_t(x)] = std::uint8_t(qBlue(pPixels[x]));
-                pOut[3 * std::size_t(x) + 1] = std::uint8_t(qGreen(pPixels[x]));
-                pOut[3 * std::size_t(x) + 2] = std::uint8_t(qRed(pPixels[x]));
-            }
+            // A pixel's bytes in memory are blue, green, red and alpha, so its first three
+            // are the file's; the fourth is overwritten by the next pixel or is padding.
+            const uchar* pPixels = band.constScanLine(y);
+            for (std::size_t x = 0; x < std::size_t(m_nWidth); ++x)
+                std::memcpy(pOut + 3 * x, pPixels + 4 * x, 4);
+            std::fill(pOut + 3 * std::size_t(m_nWidth), pOut + m_nRowBytes, 0);
         }
+        encoded.bytes.pop_back();
         return encoded;
     }
 

@@ -6,6 +6,7 @@
 #include "mapdata.h"
 #include "mapdrawing.h"
 #include "picturewriter.h"
+#include "progressbar.h"
 #include "rawmapwriter.h"
 #include "workfilereader.h"
 
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <sched.h>
@@ -166,12 +168,17 @@ void DrawBand(QImage& band, const CMapData& map, const RenderRequest& request, i
 // order, a window of bands ahead of the one being written, so that memory stays bounded.
 // False when the writer failed.
 bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWriter& writer,
-                 CFile& output, int nWidth, int nHeight, const RenderFailure& tooLarge) {
+                 CFile& output, int nWidth, int nHeight, const RenderFailure& tooLarge,
+                 CProgressBar& progress) {
     const int nBandRows =
         int(std::clamp<std::int64_t>(nBandBytes / (std::int64_t(nWidth) * 4), 1, nHeight));
     const int nBands = (nHeight + nBandRows - 1) / nBandRows;
     const int nWorkers = std::min(UsableCores(), nBands);
     const int nWindow = 2 * nWorkers;
+    // The wallpaper decodes while the bands are drawn, into a window of the rows the bands
+    // in flight blend (each with the row above it), which moves down as they are written.
+    const CImage& wallpaper = map.m_imgWallpaper;
+    wallpaper.DecodeInBackground(nWindow * nBandRows + 2);
     std::vector<QImage> bands;
     for (int i = 0; i < nWorkers; ++i) {
         bands.emplace_back(nWidth, nBandRows + 1, QImage::Format_RGB32);
@@ -180,7 +187,9 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
     }
 
     std::mutex mutex;
-    std::condition_variable changed;
+    // The workers wait for room in the window, the writer for the band it writes next:
+    // each is woken only for what it waits for.
+    std::condition_variable roomInWindow, bandDone;
     std::vector<std::optional<CPictureWriter::EncodedBand>> done{std::size_t(nBands)};
     int nNext = 0, nWritten = 0;
     bool bStop = false, bOutOfMemory = false;
@@ -189,7 +198,7 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
             int i;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return bStop || nNext < nWritten + nWindow; });
+                roomInWindow.wait(lock, [&] { return bStop || nNext < nWritten + nWindow; });
                 if (bStop || nNext == nBands)
                     return;
                 i = nNext++;
@@ -202,11 +211,14 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
                 CPictureWriter::EncodedBand encoded = writer.Encode(band, nAbove, nTop, nRows);
                 std::lock_guard lock(mutex);
                 done[std::size_t(i)] = std::move(encoded);
+                if (i != nWritten)
+                    continue;
             } catch (const std::bad_alloc&) {
                 std::lock_guard lock(mutex);
                 bStop = bOutOfMemory = true;
+                roomInWindow.notify_all();
             }
-            changed.notify_all();
+            bandDone.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -217,28 +229,33 @@ bool RenderBands(const CMapData& map, const RenderRequest& request, CPictureWrit
     std::size_t nUnsynced = 0;
     for (int i = 0; i < nBands && bOk; ++i) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return bStop || done[std::size_t(i)]; });
+        bandDone.wait(lock, [&] { return bStop || done[std::size_t(i)]; });
         if (bStop)
             break;
         const CPictureWriter::EncodedBand encoded = std::move(*done[std::size_t(i)]);
         done[std::size_t(i)].reset();
         lock.unlock();
         bOk = writer.Write(encoded);
+        progress.SetFraction(double(i + 1) / nBands);
         nUnsynced += encoded.bytes.size();
         if (bOk && nUnsynced >= nWriteBackBytes) {
             output.StartWriteBack();
             nUnsynced = 0;
         }
+        wallpaper.ReleaseRowsAbove((i + 1) * nBandRows - 1);
         lock.lock();
         ++nWritten;
         bStop = bStop || !bOk;
-        changed.notify_all();
+        if (bStop)
+            roomInWindow.notify_all();
+        else
+            roomInWindow.notify_one();
     }
     {
         std::lock_guard lock(mutex);
         bStop = true;
     }
-    changed.notify_all();
+    roomInWindow.notify_all();
     for (std::thread& worker : workers)
         worker.join();
     if (bOutOfMemory)
@@ -284,15 +301,18 @@ bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
     const std::unique_ptr<CPictureWriter> pWriter =
         CPictureWriter::ForFormat(format, file, int(nWidth), int(nHeight));
     QImageWriter imageWriter(&file, format);
+    CProgressBar progress("render");
     errno = 0;
     bool bOk;
     if (pWriter) {
-        bOk = RenderBands(map, request, *pWriter, output, int(nWidth), int(nHeight), tooLarge) &&
+        bOk = RenderBands(map, request, *pWriter, output, int(nWidth), int(nHeight), tooLarge,
+                          progress) &&
               pWriter->Finish();
     } else {
         QImage picture(int(nWidth), int(nHeight), QImage::Format_RGB32);
         if (picture.isNull())
             throw tooLarge;
+        map.m_imgWallpaper.DecodeInBackground();
         DrawBand(picture, map, request, 0, int(nHeight), 0);
         bOk = imageWriter.write(picture);
     }
@@ -306,7 +326,7 @@ bool RenderAndSave(const CMapData& map, const RenderRequest& request, const QByt
         output.Abort();
         throw failed(strWhy);
     }
-    if (!map.m_imgWallpaper.IsNull() && !map.m_imgWallpaper.Decode()) {
+    if (!map.m_imgWallpaper.IsNull() && !map.m_imgWallpaper.DecodedInBackground()) {
         output.Abort();
         return false;
     }
@@ -388,6 +408,11 @@ int RenderCommand(int argc, char** argv) {
         // As the tool does for any command line it cannot take.
         return 2;
     }
+    // The bands' buffers, some hundred KiB each, come and go at a great rate: the allocator
+    // is to keep them rather than hand them back to the system, which clears every page
+    // again when they come back.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     try {
         const QByteArray format = OutputFormat(request->strOutPath);
         CMapData map;
@@ -395,10 +420,9 @@ int RenderCommand(int argc, char** argv) {
             std::fprintf(stderr, "warning: %s\n", qPrintable(strNotice));
         RefuseToReplaceTheMapsImages(map, *request);
         DecodeOrWarn(map.m_imgTileset, map.m_strTilesetPath, "tileset");
-        // The wallpaper decodes while the bands are drawn, each waiting for its own rows.
+        // The wallpaper decodes while the picture is drawn, each band waiting for its rows.
         if (map.m_imgWallpaper.IsNull())
             WarnNotLoaded(map.m_strWallpaperPath, "wallpaper");
-        map.m_imgWallpaper.DecodeInBackground();
         if (!RenderAndSave(map, *request, format)) {
             WarnNotLoaded(map.m_strWallpaperPath, "wallpaper");
             map.m_imgWallpaper.Destroy();

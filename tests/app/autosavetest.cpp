@@ -3,6 +3,7 @@
 // killed is offered at the next start.
 
 #include "autosave.h"
+#include "commitjournal.h"
 #include "fixturewriter.h"
 #include "messagebox.h"
 #include "modalanswers.h"
@@ -17,12 +18,15 @@
 #include <QTimerEvent>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr DWORD dwPainted = 0x2A000000;
+const QString strPrompt =
+    QStringLiteral("The map level.wok was not saved when Tarvel last stopped. Restore it?");
 
 class AutosaveTest : public ShellTest {
 protected:
@@ -73,6 +77,41 @@ protected:
         while (it.hasNext())
             woks << it.next();
         return woks;
+    }
+
+    // An editor that opens level.wok, paints, autosaves and is killed before it can end.
+    void AutosaveAndBeKilled() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            if (Start({m_strWok})) {
+                Paint();
+                TickAutosave();
+            }
+            ::write(fds[1], "!", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        char c = 0;
+        EXPECT_EQ(::read(fds[0], &c, 1), 1);
+        ::close(fds[0]);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_EQ(Autosaved().size(), 1);
+    }
+
+    // Starts the editor, answering the one restore prompt it shows; what it showed.
+    ShownMessage StartAnsweringThePrompt(QMessageBox::StandardButton button) {
+        ShownMessage shown;
+        ModalAnswers answers({ClickButton(button, &shown)});
+        EXPECT_TRUE(Start());
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        return shown;
     }
 
     QString m_strWok;
@@ -204,42 +243,9 @@ TEST_F(AutosaveTest, TheTimerEndsWithTheFrame) {
 
 TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     const auto userFiles = UserFiles();
-    // An editor that paints, autosaves and is killed before it can end.
-    const auto crash = [&] {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            if (Start({m_strWok})) {
-                Paint();
-                TickAutosave();
-            }
-            ::write(fds[1], "!", 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(fds[1]);
-        char c = 0;
-        EXPECT_EQ(::read(fds[0], &c, 1), 1);
-        ::close(fds[0]);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ASSERT_EQ(Autosaved().size(), 1);
-    };
-
-    crash();
-    ShownMessage shown;
-    {
-        ModalAnswers answers({ClickButton(QMessageBox::Yes, &shown)});
-        ASSERT_TRUE(Start());
-        EXPECT_EQ(answers.Answered(), 1);
-        EXPECT_EQ(answers.Unexpected(), 0);
-    }
-    EXPECT_EQ(
-        shown.strText,
-        QStringLiteral("The map level.wok was not saved when Tarvel last stopped. Restore it?"));
+    AutosaveAndBeKilled();
+    const ShownMessage shown = StartAnsweringThePrompt(QMessageBox::Yes);
+    EXPECT_EQ(shown.strText, strPrompt);
     EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
     // The map as it was autosaved, unsaved, still belonging to its work file, which the
     // restore left alone.
@@ -258,7 +264,7 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     // No deletes it, and the next start asks nothing.
     Stop();
     m_folder.write(QStringLiteral("level.map"), userFiles.at(QStringLiteral("level.map")));
-    crash();
+    AutosaveAndBeKilled();
     {
         ModalAnswers answers({ClickButton(QMessageBox::No)});
         ASSERT_TRUE(Start());
@@ -270,6 +276,122 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     ModalAnswers none;
     ASSERT_TRUE(Start());
     EXPECT_EQ(none.Unexpected(), 0);
+}
+
+} // namespace
+
+namespace {
+
+mode_t ModeOf(const QString& strPath) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(strPath).constData(), &st), 0) << strPath.toStdString();
+    return st.st_mode & 07777;
+}
+
+TEST_F(AutosaveTest, TheAutosaveIsReadableByTheUserAlone) {
+    // As an older editor left it.
+    ASSERT_TRUE(QDir().mkpath(CAutosave::RecoveryFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(CAutosave::RecoveryFolder()).constData(), 0755), 0);
+    ASSERT_TRUE(Start({m_strWok}));
+    // The first autosave and one over it.
+    for (int nCol = 4; nCol < 6; ++nCol) {
+        Paint();
+        Doc()->Stamp(nCol, 1);
+        TickAutosave();
+        ASSERT_EQ(Autosaved().size(), 1);
+        EXPECT_EQ(CWorkFileReader::ReadHeaderAndMap(Autosaved()[0]).pMapCells[nCol * 5 + 1],
+                  dwPainted);
+        const QDir folder = QFileInfo(Autosaved()[0]).dir();
+        EXPECT_EQ(ModeOf(CAutosave::RecoveryFolder()), 0700u);
+        EXPECT_EQ(ModeOf(folder.path()), 0700u);
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(files.contains(QStringLiteral("level.map"))) << files.join(' ').toStdString();
+        for (const QString& strFile : files) {
+            SCOPED_TRACE(strFile.toStdString());
+            EXPECT_EQ(ModeOf(folder.filePath(strFile)), 0600u);
+        }
+    }
+}
+
+TEST_F(AutosaveTest, NoRemovesOnlyTheFilesTheEditorWroteAndFollowsNoLink) {
+    AutosaveAndBeKilled();
+    const QDir left = QFileInfo(Autosaved()[0]).dir();
+    // A folder elsewhere that looks like an autosave, linked into the recovery folder, and
+    // links and a folder inside the autosave that lead out of it.
+    const TempFolder elsewhere;
+    for (const QString& strFile : left.entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(left.filePath(strFile), elsewhere.file(strFile)));
+    elsewhere.write(QStringLiteral("mine.txt"), "the user's");
+    ASSERT_TRUE(
+        QFile::link(elsewhere.path(), QDir(CAutosave::RecoveryFolder()).filePath("1-link")));
+    ASSERT_TRUE(QFile::link(elsewhere.file("mine.txt"), left.filePath("mine.txt")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), left.filePath("away")));
+    ASSERT_TRUE(left.mkdir(QStringLiteral("inner")));
+    const QStringList elsewhereFiles = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
+
+    EXPECT_EQ(StartAnsweringThePrompt(QMessageBox::No).strText, strPrompt);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), elsewhereFiles);
+    EXPECT_EQ(elsewhere.read(QStringLiteral("mine.txt")), "the user's");
+    EXPECT_EQ(left.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"away", "inner", "mine.txt"}));
+    EXPECT_TRUE(Autosaved().isEmpty());
+}
+
+TEST_F(AutosaveTest, AFirstAutosaveKilledAmidItsRenamesIsCompletedAndOffered) {
+    // The autosave renames its journal into place, then the .map, the .tile and the .wok;
+    // a kill after the journal leaves the files not yet renamed under their hidden names.
+    for (int nRenamed = 0; nRenamed < 3; ++nRenamed) {
+        SCOPED_TRACE(std::to_string(nRenamed) + " of the trio renamed");
+        Stop();
+        QDir(CAutosave::RecoveryFolder()).removeRecursively();
+        AutosaveAndBeKilled();
+        const QDir left = QFileInfo(Autosaved()[0]).dir();
+        std::vector<CCommitJournal::Entry> entries;
+        int nFile = 0;
+        for (const char* pszFile : {"level.map", "level.tile", "level.wok"}) {
+            const QByteArray target = QFile::encodeName(left.filePath(pszFile));
+            const QByteArray temp = QFile::encodeName(
+                left.filePath(QStringLiteral(".%1.tarvel-AbC12%2").arg(pszFile).arg(nFile)));
+            if (nFile++ >= nRenamed) {
+                ASSERT_EQ(::rename(target.constData(), temp.constData()), 0);
+            }
+            entries.push_back({temp, target, {}, true});
+        }
+        CCommitJournal(left.filePath("level.wok")).Begin(entries);
+        ASSERT_TRUE(Autosaved().isEmpty());
+
+        EXPECT_EQ(StartAnsweringThePrompt(QMessageBox::Yes).strText, strPrompt);
+        EXPECT_EQ(Doc()->MapCell(4, 3), dwPainted);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_EQ(Doc()->GetPathName(), QFileInfo(m_strWok).absoluteFilePath());
+        EXPECT_FALSE(CCommitJournal(left.filePath("level.wok")).Exists());
+    }
+}
+
+TEST_F(AutosaveTest, ARestoredAutosaveSaysWhatItLacksAsOpenDoes) {
+    AutosaveAndBeKilled();
+    const QDir left = QFileInfo(Autosaved()[0]).dir();
+    QFile map(left.filePath("level.map"));
+    ASSERT_TRUE(map.resize(12));
+    const auto userFiles = UserFiles();
+
+    ShownMessage prompt, warning;
+    {
+        ModalAnswers answers(
+            {ClickButton(QMessageBox::Yes, &prompt), ClickButton(QMessageBox::Ok, &warning)});
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(answers.Answered(), 2);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(prompt.strText, strPrompt);
+    EXPECT_EQ(warning.strText,
+              QStringLiteral("level.map holds 12 bytes; level.wok says 140: the rest reads as "
+                             "empty cells."));
+    EXPECT_EQ(warning.nIcon, QMessageBox::Warning);
+    // The map as far as the autosave holds it, unsaved; the work file as it was.
+    EXPECT_EQ(Doc()->MapCell(4, 3), 0u);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(UserFiles(), userFiles);
 }
 
 } // namespace

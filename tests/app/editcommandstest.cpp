@@ -2,8 +2,10 @@
 // running editor, each against the saved words and each undoable.
 
 #include "cellblock.h"
+#include "dc.h"
 #include "editfixture.h"
 #include "fixturewriter.h"
+#include "mapdrawing.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
 
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -102,6 +105,42 @@ TEST_F(EditTest, CopyPutsCellsTextAndPictureOnTheClipboardAndPastePlacesThemAsAS
     EXPECT_EQ(doc.MapCell(0, 9), doc.TileCells()[70]);
 }
 
+// The picture is drawn only when asked for, from the words copied: as the map showed the
+// block when it was copied, over the wallpaper under it, whatever changed since.
+TEST_F(EditTest, CopysPictureIsTheBlockAsCopiedDrawnWhenAskedFor) {
+    CTarvelDoc& doc = *Doc();
+    QImage paper(nMapCols * nCell, nMapRows * nCell, QImage::Format_ARGB32);
+    for (int y = 0; y < paper.height(); ++y)
+        for (int x = 0; x < paper.width(); ++x)
+            paper.setPixel(x, y, qRgba(x * 7 % 256, y * 5 % 256, (x + y) % 256, (x * y) % 256));
+    doc.m_imgWallpaper.SetPixels(paper);
+    doc.m_nWallpaperAlpha = 200;
+    QImage tiles(10 * nCell, 10 * nCell, QImage::Format_RGB32);
+    for (int y = 0; y < tiles.height(); ++y)
+        for (int x = 0; x < tiles.width(); ++x)
+            tiles.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(255, 0, 255) : qRgb(x, y, 128));
+    doc.m_imgTileset.SetPixels(tiles);
+    const CRect rectCells(2, 3, 9, 7);
+    const CRect rectPixels(2 * nCell, 3 * nCell, 9 * nCell, 7 * nCell);
+    QImage expected(rectPixels.Width(), rectPixels.Height(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        CDC dc(&expected);
+        dc.SetViewportOrg(-rectPixels.left, -rectPixels.top);
+        CMapDrawing::Draw(dc, doc, OVERLAY_NONE, false, rectPixels);
+    }
+    SelectDrag(CPoint(2, 3), CPoint(8, 6));
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_COPY));
+    // Changed after the copy: the cells, and an image the map no longer shows.
+    ASSERT_TRUE(Frame()->OnCommand(ID_EDIT_CLEAR));
+    doc.m_imgWallpaper.Destroy();
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(pData, nullptr);
+    ASSERT_TRUE(pData->hasImage());
+    const QImage picture = qvariant_cast<QImage>(pData->imageData());
+    EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGB32) == expected);
+}
+
 TEST_F(EditTest, CutAndDeleteEmptyTheSelectedCellsInOneStep) {
     CTarvelDoc& doc = *Doc();
     const QByteArray opened = Words(QStringLiteral("opened"));
@@ -141,9 +180,8 @@ TEST_F(EditTest, PasteTakesTheTextFormAndRefusesWhatIsNoBlock) {
         "1,2,3,-4", "1,2,3,256", "1,x,3,4",        "1,2,3,4,5",
     };
     const QByteArray before = Words(QStringLiteral("before"));
-    for (const char* pszText : refused) {
-        SCOPED_TRACE(pszText);
-        SetClipboardText(QString::fromLatin1(pszText));
+    const auto expectRefused = [&](QMimeData* pData) {
+        QGuiApplication::clipboard()->setMimeData(pData);
         EXPECT_FALSE(Enabled(ID_EDIT_PASTE));
         ShownMessage shown;
         ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
@@ -151,7 +189,21 @@ TEST_F(EditTest, PasteTakesTheTextFormAndRefusesWhatIsNoBlock) {
         EXPECT_EQ(shown.strText, QStringLiteral("The clipboard holds no map cells."));
         EXPECT_FALSE(doc.m_pasteBlock);
         EXPECT_EQ(Words(QStringLiteral("after")), before);
+    };
+    for (const char* pszText : refused) {
+        SCOPED_TRACE(pszText);
+        auto* pData = new QMimeData;
+        pData->setText(QString::fromLatin1(pszText));
+        expectRefused(pData);
     }
+    // Our type with sizes whose product of cells, times four bytes, wraps around to the
+    // 13,752 bytes that follow.
+    QByteArray wrapping(8 + 13752, '\1');
+    qToLittleEndian<quint32>(4294929459u, wrapping.data());
+    qToLittleEndian<quint32>(3221253850u, wrapping.data() + 4);
+    auto* pData = new QMimeData;
+    pData->setData(CCellBlock::strMimeType, wrapping);
+    expectRefused(pData);
 }
 
 TEST_F(EditTest, AShiftClickFillsTheRegionOfTheModesLayerWithinTheSelection) {

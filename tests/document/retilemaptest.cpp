@@ -13,6 +13,10 @@ TEST(RetileMapTest, AStepLargerThanTheHistoryIsAskedForFirst) {
     CMapShape shape = doc.Shape();
     shape.nMapCols = shape.nMapRows = 2400;
     ReshapeFixture(doc, shape, FixtureArrays::zeroMap);
+    // Every other cell holds another Tile2, so that no two neighbours change alike and the
+    // step takes 16 bytes a cell.
+    for (int i = 0; i < doc.MapCellCount(); ++i)
+        FixtureWriter(doc).MapCells()[i] = MakeCellWord(0, BYTE(i % 2), 0, 0);
     doc.m_terrainRulesBytes = R"({"format": "tarvel terrain rules", "version": 1,
         "tileset": {"cols": 10, "rows": 10},
         "rules": [{"kind": "pattern", "layer": "tile1", "pattern": ["0"], "tiles": [7]}]})";

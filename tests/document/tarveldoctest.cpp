@@ -1,6 +1,8 @@
 #include "tarveldoc.h"
 
+#include "fixturewriter.h"
 #include "memoryexception.h"
+#include "modalanswers.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +77,84 @@ TEST(CellArrayAllocation, RefusesCountsThatWouldWrapAndAcceptsEmpty) {
         }
     }
     EXPECT_NE(AllocateCellArray(0, 0), nullptr);
+}
+
+// A fill over a uniform region keeps its old words as runs: five fills of a 4096 x 4096 map
+// take a small part of the history together, and all five undo back to the start.
+TEST(TarvelDoc, FillsOfAWholeLargeMapTakeLittleHistoryAndAllUndo) {
+    CTarvelDoc doc;
+    CMapShape shape = doc.Shape();
+    shape.nMapCols = shape.nMapRows = 4096;
+    ReshapeFixture(doc, shape, FixtureArrays::zeroMap);
+    // Three columns of another tile, which each fill goes around.
+    for (const int nCol : {100, 2000, 4000})
+        for (int nRow = 0; nRow < 4095; ++nRow)
+            FixtureWriter(doc).MapCell(nCol, nRow) = MakeCellWord(200, 0, 0, 0);
+    for (int i = 0; i < doc.TileCellCount(); ++i)
+        FixtureWriter(doc).TileEntry(i) = MakeCellWord(BYTE(i + 1), 0, 0, 0);
+    doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
+    std::vector<std::size_t> bytes;
+    for (int nFill = 0; nFill < 5; ++nFill) {
+        doc.m_nSelCol = 0;
+        doc.m_nSelRow = nFill;
+        doc.FillAt(0, 4095);
+        doc.EndEdit();
+        ASSERT_EQ(Tile1Of(doc.MapCell(4095, 0)), nFill + 1);
+        ASSERT_EQ(Tile1Of(doc.MapCell(2000, 0)), 200) << "a cell of another tile stays";
+        bytes.push_back(doc.History().Bytes());
+    }
+    EXPECT_LT(bytes.back(), CEditHistory::nDefaultLimit / 64);
+    for (int nFill = 4; nFill >= 0; --nFill) {
+        ASSERT_TRUE(doc.History().CanUndo());
+        doc.OnEditUndo();
+        EXPECT_EQ(Tile1Of(doc.MapCell(4095, 0)), nFill) << "after undoing fill " << nFill;
+    }
+    EXPECT_FALSE(doc.History().CanUndo());
+    EXPECT_EQ(Tile1Of(doc.MapCell(0, 4095)), 0);
+}
+
+// A fill whose step would exceed the history's limit asks first: declined, the map, the
+// history and the changed flag stay as they were; accepted, it is the one step to undo.
+TEST(TarvelDoc, AFillBeyondTheHistorysLimitAsksFirst) {
+    CTarvelDoc doc;
+    CMapShape shape = doc.Shape();
+    shape.nMapCols = shape.nMapRows = 2100;
+    ReshapeFixture(doc, shape, FixtureArrays::zeroMap);
+    // Every other cell holds another attribute, so that no two neighbours' old words are
+    // one run: 16 bytes a cell, about 70 MB.
+    for (int i = 0; i < doc.MapCellCount(); ++i)
+        FixtureWriter(doc).MapCells()[i] = MakeCellWord(0, 0, BYTE(i % 2), 0);
+    for (int i = 0; i < doc.TileCellCount(); ++i)
+        FixtureWriter(doc).TileEntry(i) = MakeCellWord(BYTE(i + 1), 0, 0, 0);
+    doc.m_nWorkMode = CTarvelDoc::MODE_TILE1_TO_MAP;
+    doc.Stamp(5, 5);
+    doc.EndEdit();
+    ASSERT_TRUE(doc.History().CanUndo());
+    const DWORD dwStamped = doc.MapCell(5, 5);
+    doc.SetModifiedFlag(FALSE);
+    for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(button == QMessageBox::Yes ? "yes" : "no");
+        ShownMessage shown;
+        ModalAnswers answers({ClickButton(button, &shown)});
+        doc.FillAt(0, 0);
+        doc.EndEdit();
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_TRUE(shown.strText.contains("only step left to undo"))
+            << shown.strText.toStdString();
+        if (button == QMessageBox::No) {
+            EXPECT_EQ(doc.MapCell(0, 0), MakeCellWord(0, 0, 0, 0));
+            EXPECT_EQ(doc.MapCell(2099, 2099), MakeCellWord(0, 0, 1, 0));
+            EXPECT_FALSE(doc.IsModified());
+            doc.OnEditUndo();
+            EXPECT_NE(doc.MapCell(5, 5), dwStamped) << "the stamp is still the step to undo";
+            doc.OnEditRedo();
+        } else {
+            EXPECT_EQ(Tile1Of(doc.MapCell(2099, 2099)), 1);
+            EXPECT_TRUE(doc.IsModified());
+            doc.OnEditUndo();
+            EXPECT_EQ(doc.MapCell(2099, 2099), MakeCellWord(0, 0, 1, 0));
+            EXPECT_EQ(doc.MapCell(5, 5), dwStamped);
+            EXPECT_FALSE(doc.History().CanUndo()) << "the fill was the only step left";
+        }
+    }
 }

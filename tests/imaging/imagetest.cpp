@@ -663,3 +663,63 @@ TEST_F(ImageTest, ADecodingInTheBackgroundBlendsBandByBandWhatADecodingAtOnceBle
         EXPECT_TRUE(SameImage(DrawEveryCopy(inBackground), DrawEveryCopy(atOnce)));
     }
 }
+
+// Every pixel alpha over every colour value, in rows whose ends are not a multiple of the
+// pixels blended at a time: each pixel follows the documented formula.
+TEST_F(ImageTest, AlphaBlendFollowsTheFormulaForEveryAlphaAndColour) {
+    QImage source(23, 22, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const int n = y * source.width() + x;
+            source.setPixel(x, y, qRgba(n * 7 % 256, n * 13 % 256, 255 - n % 256, n % 256));
+        }
+    CImage img;
+    ASSERT_TRUE(img.Load(Save(source, "every-alpha.png")));
+    for (const int nAlpha : {255, 200, 1}) {
+        SCOPED_TRACE(nAlpha);
+        QImage expected = Canvas();
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                expected.setPixel(x, y,
+                                  Blend(source.pixel(x, y), rgbBackground,
+                                        Rounded(qAlpha(source.pixel(x, y)) * nAlpha / 255.0)));
+        EXPECT_TRUE(SameImage(Draw([&](CDC& dc) { img.AlphaBlend(dc, nAlpha); }), expected));
+    }
+}
+
+// Decoded into a window of rows that moves down as the bands above are released: each band
+// blends as from the whole image, and the decoder never waits for a band it would overwrite.
+// An image destroyed while its decoder waits for the window to move ends the decoding.
+TEST_F(ImageTest, AWindowOfRowsBlendsBandByBandAsTheWholeImage) {
+    QImage source(37, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba(x * 7, y % 256, (x * y) % 256, (x + y) % 256));
+    const QString strPath = Save(source, "tall.png");
+    CImage whole, windowed;
+    ASSERT_TRUE(whole.Load(strPath));
+    ASSERT_TRUE(windowed.Load(strPath));
+    constexpr int nBand = 10, nWindow = 2 * nBand + 2;
+    windowed.DecodeInBackground(nWindow);
+    for (int nTop = 0; nTop < source.height(); nTop += nBand) {
+        SCOPED_TRACE(nTop);
+        const auto band = [&](const CImage& img) {
+            QImage canvas(source.width(), nBand, QImage::Format_RGB32);
+            canvas.fill(rgbBackground);
+            CDC dc(&canvas);
+            dc.SetViewportOrg(0, -nTop);
+            dc.IntersectClipRect(CRect(0, nTop, source.width(), nTop + nBand));
+            img.AlphaBlend(dc, 200);
+            return canvas;
+        };
+        ASSERT_TRUE(SameImage(band(windowed), band(whole)));
+        windowed.ReleaseRowsAbove(nTop + nBand);
+    }
+    EXPECT_TRUE(windowed.DecodedInBackground());
+
+    CImage abandoned;
+    ASSERT_TRUE(abandoned.Load(strPath));
+    abandoned.DecodeInBackground(nWindow);
+    abandoned.Destroy();
+    EXPECT_TRUE(abandoned.IsNull());
+}

@@ -7,6 +7,7 @@
 #include "mapzoom.h"
 #include "tempfolder.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <functional>
@@ -142,6 +143,84 @@ TEST_F(MapDrawingTest, NumbersFollowTheOverlayModeInTheirColours) {
         EXPECT_TRUE(SamePixels(
             DrawMap({60, 30}, CRect(0, 0, 60, 30), c.nOverlayMode, false, {0, 0}, rgbCanvas),
             expected));
+    }
+}
+
+// Every number in every colour over pixels of every value, in fonts of several sizes, on
+// opaque and translucent pictures, shifted and clipped: the pre-drawn numbers leave exactly
+// the pixels the painter's text does.
+TEST_F(MapDrawingTest, PreDrawnNumbersLeaveThePaintersOwnPixels) {
+    QFont bold = QGuiApplication::font();
+    bold.setPixelSize(23);
+    bold.setBold(true);
+    QFont small = QGuiApplication::font();
+    small.setPixelSize(7);
+    const struct {
+        QFont font;
+        QImage::Format format;
+    } cases[] = {
+        {QGuiApplication::font(), QImage::Format_RGB32},
+        {QGuiApplication::font(), QImage::Format_ARGB32_Premultiplied},
+        {bold, QImage::Format_RGB32},
+        {small, QImage::Format_ARGB32_Premultiplied},
+    };
+    const COLORREF colours[] = {CMapDrawing::clrTile1Number, CMapDrawing::clrTile2Number,
+                                CMapDrawing::clrObjectNumber, CMapDrawing::clrAttrNumber,
+                                CMapDrawing::clrZeroAttrNumber};
+    // A 16 x 16 map of attribute-only cells of 9 x 7 pixels, numbered 0 to 255, the numbers
+    // spilling over their neighbours.
+    {
+        CMapShape shape = m_map.Shape();
+        shape.nMapCols = shape.nMapRows = 16;
+        shape.nCellWidth = 9;
+        shape.nCellHeight = 7;
+        ReshapeFixture(m_map, shape, FixtureArrays::zeroMap);
+    }
+    for (int n = 0; n < 256; ++n)
+        FixtureWriter(m_map).MapCells()[n] = MakeCellWord(0, 0, BYTE(n), 1);
+    std::mt19937 rng(77);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.font.toString().toStdString() << ", format " << int(c.format));
+        QImage noise(170, 140, c.format);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) {
+                const int a = c.format == QImage::Format_RGB32 ? 255 : int(rng() % 256);
+                noise.setPixel(x, y,
+                               qRgba(int(rng() % 256) * a / 255, int(rng() % 256) * a / 255,
+                                     int(rng() % 256) * a / 255, a));
+            }
+        // Attribute numbers 0 to 255 in both their colours, and an object 1 in every cell.
+        for (const int nOverlayMode : {OVERLAY_ATTR, OVERLAY_OBJECT}) {
+            const CRect rectExposed(3, 5, 150, 110);
+            QImage drawn = noise;
+            {
+                CDC dc(&drawn);
+                dc.Painter().setFont(c.font);
+                dc.SetViewportOrg(11, 6);
+                CMapDrawing::Draw(dc, m_map, nOverlayMode, false, rectExposed);
+            }
+            QImage expected = noise;
+            {
+                QPainter painter(&expected);
+                painter.setFont(c.font);
+                painter.setClipRect(QRect(14, 11, 147, 105));
+                for (int nCol = 0; nCol < 16; ++nCol)
+                    for (int nRow = 0; nRow < 16; ++nRow) {
+                        const DWORD dwWord = m_map.MapCell(nCol, nRow);
+                        const int nNumber =
+                            nOverlayMode == OVERLAY_ATTR ? AttrOf(dwWord) : ObjectOf(dwWord);
+                        const COLORREF clr = nOverlayMode == OVERLAY_OBJECT ? colours[2]
+                                             : nNumber != 0                 ? colours[3]
+                                                                            : colours[4];
+                        painter.setPen(QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr)));
+                        painter.drawText(
+                            QPoint(11 + nCol * 9, 6 + nRow * 7 + painter.fontMetrics().ascent()),
+                            QString::number(nNumber));
+                    }
+            }
+            EXPECT_TRUE(SamePixels(drawn, expected)) << "overlay " << nOverlayMode;
+        }
     }
 }
 

@@ -45,6 +45,41 @@ TEST_F(TarvelToolTest, InfoPrintsTheHeaderAsJson) {
     EXPECT_EQ(info, expected) << run.out.toStdString();
 }
 
+// The count reads the .map file as the editor does: words past the header's cells do not
+// count, a file cut short leaves empty cells, and a last word cut short counts by the bytes
+// it has.
+TEST_F(TarvelToolTest, InfoCountsTheCellsTheMapFileHolds) {
+    QVector<quint32> cells(900, 0);
+    for (int i = 0; i < 900; i += 7)
+        cells[i] = quint32(i) << (8 * (i % 4));
+    const QByteArray whole = Words(cells);
+    const auto counted = [](const QByteArray& bytes) {
+        int n = 0;
+        for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 3600); i += 4)
+            n += bytes.mid(i, 4).count('\0') != bytes.mid(i, 4).size();
+        return n;
+    };
+    const struct {
+        const char* pszWhat;
+        QByteArray bytes;
+    } cases[] = {
+        {"whole", whole},
+        {"longer than the header says", whole + Words(QVector<quint32>(50, 7))},
+        {"cut in the middle of a word", whole.left(2001)},
+        {"cut to a word's zero bytes", whole.left(7 * 4 * 10 + 1)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        folder.write("level1.map", c.bytes);
+        const ToolRun run = Tool({"info", "level1.wok"}, folder.path());
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(run.out).object()["nonempty_cells"].toInt(),
+                  counted(c.bytes));
+        EXPECT_EQ(run.err.isEmpty(), c.bytes.size() >= 3600) << run.err.toStdString();
+    }
+}
+
 TEST_F(TarvelToolTest, CopyRenamesTheTrioAndPointsTheWorkFileAtItsOwnMap) {
     const ToolRun run = Tool({"copy", "level1.wok", "moved/level2.wok"}, folder.path());
     EXPECT_EQ(run.nExit, 1);
@@ -126,6 +161,27 @@ TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
     const ToolRun help = Tool({"--help"}, folder.path());
     EXPECT_EQ(help.nExit, 0);
     EXPECT_TRUE(help.out.contains("copy SRC.wok DEST.wok"));
+}
+
+TEST_F(TarvelToolTest, AnEmptyOrDamagedSaveJournalIsNamedAndTheTrioLeftAsItIs) {
+    const QByteArray map = folder.read("level1.map");
+    const QByteArray message = QFile::encodeName(folder.file(".level1.wok.tarvel-journal")) +
+                               " is damaged; the trio was not changed; delete it to open the "
+                               "map as it is.\n";
+    for (const QByteArray& journal : {QByteArray(), QByteArray("tarvel commit journal\nnew\n")}) {
+        folder.write(".level1.wok.tarvel-journal", journal);
+        for (const QStringList& args :
+             {QStringList{"info", "level1.wok"}, QStringList{"copy", "level1.wok", "copy.wok"}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const ToolRun run = Tool(args, folder.path());
+            EXPECT_EQ(run.nExit, 1);
+            EXPECT_EQ(run.err, message);
+        }
+        EXPECT_EQ(folder.read("level1.map"), map);
+        EXPECT_EQ(folder.read(".level1.wok.tarvel-journal"), journal);
+    }
+    QFile::remove(folder.file(".level1.wok.tarvel-journal"));
+    EXPECT_EQ(Tool({"info", "level1.wok"}, folder.path()).nExit, 0);
 }
 
 TEST_F(TarvelToolTest, AWrongCommandLineShowsTheUsageAndExitsTwo) {
