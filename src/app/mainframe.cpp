@@ -1,5 +1,7 @@
 #include "mainframe.h"
 
+#include "terraindlg.h"
+
 #include "attributeview.h"
 #include "cmdui.h"
 #include "currentfolder.h"
@@ -13,6 +15,7 @@
 #include "resource.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
+#include "terraindlg.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
 #include "tileview.h"
@@ -164,6 +167,8 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
                                &CMainFrame::OnUpdateLockLayer),
         ::OnCommand(ID_KEEP_OTHER_LAYERS, &CMainFrame::OnKeepOtherLayers),
         ::OnUpdateCommand(ID_KEEP_OTHER_LAYERS, &CMainFrame::OnUpdateKeepOtherLayers),
+        ::OnCommand(ID_TERRAIN_RULES, &CMainFrame::OnTerrainRules),
+        ::OnUpdateCommand(ID_TERRAIN_RULES, &CMainFrame::OnUpdateTerrainRules),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -530,4 +535,17 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     *pAutosaving = true;
     AfxCallWndProc([pDoc] { pDoc->Autosave(); });
     *pAutosaving = false;
+}
+
+void CMainFrame::OnTerrainRules() {
+    if (CTarvelDoc* pDoc = Doc()) {
+        CTerrainDlg dlg(*pDoc, this);
+        dlg.DoModal();
+    }
+}
+
+void CMainFrame::OnUpdateTerrainRules(CCmdUI* pCmdUI) {
+    const CTarvelDoc* pDoc = Doc();
+    pCmdUI->Enable(pDoc != nullptr && !pDoc->TerrainRulesPath().isEmpty() &&
+                   !pDoc->m_imgTileset.IsNull());
 }

@@ -33,6 +33,9 @@ inline constexpr UINT ID_LOCK_LAYER_OBJECT = 32846;
 // Work > Keep Other Layers: edits write only the work mode's layer.
 inline constexpr UINT ID_KEEP_OTHER_LAYERS = 32847;
 
+// Work > Terrain...: the terrain rules of the map's tileset edited in the Terrain dialog.
+inline constexpr UINT ID_TERRAIN_RULES = 32848;
+
 // Zooming the map view, from whichever pane is active.
 inline constexpr UINT ID_VIEW_ZOOM_IN = 32790;
 inline constexpr UINT ID_VIEW_ZOOM_OUT = 32791;
@@ -104,6 +107,9 @@ public:
     void OnUpdateLockLayer(CCmdUI* pCmdUI);
     void OnKeepOtherLayers();
     void OnUpdateKeepOtherLayers(CCmdUI* pCmdUI);
+    // Needs a map whose tileset was loaded from a file.
+    void OnTerrainRules();
+    void OnUpdateTerrainRules(CCmdUI* pCmdUI);
 
 protected:
     const CCommandMap* GetCommandMap() const override;

@@ -2,6 +2,7 @@
 
 #include "cmdui.h"
 #include "currentfolder.h"
+#include "file.h"
 #include "fileexception.h"
 #include "framewnd.h"
 #include "frameworkids.h"
@@ -327,6 +328,18 @@ QStringList CTarvelDoc::ReadTerrainRules() {
     return m_terrainRules.Read(m_terrainRulesBytes,
                                QFileInfo(TerrainRulesName(m_strTilesetPath)).fileName(),
                                Shape().nTileCols, Shape().nTileRows);
+}
+
+CString CTarvelDoc::TerrainRulesPath() const {
+    return m_strWatchedTileset.isEmpty() ? CString() : TerrainRulesName(m_strWatchedTileset);
+}
+
+void CTarvelDoc::SaveTerrainRules(const QByteArray& bytes) {
+    CFile file;
+    file.Open(TerrainRulesPath(), CFile::modeWrite);
+    file.Write(bytes.constData(), std::size_t(bytes.size()));
+    file.Close();
+    TerrainRulesFileChanged();
 }
 
 void CTarvelDoc::WatchTerrainRules(const CString& strTilesetPath) {

@@ -4,6 +4,7 @@
 #include "winapp.h"
 #include "wndwidget.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -40,6 +41,8 @@ QWidget* CButton::CreateWidget(QWidget* pParent) {
         auto* pRadio = new CButtonWidget(this, pParent);
         pRadio->setAutoExclusive(false);
         pButton = pRadio;
+    } else if (IsAutoCheckBox()) {
+        pButton = new CWndWidget<QCheckBox>(this, pParent);
     } else {
         pButton = new CWndWidget<QPushButton>(this, pParent);
     }
@@ -55,6 +58,10 @@ QWidget* CButton::CreateWidget(QWidget* pParent) {
 
 bool CButton::IsAutoRadio() const {
     return (m_dwStyle & 0xF) == BS_AUTORADIOBUTTON;
+}
+
+bool CButton::IsAutoCheckBox() const {
+    return (m_dwStyle & 0xF) == BS_AUTOCHECKBOX;
 }
 
 int CButton::GetCheck() const {

@@ -128,6 +128,41 @@ QWidget* CDialog::GetControl(int nID) const {
     return it != m_controls.end() ? it->second : nullptr;
 }
 
+CString CDialog::GetDlgItemText(int nID) const {
+    QWidget* pControl = GetControl(nID);
+    if (auto* pLabel = qobject_cast<QLabel*>(pControl))
+        return pLabel->text();
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
+        return pEdit->text();
+    if (auto* pButton = qobject_cast<QPushButton*>(pControl))
+        return pButton->text();
+    if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
+        return pGroup->title();
+    return {};
+}
+
+void CDialog::SetDlgItemText(int nID, const CString& strText) {
+    QWidget* pControl = GetControl(nID);
+    if (auto* pLabel = qobject_cast<QLabel*>(pControl))
+        pLabel->setText(strText);
+    else if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
+        pEdit->setText(strText);
+    else if (auto* pButton = qobject_cast<QPushButton*>(pControl))
+        pButton->setText(strText);
+    else if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
+        pGroup->setTitle(strText);
+}
+
+void CDialog::EnableDlgItem(int nID, BOOL bEnable) {
+    if (QWidget* pControl = GetControl(nID))
+        pControl->setEnabled(bEnable);
+}
+
+CRect CDialog::MapDialogRect(const CRect& rect) const {
+    return CRect(CPoint(rect.left * m_nBaseX / 4, rect.top * m_nBaseY / 8),
+                 CSize(rect.Width() * m_nBaseX / 4, rect.Height() * m_nBaseY / 8));
+}
+
 int CDialog::DoModal() {
     const CDialogTemplate* pTemplate = m_pTemplate;
     if (pTemplate == nullptr) {
@@ -166,9 +201,11 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
                         1) /
                        2;
     const int nBaseY = metrics.height();
+    m_nBaseX = nBaseX;
+    m_nBaseY = nBaseY;
     const auto toPixels = [&](const CRect& rect) {
-        return QRect(rect.left * nBaseX / 4, rect.top * nBaseY / 8, rect.Width() * nBaseX / 4,
-                     rect.Height() * nBaseY / 8);
+        const CRect pixels = MapDialogRect(rect);
+        return QRect(pixels.left, pixels.top, pixels.Width(), pixels.Height());
     };
     const QSize size(dialog.size.cx * nBaseX / 4, dialog.size.cy * nBaseY / 8);
     if (dialog.dwStyle & WS_THICKFRAME)

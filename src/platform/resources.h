@@ -64,6 +64,12 @@ struct CDialogControl {
     CString strText;
     CRect rect; // left, top, right, bottom in dialog units
     UINT nIconID = 0;
+
+    // A control at (x, y), cx x cy dialog units large.
+    static CDialogControl At(Kind nKind, int nID, const CString& strText, int x, int y, int cx,
+                             int cy) {
+        return {nKind, nID, strText, CRect(CPoint(x, y), CSize(cx, cy))};
+    }
 };
 
 // Dialog styles. A dialog without WS_CAPTION has no caption bar; one with WS_THICKFRAME
