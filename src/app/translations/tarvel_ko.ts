@@ -285,5 +285,81 @@ Keep Other Layers</source>
         <translation>작업 모드의 레이어만 편집하고 셀의 다른 레이어는 그대로 두기
 다른 레이어 유지</translation>
     </message>
+    <message>
+        <source>&amp;Terrain...</source>
+        <translation>지형 규칙(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>Terrain</source>
+        <translation>지형 규칙</translation>
+    </message>
+    <message>
+        <source>Rule:</source>
+        <translation>규칙:</translation>
+    </message>
+    <message>
+        <source>&amp;New Set</source>
+        <translation>새 세트(&amp;N)</translation>
+    </message>
+    <message>
+        <source>New &amp;Pattern</source>
+        <translation>새 패턴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>삭제(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>이름:</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>속성 값:</translation>
+    </message>
+    <message>
+        <source>Chance:</source>
+        <translation>확률:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>크기:</translation>
+    </message>
+    <message>
+        <source>&amp;Resize</source>
+        <translation>크기 바꾸기(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Tileset</source>
+        <translation>타일셋</translation>
+    </message>
+    <message>
+        <source>Cases</source>
+        <translation>경우</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>패턴</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>저장(&amp;S)</translation>
+    </message>
+    <message>
+        <source>None yet: add a terrain set or a pattern.</source>
+        <translation>아직 없습니다: 지형 세트나 패턴을 추가하십시오.</translation>
+    </message>
+    <message>
+        <source>The value is an attribute from 0 to 255.</source>
+        <translation>속성 값은 0에서 255까지입니다.</translation>
+    </message>
+    <message>
+        <source>The chance is a number from 0 to 1 (1: every cell that matches).</source>
+        <translation>확률은 0에서 1까지의 수입니다 (1: 맞는 모든 셀).</translation>
+    </message>
+    <message>
+        <source>A pattern is 1, 3, 5 or 7 cells across and down.</source>
+        <translation>패턴의 가로와 세로는 1, 3, 5 또는 7칸입니다.</translation>
+    </message>
 </context>
 </TS>
