@@ -1,12 +1,14 @@
 // Feeds arbitrary text to the terrain rules reader, and re-tiles a small map by whatever
 // rules it keeps. The map's size and attributes come from the input's first bytes. Every
 // rule kept must re-tile the map to a state that a second re-tile leaves alone, and the
-// re-tile of the whole map on several threads must give what one rectangle gives.
+// re-tile of the whole map on several threads must give what one rectangle gives. What the
+// writer makes of the rules kept must read without a fault and write back the same text.
 
 #include "mapdata.h"
 #include "rawmapwriter.h"
 #include "terrainretiler.h"
 #include "terrainrules.h"
+#include "terrainruleswriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         std::abort();
     CTerrainRetiler::Apply(writer, whole);
     if (!CTerrainRetiler::RetileMap(rules, map).empty())
+        std::abort();
+
+    const QByteArray written = CTerrainRulesWriter::Write(rules.Rules(), 8, 8);
+    CTerrainRules again;
+    if (!again.Read(written, "written.terrain.json", 8, 8).isEmpty() ||
+        again.Rules().size() != rules.Rules().size() ||
+        CTerrainRulesWriter::Write(again.Rules(), 8, 8) != written)
         std::abort();
     return 0;
 }

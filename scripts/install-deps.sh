@@ -11,7 +11,7 @@ fi
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools libgl-dev
     libgtest-dev libbenchmark-dev zlib1g-dev libzstd-dev libdeflate-dev
     clang libclang-rt-dev valgrind
     xvfb xauth fonts-nanum openbox x11-utils

@@ -4,11 +4,6 @@
 
 namespace {
 
-CDialogControl Control(CDialogControl::Kind nKind, int nID, const QString& strText, int x, int y,
-                       int cx, int cy) {
-    return {nKind, nID, strText, CRect(CPoint(x, y), CSize(cx, cy))};
-}
-
 QString Quoted(const QStringList& names) {
     QStringList quoted;
     for (const QString& strName : names)
@@ -24,17 +19,17 @@ CDialogTemplate MakeTemplate(const CImportChoices& choices, const QString& strSa
     dialog.nPointSize = 8;
     dialog.dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     dialog.controls.push_back(
-        Control(K::text, -1,
-                QStringLiteral("The map needs %1 different tiles; a work file holds at most "
-                               "255.\nChoose how it comes in:")
-                    .arg(choices.nTiles),
-                7, 7, 300, 18));
+        K::At(K::text, -1,
+              QStringLiteral("The map needs %1 different tiles; a work file holds at most "
+                             "255.\nChoose how it comes in:")
+                  .arg(choices.nTiles),
+              7, 7, 300, 18));
     int y = 32;
     if (choices.split) {
         const int nParts = choices.split->width() * choices.split->height();
-        dialog.controls.push_back(Control(K::button, CImportChoiceDlg::IDC_IMPORT_SPLIT,
-                                          QStringLiteral("&Split"), 7, y, 50, 14));
-        dialog.controls.push_back(Control(
+        dialog.controls.push_back(K::At(K::button, CImportChoiceDlg::IDC_IMPORT_SPLIT,
+                                        QStringLiteral("&Split"), 7, y, 50, 14));
+        dialog.controls.push_back(K::At(
             K::text, -1,
             QStringLiteral("Into %1 work files, %2 x %3 parts (%4-r1c1.wok to %4-r%3c%2.wok),\n"
                            "each with its own tileset, listed in %4.parts. The first opens.")
@@ -45,19 +40,19 @@ CDialogTemplate MakeTemplate(const CImportChoices& choices, const QString& strSa
             64, y, 243, 18));
         y += 26;
     }
-    dialog.controls.push_back(Control(K::button, CImportChoiceDlg::IDC_IMPORT_BAKE,
-                                      QStringLiteral("&Bake"), 7, y, 50, 14));
     dialog.controls.push_back(
-        Control(K::text, -1,
-                QStringLiteral("The bottom layers %1 go into the wallpaper %2-wallpaper.png\n"
-                               "and can no longer be edited as tiles.")
-                    .arg(Quoted(choices.bakedLayers), strSaveName),
-                64, y, 243, 18));
+        K::At(K::button, CImportChoiceDlg::IDC_IMPORT_BAKE, QStringLiteral("&Bake"), 7, y, 50, 14));
+    dialog.controls.push_back(
+        K::At(K::text, -1,
+              QStringLiteral("The bottom layers %1 go into the wallpaper %2-wallpaper.png\n"
+                             "and can no longer be edited as tiles.")
+                  .arg(Quoted(choices.bakedLayers), strSaveName),
+              64, y, 243, 18));
     y += 26;
     dialog.controls.push_back(
-        Control(K::defaultButton, IDCANCEL, QStringLiteral("Cancel"), 7, y, 50, 14));
+        K::At(K::defaultButton, IDCANCEL, QStringLiteral("Cancel"), 7, y, 50, 14));
     dialog.controls.push_back(
-        Control(K::text, -1, QStringLiteral("Nothing is written."), 64, y + 3, 243, 9));
+        K::At(K::text, -1, QStringLiteral("Nothing is written."), 64, y + 3, 243, 9));
     dialog.size = {314, y + 21};
     return dialog;
 }

@@ -1,5 +1,7 @@
 #include "mainframe.h"
 
+#include "terraindlg.h"
+
 #include "attributeview.h"
 #include "cmdui.h"
 #include "currentfolder.h"
@@ -8,14 +10,17 @@
 #include "layersview.h"
 #include "messagebox.h"
 #include "partindex.h"
+#include "preferencesdlg.h"
 #include "printdialog.h"
 #include "progressdlg.h"
 #include "resource.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
+#include "terraindlg.h"
 #include "tiledexporter.h"
 #include "tiledimporter.h"
 #include "tileview.h"
+#include "translation.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfilesavedialog.h"
@@ -23,7 +28,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -31,6 +38,7 @@ namespace {
 // Where the splitter bars were left, kept beside the recent files.
 const CString strLeftColumnKey = QStringLiteral("Settings/LeftColumnWidth");
 const CString strPaletteKey = QStringLiteral("Settings/PaletteHeight");
+const CString strLanguageKey = QStringLiteral("Settings/Language");
 const CString strLayersKey = QStringLiteral("Settings/LayersHeight");
 const CString strKeepOtherLayersKey = QStringLiteral("Settings/KeepOtherLayers");
 const CString strAlphaTilesKey = QStringLiteral("Settings/ExportAlphaTiles");
@@ -68,13 +76,47 @@ int RememberedSize(const CString& strKey, int nDefault, int nMin) {
 }
 
 const UINT indicators[] = {
-    ID_INDICATOR_TILE1, ID_INDICATOR_TILE2, ID_INDICATOR_ATTR, ID_INDICATOR_OBJECT,
-    ID_SEPARATOR,       ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
+    ID_INDICATOR_TILE1, ID_INDICATOR_TILE2, ID_INDICATOR_ATTR, ID_INDICATOR_OBJECT, ID_SEPARATOR,
+    ID_INDICATOR_ZOOM,  ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,
 };
+
+// The map view's overlay of each overlay command.
+struct COverlayCommand {
+    UINT nID;
+    int nMode;
+};
+constexpr COverlayCommand overlayCommands[] = {
+    {ID_SHOW_MAP_TILE1, OVERLAY_TILE1},
+    {ID_SHOW_MAP_TILE2, OVERLAY_TILE2},
+    {ID_SHOW_MAP_OBJECT, OVERLAY_OBJECT},
+    {ID_SHOW_MAP_ATTR, OVERLAY_ATTR},
+};
+
+int OverlayOf(UINT nID) {
+    for (const COverlayCommand& command : overlayCommands) {
+        if (command.nID == nID)
+            return command.nMode;
+    }
+    return OVERLAY_NONE;
+}
 
 void ShowWarnings(const QStringList& warnings) {
     if (!warnings.isEmpty())
         AfxMessageBox(warnings.join(QLatin1Char('\n')), MB_OK | MB_ICONINFORMATION);
+}
+
+// What a Tiled map's file is called without folder and extension: "route1" for
+// route1.tmx, route1.tmj and route1.tmx.gz.
+CString BaseNameOf(const CString& strPath) {
+    CString strName = QFileInfo(strPath).fileName();
+    if (strName.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive))
+        strName.chop(3);
+    return QFileInfo(strName).completeBaseName();
+}
+
+// The file beside strPath with its base name and the extension strExt.
+CString SiblingWithExtension(const CString& strPath, const CString& strExt) {
+    return QFileInfo(strPath).absoluteDir().filePath(BaseNameOf(strPath) + strExt);
 }
 
 // Why a drop cannot be opened as a work file, or nothing when it can.
@@ -98,9 +140,26 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
         ::OnCommand(ID_VIEW_ZOOM_IN, &CMainFrame::OnViewZoomIn),
         ::OnCommand(ID_VIEW_ZOOM_OUT, &CMainFrame::OnViewZoomOut),
         ::OnCommand(ID_VIEW_ZOOM_ACTUAL, &CMainFrame::OnViewZoomActual),
+        ::OnCommand(ID_VIEW_ZOOM_FIT, &CMainFrame::OnViewZoomFit),
+        ::OnCommand(ID_EDIT_PREFERENCES, &CMainFrame::OnEditPreferences),
+        ::OnCommandRange(ID_VIEW_LANGUAGE_ENGLISH, ID_VIEW_LANGUAGE_KOREAN,
+                         &CMainFrame::OnViewLanguage),
+        ::OnUpdateCommandRange(ID_VIEW_LANGUAGE_ENGLISH, ID_VIEW_LANGUAGE_KOREAN,
+                               &CMainFrame::OnUpdateViewLanguage),
+        ::OnUpdateCommand(ID_INDICATOR_ZOOM, &CMainFrame::OnUpdateZoomIndicator),
+        ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
+        ::OnCommandRange(ID_SHOW_MAP_TILE1, ID_SHOW_MAP_TILE1, &CMainFrame::OnShowMapOverlay),
+        ::OnCommandRange(ID_SHOW_MAP_TILE2, ID_SHOW_MAP_TILE2, &CMainFrame::OnShowMapOverlay),
+        ::OnCommandRange(ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_OBJECT, &CMainFrame::OnShowMapOverlay),
+        ::OnCommandRange(ID_SHOW_MAP_ATTR, ID_SHOW_MAP_ATTR, &CMainFrame::OnShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_TILE1, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_TILE2, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_OBJECT, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnUpdateCommand(ID_SHOW_MAP_ATTR, &CMainFrame::OnUpdateShowMapOverlay),
+        ::OnCommand(ID_SHOW_MAP_GRID, &CMainFrame::OnShowMapGrid),
+        ::OnUpdateCommand(ID_SHOW_MAP_GRID, &CMainFrame::OnUpdateShowMapGrid),
         ::OnCommand(ID_VIEW_SHOW_CHANGES, &CMainFrame::OnViewShowChanges),
         ::OnUpdateCommand(ID_VIEW_SHOW_CHANGES, &CMainFrame::OnUpdateViewShowChanges),
-        ::OnCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint),
         ::OnCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT, &CMainFrame::OnViewLayer),
         ::OnUpdateCommandRange(ID_VIEW_LAYER_TILE1, ID_VIEW_LAYER_OBJECT,
                                &CMainFrame::OnUpdateViewLayer),
@@ -109,6 +168,8 @@ const CCommandMap* CMainFrame::GetCommandMap() const {
                                &CMainFrame::OnUpdateLockLayer),
         ::OnCommand(ID_KEEP_OTHER_LAYERS, &CMainFrame::OnKeepOtherLayers),
         ::OnUpdateCommand(ID_KEEP_OTHER_LAYERS, &CMainFrame::OnUpdateKeepOtherLayers),
+        ::OnCommand(ID_TERRAIN_RULES, &CMainFrame::OnTerrainRules),
+        ::OnUpdateCommand(ID_TERRAIN_RULES, &CMainFrame::OnUpdateTerrainRules),
     };
     static const CCommandMap map{CFrameWnd::GetCommandMap(), entries};
     return &map;
@@ -121,10 +182,13 @@ void CMainFrame::OnFileImportTiled() {
     CFileDialog open(TRUE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj;*.json;*.gz) | "
                                     "*.tmx;*.tmj;*.json;*.tmx.gz;*.tmj.gz||"));
+    open.m_strTitle = QStringLiteral("Import Tiled Map");
     if (open.DoModal() != IDOK)
         return;
-    CWorkFileSaveDialog save(QStringLiteral("wok"), QStringLiteral("*.wok"), OFN_HIDEREADONLY,
-                             QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    CWorkFileSaveDialog save(QStringLiteral("wok"),
+                             SiblingWithExtension(open.GetPathName(), QStringLiteral(".wok")),
+                             OFN_HIDEREADONLY, QStringLiteral("작업 파일 (*.wok) | *.wok||"));
+    save.m_strTitle = QStringLiteral("Save Imported Map As");
     if (save.DoModal() != IDOK)
         return;
     // A map of too many tiles comes in as the designer chooses, or not at all.
@@ -160,8 +224,11 @@ void CMainFrame::OnFileExportTiled() {
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
-    CFileDialog save(FALSE, QStringLiteral("tmx"), {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    CFileDialog save(FALSE, QStringLiteral("tmx"),
+                     SiblingWithExtension(pDoc->GetPathName(), QStringLiteral(".tmx")),
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      QStringLiteral("Tiled 맵 (*.tmx;*.tmj) | *.tmx;*.tmj||"));
+    save.m_strTitle = QStringLiteral("Export as Tiled Map");
     // Engines that ignore a tileset's transparent colour need the key colour as alpha; the
     // choice is kept for the next export.
     const CWinApp* pApp = AfxGetApp();
@@ -181,6 +248,28 @@ void CMainFrame::OnFileExportTiled() {
 
 CTarvelView* CMainFrame::GetMapView() const {
     return static_cast<CTarvelView*>(m_wndSplitterMain.GetPane(0, 1));
+}
+
+void CMainFrame::OnShowMapOverlay(UINT nID) {
+    if (CTarvelView* pView = GetMapView())
+        pView->ToggleOverlay(OverlayOf(nID));
+}
+
+void CMainFrame::OnUpdateShowMapOverlay(CCmdUI* pCmdUI) {
+    const CTarvelView* pView = GetMapView();
+    pCmdUI->Enable(pView != nullptr);
+    pCmdUI->SetCheck(pView != nullptr && pView->m_nOverlayMode == OverlayOf(pCmdUI->m_nID));
+}
+
+void CMainFrame::OnShowMapGrid() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ToggleGrid();
+}
+
+void CMainFrame::OnUpdateShowMapGrid(CCmdUI* pCmdUI) {
+    const CTarvelView* pView = GetMapView();
+    pCmdUI->Enable(pView != nullptr);
+    pCmdUI->SetCheck(pView != nullptr && pView->m_bShowGrid);
 }
 
 void CMainFrame::OnViewShowChanges() {
@@ -207,6 +296,56 @@ void CMainFrame::OnViewZoomOut() {
 void CMainFrame::OnViewZoomActual() {
     if (CTarvelView* pView = GetMapView())
         pView->ZoomActualSize();
+}
+
+void CMainFrame::OnViewZoomFit() {
+    if (CTarvelView* pView = GetMapView())
+        pView->ZoomToFit();
+}
+
+void CMainFrame::OnEditPreferences() {
+    CPreferencesDlg dialog;
+    dialog.LoadSettings();
+    if (dialog.DoModal() != IDOK)
+        return;
+    dialog.SaveSettings();
+    StartAutosaveTimer();
+}
+
+CString CMainFrame::RememberedLanguage() {
+    const CWinApp* pApp = AfxGetApp();
+    const CString strKept =
+        pApp != nullptr ? pApp->OpenSettings()->value(strLanguageKey).toString() : CString();
+    return strKept.isEmpty() ? CTranslation::LocaleLanguage() : strKept;
+}
+
+void CMainFrame::OnViewLanguage(UINT nID) {
+    const CString strLanguage =
+        nID == ID_VIEW_LANGUAGE_KOREAN ? QStringLiteral("ko") : QStringLiteral("en");
+    CTranslation::SetLanguage(strLanguage);
+    if (const CWinApp* pApp = AfxGetApp())
+        pApp->OpenSettings()->setValue(strLanguageKey, strLanguage);
+    // The status bar's idle text too.
+    SetMessageText(AfxLoadString(AFX_IDS_IDLEMESSAGE));
+}
+
+void CMainFrame::OnUpdateViewLanguage(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck((pCmdUI->m_nID == ID_VIEW_LANGUAGE_KOREAN) ==
+                     (CTranslation::Language() == QStringLiteral("ko")));
+}
+
+void CMainFrame::StartAutosaveTimer() {
+    CPreferencesDlg preferences;
+    preferences.LoadSettings();
+    KillTimer(nAutosaveTimer);
+    KillTimer(nAutosaveRetryTimer);
+    if (preferences.m_bAutosave)
+        SetTimer(nAutosaveTimer, UINT(preferences.m_nAutosaveMinutes) * 60000);
+}
+
+void CMainFrame::OnUpdateZoomIndicator(CCmdUI* pCmdUI) {
+    if (const CTarvelView* pView = GetMapView())
+        pCmdUI->SetText(pView->ZoomText());
 }
 
 void CMainFrame::OnFilePrint() {
@@ -274,8 +413,20 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
     SetTitle(QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
-    cs.style &= ~FWS_ADDTOTITLE;
     return TRUE;
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
+    const CDocument* pDoc = GetActiveDocument();
+    if (!bAddToTitle || (m_dwStyle & FWS_ADDTOTITLE) == 0 || pDoc == nullptr) {
+        CFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+        return;
+    }
+    CString strName = pDoc->GetPathName().isEmpty() ? QStringLiteral("untitled")
+                                                    : QFileInfo(pDoc->GetPathName()).fileName();
+    if (pDoc->IsModified())
+        strName += QLatin1Char('*');
+    SetWindowText(strName + QStringLiteral(" - ") + GetTitle());
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -297,7 +448,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     DragAcceptFiles();
-    SetTimer(nAutosaveTimer, nAutosaveElapse);
+    StartAutosaveTimer();
     return 0;
 }
 
@@ -326,8 +477,8 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 
     m_wndSplitterMain.SetColumnInfo(
         0, RememberedSize(strLeftColumnKey, nLeftColumnWidth, nLeftColumnMin), nLeftColumnMin);
-    m_wndSplitterLeft.SetRowInfo(0, RememberedSize(strPaletteKey, nPaletteHeight, nPaletteMin),
-                                 nPaletteMin);
+    m_nPaletteAtStart = RememberedSize(strPaletteKey, nPaletteHeight, nPaletteMin);
+    FitPaletteToWindow();
     // The attribute panel takes the height the palette and the layers leave.
     m_wndSplitterLeft.SetRowInfo(2, RememberedSize(strLayersKey, nLayersHeight, nLayersMin),
                                  nLayersMin);
@@ -347,12 +498,36 @@ void CMainFrame::OnDestroy() {
         m_wndSplitterLeft.GetRowInfo(2, nLayersShown, nMin);
         const auto pSettings = pApp->OpenSettings();
         pSettings->setValue(strLeftColumnKey, nWidth);
-        pSettings->setValue(strPaletteKey, nHeight);
+        pSettings->setValue(strPaletteKey, nHeight > 0 ? PaletteHeightAtStart() : 0);
         pSettings->setValue(strLayersKey, nLayersShown);
     }
     KillTimer(nAutosaveTimer);
     KillTimer(nAutosaveRetryTimer);
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+    CFrameWnd::OnSize(nType, cx, cy);
+    FitPaletteToWindow();
+}
+
+int CMainFrame::PaletteHeightAtStart() {
+    const int nIdeal = m_wndSplitterLeft.GetIdealRowHeight(0);
+    if (m_nPaletteSet >= 0 && nIdeal != m_nPaletteSet)
+        m_nPaletteAtStart = nIdeal - m_nPaletteGrowth;
+    return m_nPaletteAtStart;
+}
+
+void CMainFrame::FitPaletteToWindow() {
+    if (m_wndSplitterLeft.GetSafeHwnd() == nullptr)
+        return;
+    const int nAtStart = PaletteHeightAtStart();
+    // A collapsed palette stays so.
+    if (m_nPaletteSet >= 0 && m_wndSplitterLeft.GetIdealRowHeight(0) == 0)
+        return;
+    m_nPaletteGrowth = GetSafeHwnd()->frameGeometry().height() - sizeStart.cy;
+    m_nPaletteSet = std::max(nPaletteMin, nAtStart + m_nPaletteGrowth);
+    m_wndSplitterLeft.SetRowInfo(0, m_nPaletteSet, nPaletteMin);
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
@@ -376,4 +551,17 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     *pAutosaving = true;
     AfxCallWndProc([pDoc] { pDoc->Autosave(); });
     *pAutosaving = false;
+}
+
+void CMainFrame::OnTerrainRules() {
+    if (CTarvelDoc* pDoc = Doc()) {
+        CTerrainDlg dlg(*pDoc, this);
+        dlg.DoModal();
+    }
+}
+
+void CMainFrame::OnUpdateTerrainRules(CCmdUI* pCmdUI) {
+    const CTarvelDoc* pDoc = Doc();
+    pCmdUI->Enable(pDoc != nullptr && !pDoc->TerrainRulesPath().isEmpty() &&
+                   !pDoc->m_imgTileset.IsNull());
 }

@@ -11,8 +11,10 @@
 #include "tarveldoc.h"
 #include "tarvelresources.h"
 #include "tarvelview.h"
+#include "translation.h"
 #include "wnd.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 CTarvelApp::CTarvelApp() : CWinApp(TarvelResources()) {}
@@ -33,6 +35,7 @@ BOOL CTarvelApp::InitInstance() {
 
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(4);
+    CTranslation::SetLanguage(CMainFrame::RememberedLanguage());
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, &CTarvelDoc::CreateObject,
                                           &CMainFrame::CreateObject, &CTarvelView::CreateObject));
@@ -42,7 +45,7 @@ BOOL CTarvelApp::InitInstance() {
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
-    m_pMainWnd->MoveWindow(0, 0, 980, 750, TRUE);
+    m_pMainWnd->MoveWindow(0, 0, CMainFrame::sizeStart.cx, CMainFrame::sizeStart.cy, TRUE);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     OfferLeftoverAutosaves();
@@ -56,8 +59,10 @@ void CTarvelApp::OfferLeftoverAutosaves() {
                                     ? QStringLiteral("untitled")
                                     : QFileInfo(leftover.strWorkFile).fileName();
         const int nAnswer = AfxMessageBox(
-            QStringLiteral("The map %1 was not saved when Tarvel last stopped. Restore it?")
-                .arg(ReadableFileName(strName)),
+            CTranslation::Text(QStringLiteral("The map %1 was not saved when Tarvel last "
+                                              "stopped. Its autosaved copy was %2. Restore it?"))
+                .arg(ReadableFileName(strName),
+                     CAutosave::SavedWhen(leftover.savedAt, QDateTime::currentDateTime())),
             MB_YESNO | MB_ICONQUESTION);
         if (nAnswer != IDYES) {
             CAutosave::Discard(leftover);

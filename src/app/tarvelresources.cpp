@@ -2,6 +2,7 @@
 
 #include "mainframe.h"
 #include "pictures.h"
+#include "preferencesdlg.h"
 #include "resource.h"
 
 namespace {
@@ -37,6 +38,7 @@ CResourceTables MakeResources() {
         {ID_INDICATOR_TILE2, Str("Tile2 Number 출력창")},
         {ID_INDICATOR_ATTR, Str("Tile Attribute 출력창")},
         {ID_INDICATOR_OBJECT, Str("Object Number 출력창")},
+        {ID_INDICATOR_ZOOM, Str("12.5 %")},
         {ID_INDICATOR_CAPS, Str("CAP")},
         {ID_INDICATOR_NUM, Str("NUM")},
         {ID_INDICATOR_SCRL, Str("SCRL")},
@@ -66,6 +68,14 @@ CResourceTables MakeResources() {
         {ID_VIEW_SHOW_CHANGES,
          Str("Outline the cells that differ from the saved work file\nShow Changes")},
         {ID_WINDOW_SPLIT, Str("Split the active window into panes\nSplit")},
+        {ID_VIEW_ZOOM_IN, Str("Show the map larger\nZoom In")},
+        {ID_VIEW_ZOOM_OUT, Str("Show the map smaller\nZoom Out")},
+        {ID_VIEW_ZOOM_ACTUAL, Str("Show the map at 100 %\nActual Size")},
+        {ID_VIEW_ZOOM_FIT, Str("Show the whole map in the view\nFit Map")},
+        {ID_EDIT_PREFERENCES,
+         Str("Set whether and how often unsaved maps are autosaved\nPreferences")},
+        {ID_VIEW_LANGUAGE_ENGLISH, Str("Show the editor in English\nEnglish")},
+        {ID_VIEW_LANGUAGE_KOREAN, Str("편집기를 한국어로 보기\n한국어")},
         {ID_NEXT_PANE, Str("Switch to the next window pane\nNext Pane")},
         {ID_PREV_PANE, Str("Switch back to the previous window pane\nPrevious Pane")},
         {ID_SHOW_MAP_TILE1, Str("맵에 찍은 타일1의 숫자 출력\n맵에 찍은 타일1의 숫자 출력")},
@@ -100,34 +110,41 @@ CResourceTables MakeResources() {
                {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
                 Item("&Save\tCtrl+S", ID_FILE_SAVE), Item("Save &As...", ID_FILE_SAVE_AS),
                 Item("&Import Tiled Map...", ID_FILE_IMPORT_TILED),
-                Item("E&xport as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
+                Item("&Export as Tiled Map...", ID_FILE_EXPORT_TILED), separator,
                 Item("&Print...\tCtrl+P", ID_FILE_PRINT), separator,
                 Item("Recent File", ID_FILE_MRU_FILE1), separator, Item("E&xit", ID_APP_EXIT)}),
          Popup("&Edit",
                {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), separator,
                 Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
                 Item("&Paste\tCtrl+V", ID_EDIT_PASTE), Item("&Delete\tDel", ID_EDIT_CLEAR),
-                separator, Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
+                separator, Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL), separator,
+                Item("Pr&eferences...", ID_EDIT_PREFERENCES)}),
          Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR),
                          Item("S&plit", ID_WINDOW_SPLIT),
                          Popup("&Layers", {Item("Tile&1", ID_VIEW_LAYER_TILE1),
                                            Item("Tile&2", ID_VIEW_LAYER_TILE2),
                                            Item("&Objects", ID_VIEW_LAYER_OBJECT)}),
-                         separator, Item("Show &Changes Since Saved", ID_VIEW_SHOW_CHANGES)}),
-         Popup("Work",
-               {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
-                Item("Show the Map tile1 number", ID_SHOW_MAP_TILE1),
-                Item("Show the Map object number", ID_SHOW_MAP_OBJECT),
-                Item("Show the Map tile2 number", ID_SHOW_MAP_TILE2),
-                Item("Show the Map tile,obj attribute", ID_SHOW_MAP_ATTR),
-                Item("Delete to a pickup pixel information", ID_ERASER),
-                Item("Show the Map Grid", ID_SHOW_MAP_GRID), separator,
-                Item("Terrain &Brush", ID_TERRAIN_BRUSH), Item("&Re-tile Map", ID_RETILE_MAP),
-                separator, Item("&Keep Other Layers", ID_KEEP_OTHER_LAYERS),
-                Popup("&Lock Layer",
-                      {Item("Tile&1", ID_LOCK_LAYER_TILE1), Item("Tile&2", ID_LOCK_LAYER_TILE2),
-                       Item("&Attribute", ID_LOCK_LAYER_ATTR),
-                       Item("&Object", ID_LOCK_LAYER_OBJECT)})}),
+                         separator, Item("Show &Changes Since Saved", ID_VIEW_SHOW_CHANGES),
+                         separator, Item("Zoom &In\tCtrl++", ID_VIEW_ZOOM_IN),
+                         Item("Zoom &Out\tCtrl+-", ID_VIEW_ZOOM_OUT),
+                         Item("&Actual Size\tCtrl+0", ID_VIEW_ZOOM_ACTUAL),
+                         Item("&Fit Map\tCtrl+/", ID_VIEW_ZOOM_FIT), separator,
+                         Popup("Lan&guage", {Item("&English", ID_VIEW_LANGUAGE_ENGLISH),
+                                             Item("한국어(&K)", ID_VIEW_LANGUAGE_KOREAN)})}),
+         Popup("Work", {Item("Show the Tile attribute number", ID_SHOW_TILE_ATTR),
+                        Item("Show the Map tile1 number", ID_SHOW_MAP_TILE1),
+                        Item("Show the Map object number", ID_SHOW_MAP_OBJECT),
+                        Item("Show the Map tile2 number", ID_SHOW_MAP_TILE2),
+                        Item("Show the Map tile,obj attribute", ID_SHOW_MAP_ATTR),
+                        Item("Delete to a pickup pixel information", ID_ERASER),
+                        Item("Show the Map Grid", ID_SHOW_MAP_GRID), separator,
+                        Item("Terrain &Brush", ID_TERRAIN_BRUSH),
+                        Item("&Re-tile Map", ID_RETILE_MAP), Item("&Terrain...", ID_TERRAIN_RULES),
+                        separator, Item("&Keep Other Layers", ID_KEEP_OTHER_LAYERS),
+                        Popup("&Lock Layer", {Item("Tile&1", ID_LOCK_LAYER_TILE1),
+                                              Item("Tile&2", ID_LOCK_LAYER_TILE2),
+                                              Item("&Attribute", ID_LOCK_LAYER_ATTR),
+                                              Item("&Object", ID_LOCK_LAYER_OBJECT)})}),
          Popup("&Help", {Item("&About Tarvel...", ID_APP_ABOUT)})});
 
     res.toolBars[IDR_MAINFRAME] = {
@@ -185,6 +202,8 @@ CResourceTables MakeResources() {
         {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, ID_VIEW_ZOOM_IN},
         {FVIRTKEY | FCONTROL, VK_OEM_MINUS, ID_VIEW_ZOOM_OUT},
         {FVIRTKEY | FCONTROL, '0', ID_VIEW_ZOOM_ACTUAL},
+        {FVIRTKEY | FCONTROL, VK_OEM_2, ID_VIEW_ZOOM_FIT},
+        {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_2, ID_VIEW_ZOOM_FIT},
     };
 
     res.icons[IDR_MAINFRAME] = {{16, 32, 48}, DrawAppIcon};
@@ -201,6 +220,22 @@ CResourceTables MakeResources() {
             Control(CDialogControl::text, -1, "Tarvel team, updated 7/9/2008", {40, 31, 175, 39}),
             Control(CDialogControl::text, -1, "https://tarvel.example.org", {40, 41, 170, 49}),
             Control(CDialogControl::defaultButton, IDOK, "확인", {178, 7, 228, 23}),
+        },
+    };
+    res.dialogs[IDD_PREFERENCES] = {
+        Str("Preferences"),
+        Str("MS PGothic"),
+        9,
+        {200, 66},
+        {
+            Control(CDialogControl::checkBox, CPreferencesDlg::IDC_AUTOSAVE,
+                    "Autosave unsaved maps", {7, 7, 193, 19}),
+            Control(CDialogControl::text, -1, "Every", {17, 26, 45, 36}),
+            Control(CDialogControl::edit, CPreferencesDlg::IDC_AUTOSAVE_MINUTES, "",
+                    {47, 24, 77, 36}),
+            Control(CDialogControl::text, -1, "minutes (1 to 60)", {81, 26, 193, 36}),
+            Control(CDialogControl::defaultButton, IDOK, "OK", {88, 45, 138, 59}),
+            Control(CDialogControl::button, IDCANCEL, "Cancel", {143, 45, 193, 59}),
         },
     };
     return res;

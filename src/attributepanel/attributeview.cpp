@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "settiles.h"
 #include "tarveldoc.h"
+#include "translation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,14 +126,16 @@ void CAttributeView::OnDraw(CDC* pDC) {
         // A pane taller than the whole list leaves the rows past the last attribute empty.
         const int nAttr = p + k;
         if (nAttr >= 0 && nAttr < nAttrCount)
-            pDC->DrawText(m_strAttrNames[std::size_t(nAttr)], rectRow, nFormat);
+            pDC->DrawText(CTranslation::Text(m_strAttrNames[std::size_t(nAttr)]), rectRow, nFormat);
     }
 
     pDC->SelectObject(&brushHatch);
-    pDC->DrawText(QStringLiteral("선택한 속성의 번호: %1").arg(m_nHighlightAttr),
-                  CRect(0, H - 7 * R, L, H - 6 * R), nFormat);
+    pDC->DrawText(
+        CTranslation::Text(QStringLiteral("선택한 속성의 번호: %1")).arg(m_nHighlightAttr),
+        CRect(0, H - 7 * R, L, H - 6 * R), nFormat);
     pDC->Rectangle(0, H - 6 * R, L, H - 5 * R);
-    pDC->DrawText(QStringLiteral("지금 하는 일"), CRect(0, H - 6 * R, L, H - 5 * R), nFormat);
+    pDC->DrawText(CTranslation::Text(QStringLiteral("지금 하는 일")),
+                  CRect(0, H - 6 * R, L, H - 5 * R), nFormat);
 
     PlaceControls();
     // The hatch brush goes with this function; the context must not keep it.
@@ -253,7 +256,7 @@ void CAttributeView::OnMultiStamp() {
     m_pDoc->m_bMultiStamp = 1;
     m_pDoc->m_nStampCols = dlg.m_nStampCols;
     m_pDoc->m_nStampRows = dlg.m_nStampRows;
-    AfxMessageBox(QStringLiteral("x = %1, y = %2 타일이 선택됬습니다.")
+    AfxMessageBox(CTranslation::Text(QStringLiteral("x = %1, y = %2 타일이 선택됬습니다."))
                       .arg(m_pDoc->m_nStampCols)
                       .arg(m_pDoc->m_nStampRows),
                   MB_OK);

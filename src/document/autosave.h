@@ -2,6 +2,8 @@
 
 #include "wintypes.h"
 
+#include <QDateTime>
+
 #include <vector>
 
 class CMapData;
@@ -19,6 +21,7 @@ public:
         CString strFolder;   // its folder in the recovery folder
         CString strWokPath;  // the saved work file in it
         CString strWorkFile; // the work file the map belongs to; empty for a map without one
+        QDateTime savedAt;   // when it was saved
     };
 
     CAutosave() = default;
@@ -40,6 +43,9 @@ public:
     // The autosaves of the editors that did not end cleanly, newest first.
     static std::vector<CLeftover> FindLeftovers();
     static void Discard(const CLeftover& leftover);
+    // "saved 14:02, 35 minutes ago" for a copy saved at saved, seen at now; the date too
+    // when it was not saved today.
+    static CString SavedWhen(const QDateTime& saved, const QDateTime& now);
 
 private:
     CString m_strFolder; // this run's, while it holds an autosave

@@ -2,7 +2,7 @@
 
 #include "cellword.h"
 
-#include <QStringList>
+#include <QStringView>
 #include <QtEndian>
 
 namespace {
@@ -10,16 +10,32 @@ namespace {
 // Far more than any map the editor opens holds, small enough that a count never wraps.
 constexpr qint64 nMaxWords = qint64(1) << 28;
 
+// Divided, not multiplied: the two sizes of a header can each be as large as 2^32 - 1.
 bool IsBlockSize(qint64 nCols, qint64 nRows) {
-    return nCols > 0 && nRows > 0 && nCols * nRows <= nMaxWords;
+    return nCols > 0 && nRows > 0 && nCols <= nMaxWords / nRows;
 }
 
-std::optional<BYTE> ByteOf(const QString& strNumber) {
+std::optional<BYTE> ByteOf(QStringView number) {
     bool bOk = false;
-    const uint n = strNumber.trimmed().toUInt(&bOk, 10);
+    const uint n = number.trimmed().toUInt(&bOk, 10);
     if (!bOk || n > 255)
         return std::nullopt;
     return BYTE(n);
+}
+
+// "Tile1,Tile2,attribute,object".
+std::optional<DWORD> CellOf(QStringView cell) {
+    BYTE n[4] = {};
+    int k = 0;
+    for (const QStringView number : cell.tokenize(u',')) {
+        const std::optional<BYTE> nByte = k < 4 ? ByteOf(number) : std::nullopt;
+        if (!nByte)
+            return std::nullopt;
+        n[k++] = *nByte;
+    }
+    if (k != 4)
+        return std::nullopt;
+    return MakeCellWord(n[0], n[1], n[2], n[3]);
 }
 
 } // namespace
@@ -86,36 +102,36 @@ CString CCellBlock::ToText() const {
 }
 
 std::optional<CCellBlock> CCellBlock::FromText(const CString& strText) {
-    QStringList lines =
-        QString(strText).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+    // Read in place, cell by cell, and refused at the first cell that is none: a text as
+    // large as the clipboard may hold costs no more than the words it names.
+    QStringView text(strText);
     // One line break may end the last row.
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty())
         return std::nullopt;
-    const qsizetype nCols = lines.front().count(u'\t') + 1;
-    if (!IsBlockSize(nCols, lines.size()))
-        return std::nullopt;
-    CCellBlock block{int(nCols), int(lines.size()),
-                     std::vector<DWORD>(std::size_t(nCols * lines.size()))};
-    for (int j = 0; j < block.m_nRows; ++j) {
-        const QStringList cells = lines[j].split(u'\t');
-        if (cells.size() != nCols)
-            return std::nullopt;
-        for (int i = 0; i < block.m_nCols; ++i) {
-            const QStringList bytes = cells[i].split(u',');
-            if (bytes.size() != 4)
+    std::vector<DWORD> rowWords;
+    qint64 nCols = 0, nRows = 0;
+    for (QStringView line : text.tokenize(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        qint64 nLineCols = 0;
+        for (const QStringView cell : line.tokenize(u'\t')) {
+            const std::optional<DWORD> dw = CellOf(cell);
+            if (!dw)
                 return std::nullopt;
-            BYTE n[4] = {};
-            for (int k = 0; k < 4; ++k) {
-                const std::optional<BYTE> nByte = ByteOf(bytes[k]);
-                if (!nByte)
-                    return std::nullopt;
-                n[k] = *nByte;
-            }
-            block.m_words[std::size_t(i) * std::size_t(block.m_nRows) + std::size_t(j)] =
-                MakeCellWord(n[0], n[1], n[2], n[3]);
+            rowWords.push_back(*dw);
+            ++nLineCols;
         }
+        if (nRows == 0)
+            nCols = nLineCols;
+        if (nLineCols != nCols || !IsBlockSize(nCols, ++nRows))
+            return std::nullopt;
+    }
+    CCellBlock block{int(nCols), int(nRows), std::vector<DWORD>(rowWords.size())};
+    for (qint64 j = 0; j < nRows; ++j) {
+        for (qint64 i = 0; i < nCols; ++i)
+            block.m_words[std::size_t(i * nRows + j)] = rowWords[std::size_t(j * nCols + i)];
     }
     return block;
 }

@@ -29,6 +29,9 @@ public:
     static QByteArray BytesOf(const DWORD* pMapCells, int nMapRows, const CRect& rectCells);
     // The block of rectCells of a map's words.
     static CCellBlock Of(const DWORD* pMapCells, int nMapRows, const CRect& rectCells);
+    QByteArray ToBytes() const {
+        return BytesOf(m_words.data(), m_nRows, CRect(0, 0, m_nCols, m_nRows));
+    }
     CString ToText() const;
     // None for anything but a whole, non-empty block.
     static std::optional<CCellBlock> FromBytes(const QByteArray& bytes);

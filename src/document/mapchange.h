@@ -24,6 +24,8 @@ public:
     // Undo or Redo put back tile-table entries: the palette shows this one, the last of
     // them, and marks it for a moment (-1: none).
     int m_nShownEntry = -1;
+    // A pick from the map: the palette scrolls to its selected tile.
+    BOOL m_bRevealSelectedTile = FALSE;
 
     // A fill adds millions of cells, nearly all inside the rectangle already.
     void AddCell(int nCol, int nRow) {

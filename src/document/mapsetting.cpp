@@ -3,6 +3,7 @@
 #include "colordialog.h"
 #include "frameworkids.h"
 #include "messagebox.h"
+#include "translation.h"
 
 namespace {
 
@@ -92,11 +93,14 @@ void CMapSetting::OnOkClicked() {
         return;
     const int nTiles = m_shape.nTileCols * m_shape.nTileRows;
     if (nTiles > nMaxTiles) {
-        AfxMessageBox(QString::asprintf("타일갯수가 너무 많습니다.\n"
-                                        "한픽셀에 저장될수 있는 최대 타일갯수는 255개 입니다.\n"
-                                        "현재 설정된 타일 갯수는 %d x %d = %d개로 "
-                                        "설정되어있습니다.",
-                                        m_shape.nTileCols, m_shape.nTileRows, nTiles));
+        AfxMessageBox(CTranslation::Text(QStringLiteral("타일갯수가 너무 많습니다.\n"
+                                                        "한픽셀에 저장될수 있는 최대 타일갯수는 "
+                                                        "255개 입니다.\n"
+                                                        "현재 설정된 타일 갯수는 %1 x %2 = %3개로 "
+                                                        "설정되어있습니다."))
+                          .arg(m_shape.nTileCols)
+                          .arg(m_shape.nTileRows)
+                          .arg(nTiles));
         return;
     }
     EndDialog(IDOK);

@@ -2,6 +2,7 @@
 
 #include "cmdui.h"
 #include "currentfolder.h"
+#include "file.h"
 #include "fileexception.h"
 #include "framewnd.h"
 #include "frameworkids.h"
@@ -9,6 +10,7 @@
 #include "messagebox.h"
 #include "progressdlg.h"
 #include "terrainretiler.h"
+#include "translation.h"
 #include "view.h"
 #include "winapp.h"
 #include "workfiledialogs.h"
@@ -24,6 +26,9 @@
 #include <vector>
 
 namespace {
+
+// How long the status bar says that a save succeeded.
+constexpr int nSavedMessageTime = 4000;
 
 const CString strNoCellsOnClipboard = QStringLiteral("The clipboard holds no map cells.");
 
@@ -147,10 +152,10 @@ BOOL CTarvelDoc::PaletteHitTest(CPoint point, int* pCol, int* pRow) const {
 }
 
 std::array<CString, 4> CTarvelDoc::ReadoutTexts(DWORD dwWord) {
-    return {QStringLiteral("타일1번호 %1").arg(int(Tile1Of(dwWord))),
-            QStringLiteral("타일2번호 %1").arg(int(Tile2Of(dwWord))),
-            QStringLiteral("타일속성 %1").arg(int(AttrOf(dwWord))),
-            QStringLiteral("Object번호 %1").arg(int(ObjectOf(dwWord)))};
+    return {CTranslation::Text(QStringLiteral("타일1번호 %1")).arg(int(Tile1Of(dwWord))),
+            CTranslation::Text(QStringLiteral("타일2번호 %1")).arg(int(Tile2Of(dwWord))),
+            CTranslation::Text(QStringLiteral("타일속성 %1")).arg(int(AttrOf(dwWord))),
+            CTranslation::Text(QStringLiteral("Object번호 %1")).arg(int(ObjectOf(dwWord)))};
 }
 
 BOOL CTarvelDoc::PickTile(CView* pPalette, CPoint point) {
@@ -324,6 +329,18 @@ QStringList CTarvelDoc::ReadTerrainRules() {
     return m_terrainRules.Read(m_terrainRulesBytes,
                                QFileInfo(TerrainRulesName(m_strTilesetPath)).fileName(),
                                Shape().nTileCols, Shape().nTileRows);
+}
+
+CString CTarvelDoc::TerrainRulesPath() const {
+    return m_strWatchedTileset.isEmpty() ? CString() : TerrainRulesName(m_strWatchedTileset);
+}
+
+void CTarvelDoc::SaveTerrainRules(const QByteArray& bytes) {
+    CFile file;
+    file.Open(TerrainRulesPath(), CFile::modeWrite);
+    file.Write(bytes.constData(), std::size_t(bytes.size()));
+    file.Close();
+    TerrainRulesFileChanged();
 }
 
 void CTarvelDoc::WatchTerrainRules(const CString& strTilesetPath) {
@@ -509,13 +526,16 @@ void CTarvelDoc::Autosave() {
 }
 
 void CTarvelDoc::RestoreAutosave(const CAutosave::CLeftover& leftover) {
-    OpenWorkFile(leftover.strWokPath);
+    const QStringList notices = OpenWorkFile(leftover.strWokPath);
     SetPathName(leftover.strWorkFile);
     MarkChangedOutsideHistory();
     m_autosave.Adopt(leftover);
     m_nChangesAutosaved = m_nChanges;
     UpdateAllViews(nullptr);
     RepaintMainWindow();
+    // A damaged autosave must not go over the work file unseen.
+    if (!notices.isEmpty())
+        AfxMessageBox(notices.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }
 
 template <class TReplace> auto CTarvelDoc::ReplaceMap(TReplace replace) {
@@ -692,9 +712,10 @@ void CTarvelDoc::FillAt(int nCol, int nRow) {
     // The map is shown filled only once the designer knows what it costs the history.
     const std::size_t nLimit = m_recorder.History().LimitBytes();
     if (bOwnStep && m_recorder.OpenStepBytes() > nLimit &&
-        AfxMessageBox(QStringLiteral("Undoing this fill takes %1 MiB, more than the %2 MiB the "
-                                     "undo history keeps: it will be the only step left to "
-                                     "undo. Fill anyway?")
+        AfxMessageBox(CTranslation::Text(
+                          QStringLiteral(
+                              "Undoing this fill takes %1 MiB, more than the %2 MiB the undo "
+                              "history keeps: it will be the only step left to undo. Fill anyway?"))
                           .arg((m_recorder.OpenStepBytes() + (1 << 20) - 1) >> 20)
                           .arg(nLimit >> 20),
                       MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -724,9 +745,10 @@ BOOL CTarvelDoc::PickFromMap(int nCol, int nRow) {
     const CSize pitch = PalettePitch();
     PickTile(m_pTileView,
              CPoint(nIndex / Shape().nTileRows * pitch.cx, nIndex % Shape().nTileRows * pitch.cy));
-    // The palette's frame moves, also before the palette was ever clicked.
+    // The palette's frame moves, also before the palette was ever clicked, into view.
     CMapChange change;
     change.m_bSelectedTile = TRUE;
+    change.m_bRevealSelectedTile = TRUE;
     UpdateAllViews(nullptr, change.AsHint());
     return TRUE;
 }
@@ -863,6 +885,10 @@ void CTarvelDoc::SaveAs(const CString& strWokPath) {
     UpdateAllViews(nullptr, saved.AsHint());
     if (CWinApp* pApp = AfxGetApp())
         pApp->AddToRecentFileList(strPath);
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        pFrame->ShowMessageFor(
+            CTranslation::Text(QStringLiteral("Saved %1")).arg(QFileInfo(strPath).fileName()),
+            nSavedMessageTime);
     // The rules from now on are those beside the map in its new folder.
     WatchTerrainRules(
         CWorkFileReader::ResolveStoredName(QFileInfo(strPath).absolutePath(), m_strTilesetPath));

@@ -208,6 +208,11 @@ public:
     // Reads m_terrainRules from the rules file's bytes; returns its faults, each naming the
     // file and the line.
     QStringList ReadTerrainRules();
+    // The rules file beside the map's tileset file; empty when the map has no tileset file.
+    CString TerrainRulesPath() const;
+    // Writes the tileset's rules file, whole or not at all (a failure throws and leaves the
+    // old file), and reads the rules again as a change of the file on disk does.
+    void SaveTerrainRules(const QByteArray& bytes);
     // Work > Terrain Brush turns the terrain brush option on and off (it paints in work mode
     // 2, which the attribute panel sets); Work > Re-tile Map applies the
     // rules to every cell in one undo step, asking first when the step is larger than the

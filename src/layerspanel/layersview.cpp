@@ -2,6 +2,7 @@
 
 #include "dc.h"
 #include "tarveldoc.h"
+#include "translation.h"
 
 namespace {
 
@@ -44,12 +45,13 @@ void DrawLock(CDC* pDC, const CRect& rect, bool bLocked) {
 }
 
 CString ToolTipOf(MapLayer layer, bool bEye, bool bOn) {
-    const CString strName = LayerName(layer);
+    const CString strName = CTranslation::Text(LayerName(layer));
     if (bEye)
-        return bOn ? QStringLiteral("Hide %1: the map is drawn without it").arg(strName)
-                   : QStringLiteral("Show %1").arg(strName);
-    return bOn ? QStringLiteral("Unlock %1").arg(strName)
-               : QStringLiteral("Lock %1: no edit changes it").arg(strName);
+        return bOn ? CTranslation::Text(QStringLiteral("Hide %1: the map is drawn without it"))
+                         .arg(strName)
+                   : CTranslation::Text(QStringLiteral("Show %1")).arg(strName);
+    return bOn ? CTranslation::Text(QStringLiteral("Unlock %1")).arg(strName)
+               : CTranslation::Text(QStringLiteral("Lock %1: no edit changes it")).arg(strName);
 }
 
 } // namespace
@@ -137,7 +139,7 @@ void CLayersView::DrawRow(CDC* pDC, int nRow) const {
     DrawLock(pDC, LockRect(nRow), m_pDoc->m_layersLocked.Contains(layer));
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(clrText);
-    pDC->DrawText(LayerName(layer),
+    pDC->DrawText(CTranslation::Text(LayerName(layer)),
                   CRect(nLockRight + 4, rectRow.top, rectRow.right, rectRow.bottom),
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     pDC->RestoreDC(nSaved);

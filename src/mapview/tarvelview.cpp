@@ -7,6 +7,7 @@
 #include "statusbar.h"
 #include "tarveldoc.h"
 #include "toolbox.h"
+#include "translation.h"
 #include "winapp.h"
 
 #include <QWidget>
@@ -27,18 +28,6 @@ int FloorDiv(int n, int nDivisor) {
 const CString strUnknownCell = QStringLiteral("알 수 없음");
 
 } // namespace
-
-const CCommandMap* CTarvelView::GetCommandMap() const {
-    static const CCommandEntry entries[] = {
-        OnCommand(ID_SHOW_MAP_TILE1, &CTarvelView::OnShowMapTile1),
-        OnCommand(ID_SHOW_MAP_OBJECT, &CTarvelView::OnShowMapObject),
-        OnCommand(ID_SHOW_MAP_TILE2, &CTarvelView::OnShowMapTile2),
-        OnCommand(ID_SHOW_MAP_ATTR, &CTarvelView::OnShowMapAttr),
-        OnCommand(ID_SHOW_MAP_GRID, &CTarvelView::OnShowMapGrid),
-    };
-    static const CCommandMap map{CScrollView::GetCommandMap(), entries};
-    return &map;
-}
 
 CTarvelView::CTarvelView() = default;
 CTarvelView::~CTarvelView() = default;
@@ -174,6 +163,25 @@ void CTarvelView::ZoomOut() {
 
 void CTarvelView::ZoomActualSize() {
     SetZoomLevel(CMapZoom::nActualSize, ClientCentre());
+}
+
+void CTarvelView::ZoomToFit() {
+    if (m_pDoc == nullptr)
+        return;
+    const CSize client = GetMaximumClientSize();
+    CMapZoom zoom;
+    int nLevel = CMapZoom::nLevels - 1;
+    for (; nLevel > 0; --nLevel) {
+        zoom.SetLevel(nLevel);
+        const CSize size = zoom.ToDevice(m_pDoc->MapPixelSize());
+        if (size.cx <= client.cx && size.cy <= client.cy)
+            break;
+    }
+    SetZoomLevel(nLevel, ClientCentre());
+}
+
+CString CTarvelView::ZoomText() const {
+    return QStringLiteral("%1 %").arg(100.0 * m_zoom.In() / m_zoom.Out());
 }
 
 BOOL CTarvelView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
@@ -334,7 +342,7 @@ void CTarvelView::ShowCellReadout(CPoint point) {
     const std::optional<CPoint> cell = CellAt(point);
     if (!cell || !m_pDoc->IsMapCell(cell->x, cell->y)) {
         for (int nPane = 0; nPane < 4; ++nPane)
-            pBar->SetPaneText(nPane, strUnknownCell);
+            pBar->SetPaneText(nPane, CTranslation::Text(strUnknownCell));
         return;
     }
     const std::array<CString, 4> texts =
@@ -348,7 +356,7 @@ void CTarvelView::ToggleOverlay(int nMode) {
     Invalidate(TRUE);
 }
 
-void CTarvelView::OnShowMapGrid() {
+void CTarvelView::ToggleGrid() {
     m_bShowGrid = !m_bShowGrid;
     Invalidate(TRUE);
 }

@@ -16,11 +16,6 @@ class CToolBox;
 
 class CTarvelDoc;
 
-inline constexpr UINT ID_SHOW_MAP_TILE1 = 32773;
-inline constexpr UINT ID_SHOW_MAP_OBJECT = 32779;
-inline constexpr UINT ID_SHOW_MAP_TILE2 = 32780;
-inline constexpr UINT ID_SHOW_MAP_ATTR = 32783;
-inline constexpr UINT ID_SHOW_MAP_GRID = 32788;
 inline constexpr UINT ID_VIEW_SHOW_CHANGES = 32802;
 
 // The map view, the right-hand pane: a scroll view over the document's map, zoomed from
@@ -28,8 +23,8 @@ inline constexpr UINT ID_VIEW_SHOW_CHANGES = 32802;
 // into the cells under the mouse, one tile or a block of tiles replayed from the palette;
 // Shift+click fills, Ctrl+click or a middle click picks the cell's tile, a right-button
 // drag selects cells; while pasting, the block to place, its tiles and outline, follows the
-// mouse. The status bar shows the cell under the mouse. Its overlay and grid commands work
-// only while it is the active pane.
+// mouse. The status bar shows the cell under the mouse. The frame's overlay and grid commands
+// set what it shows, from any pane.
 class CTarvelView : public CScrollView, public CToolHost {
 public:
     using enum OverlayMode;
@@ -61,6 +56,11 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ZoomActualSize();
+    // The largest level at which the whole map fits the view without scroll bars, or
+    // the smallest when none does.
+    void ZoomToFit();
+    // "100 %", "12.5 %": the level as the status bar shows it.
+    CString ZoomText() const;
     // The zoom level nLevel (held within the levels), keeping the map pixel under the
     // client point anchor where it is; the scroll bars fit the zoomed map.
     void SetZoomLevel(int nLevel, CPoint anchor);
@@ -70,11 +70,9 @@ public:
     // map without pixels, when memory runs short or when pProgress asks to stop.
     QImage Picture(int nMaxSide, CProgress* pProgress = nullptr) const;
 
-    void OnShowMapTile1() { ToggleOverlay(OVERLAY_TILE1); }
-    void OnShowMapTile2() { ToggleOverlay(OVERLAY_TILE2); }
-    void OnShowMapObject() { ToggleOverlay(OVERLAY_OBJECT); }
-    void OnShowMapAttr() { ToggleOverlay(OVERLAY_ATTR); }
-    void OnShowMapGrid();
+    // One overlay at a time; choosing the shown one again turns overlays off.
+    void ToggleOverlay(int nMode);
+    void ToggleGrid();
     // Outlines the cells that differ from the map's work file on disk (read when turned
     // on and again after every save, Open and New), or stops.
     void ShowChanges(bool bShow);
@@ -102,7 +100,6 @@ protected:
     void OnMButtonDown(UINT nFlags, CPoint point) override;
     // With Ctrl the wheel zooms around the mouse; without, it scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
-    const CCommandMap* GetCommandMap() const override;
 
 private:
     CToolInput Input(CPoint point, UINT nFlags) const;
@@ -112,8 +109,6 @@ private:
     // The button went up: the tool holding it ends, where the mouse is or (without a
     // point) wherever it was.
     void ReleaseTool(UINT nButton, std::optional<CToolInput> input);
-    // One overlay at a time; choosing the shown one again turns overlays off.
-    void ToggleOverlay(int nMode);
     void SetScrollSizesToCells();
     CPoint ClientCentre() const;
     // The status-bar panes 0 to 3 for the cell under point.

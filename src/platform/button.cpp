@@ -1,8 +1,10 @@
 #include "button.h"
 
+#include "translation.h"
 #include "winapp.h"
 #include "wndwidget.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -39,10 +41,12 @@ QWidget* CButton::CreateWidget(QWidget* pParent) {
         auto* pRadio = new CButtonWidget(this, pParent);
         pRadio->setAutoExclusive(false);
         pButton = pRadio;
+    } else if (IsAutoCheckBox()) {
+        pButton = new CWndWidget<QCheckBox>(this, pParent);
     } else {
         pButton = new CWndWidget<QPushButton>(this, pParent);
     }
-    pButton->setText(m_strCaption);
+    CTranslation::Show(pButton, m_strCaption);
     // Controls paint their own background, over whatever the parent drew beneath.
     pButton->setAutoFillBackground(true);
     QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pButton] {
@@ -54,6 +58,10 @@ QWidget* CButton::CreateWidget(QWidget* pParent) {
 
 bool CButton::IsAutoRadio() const {
     return (m_dwStyle & 0xF) == BS_AUTORADIOBUTTON;
+}
+
+bool CButton::IsAutoCheckBox() const {
+    return (m_dwStyle & 0xF) == BS_AUTOCHECKBOX;
 }
 
 int CButton::GetCheck() const {

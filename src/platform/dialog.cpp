@@ -3,9 +3,11 @@
 #include "frameworkids.h"
 #include "messagebox.h"
 #include "resourceimage.h"
+#include "translation.h"
 #include "winapp.h"
 #include "wndwidget.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -126,6 +128,41 @@ QWidget* CDialog::GetControl(int nID) const {
     return it != m_controls.end() ? it->second : nullptr;
 }
 
+CString CDialog::GetDlgItemText(int nID) const {
+    QWidget* pControl = GetControl(nID);
+    if (auto* pLabel = qobject_cast<QLabel*>(pControl))
+        return pLabel->text();
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
+        return pEdit->text();
+    if (auto* pButton = qobject_cast<QPushButton*>(pControl))
+        return pButton->text();
+    if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
+        return pGroup->title();
+    return {};
+}
+
+void CDialog::SetDlgItemText(int nID, const CString& strText) {
+    QWidget* pControl = GetControl(nID);
+    if (auto* pLabel = qobject_cast<QLabel*>(pControl))
+        pLabel->setText(strText);
+    else if (auto* pEdit = qobject_cast<QLineEdit*>(pControl))
+        pEdit->setText(strText);
+    else if (auto* pButton = qobject_cast<QPushButton*>(pControl))
+        pButton->setText(strText);
+    else if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
+        pGroup->setTitle(strText);
+}
+
+void CDialog::EnableDlgItem(int nID, BOOL bEnable) {
+    if (QWidget* pControl = GetControl(nID))
+        pControl->setEnabled(bEnable);
+}
+
+CRect CDialog::MapDialogRect(const CRect& rect) const {
+    return CRect(CPoint(rect.left * m_nBaseX / 4, rect.top * m_nBaseY / 8),
+                 CSize(rect.Width() * m_nBaseX / 4, rect.Height() * m_nBaseY / 8));
+}
+
 int CDialog::DoModal() {
     const CDialogTemplate* pTemplate = m_pTemplate;
     if (pTemplate == nullptr) {
@@ -153,7 +190,7 @@ int CDialog::DoModal() {
 void CDialog::BuildControls(const CDialogTemplate& dialog) {
     auto* pDialog = static_cast<QDialog*>(GetSafeHwnd());
     pDialog->setWindowFlags(WindowFlagsOf(dialog.dwStyle));
-    pDialog->setWindowTitle(dialog.strCaption);
+    pDialog->setWindowTitle(CTranslation::Text(dialog.strCaption));
     QFont font(dialog.strFont, dialog.nPointSize);
     pDialog->setFont(font);
     const QFontMetrics metrics(font);
@@ -164,9 +201,11 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
                         1) /
                        2;
     const int nBaseY = metrics.height();
+    m_nBaseX = nBaseX;
+    m_nBaseY = nBaseY;
     const auto toPixels = [&](const CRect& rect) {
-        return QRect(rect.left * nBaseX / 4, rect.top * nBaseY / 8, rect.Width() * nBaseX / 4,
-                     rect.Height() * nBaseY / 8);
+        const CRect pixels = MapDialogRect(rect);
+        return QRect(pixels.left, pixels.top, pixels.Width(), pixels.Height());
     };
     const QSize size(dialog.size.cx * nBaseX / 4, dialog.size.cy * nBaseY / 8);
     if (dialog.dwStyle & WS_THICKFRAME)
@@ -182,7 +221,7 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         QWidget* pControl = nullptr;
         switch (control.nKind) {
         case CDialogControl::text: {
-            auto* pLabel = new QLabel(control.strText, pDialog);
+            auto* pLabel = new QLabel(CTranslation::Text(control.strText), pDialog);
             pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             pControl = pLabel;
             break;
@@ -200,7 +239,7 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         }
         case CDialogControl::button:
         case CDialogControl::defaultButton: {
-            auto* pButton = new QPushButton(control.strText, pDialog);
+            auto* pButton = new QPushButton(CTranslation::Text(control.strText), pDialog);
             pButton->setAutoDefault(false);
             pButton->setDefault(control.nKind == CDialogControl::defaultButton);
             const int nID = control.nID;
@@ -224,8 +263,11 @@ void CDialog::BuildControls(const CDialogTemplate& dialog) {
         case CDialogControl::edit:
             pControl = new QLineEdit(pDialog);
             break;
+        case CDialogControl::checkBox:
+            pControl = new QCheckBox(CTranslation::Text(control.strText), pDialog);
+            break;
         case CDialogControl::groupBox:
-            pControl = new QGroupBox(control.strText, pDialog);
+            pControl = new QGroupBox(CTranslation::Text(control.strText), pDialog);
             pControl->setAttribute(Qt::WA_TransparentForMouseEvents);
             break;
         }
@@ -322,6 +364,17 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
         AfxMessageBox(AFX_IDP_PARSE_INT);
         pDX->Fail();
     }
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, BOOL& value) {
+    pDX->m_idLastControl = nIDC;
+    auto* pBox = qobject_cast<QCheckBox*>(pDX->m_pDlgWnd->GetControl(nIDC));
+    if (pBox == nullptr)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = pBox->isChecked() ? TRUE : FALSE;
+    else
+        pBox->setChecked(value != FALSE);
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int nMin, int nMax) {

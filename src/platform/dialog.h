@@ -27,6 +27,13 @@ public:
 
     // The Qt widget of control nID, or null.
     QWidget* GetControl(int nID) const;
+    // The text of a text, edit, button or group box control; empty for no such control.
+    CString GetDlgItemText(int nID) const;
+    void SetDlgItemText(int nID, const CString& strText);
+    void EnableDlgItem(int nID, BOOL bEnable);
+    // A rectangle in dialog units of the dialog's font, in pixels: where child windows of
+    // one's own go beside the template's controls.
+    CRect MapDialogRect(const CRect& rect) const;
 
 protected:
     virtual BOOL OnInitDialog();
@@ -46,6 +53,9 @@ private:
     const CDialogTemplate* m_pTemplate = nullptr;
     CWnd* m_pParentWnd;
     std::map<int, QWidget*> m_controls;
+    // Pixels of four dialog units across and of eight down.
+    int m_nBaseX = 0;
+    int m_nBaseY = 0;
 };
 
 // One UpdateData pass: which way the data goes and where it stopped.
@@ -63,5 +73,7 @@ public:
 
 // A signed decimal integer in edit control nIDC.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+// Whether check box nIDC is checked.
+void DDX_Check(CDataExchange* pDX, int nIDC, BOOL& value);
 // Refuses a value outside nMin..nMax when saving.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int nMin, int nMax);

@@ -3,6 +3,7 @@
 #include "currentfolder.h"
 #include "frameworkids.h"
 #include "messagebox.h"
+#include "translation.h"
 #include "winapp.h"
 #include "wnd.h"
 
@@ -123,16 +124,18 @@ int CFileDialog::DoModal() {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setDefaultSuffix(m_strDefExt);
-    const QStringList filters = NameFilters(m_strFilter);
+    const QStringList filters = NameFilters(CTranslation::Text(m_strFilter));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (!m_strFileName.isEmpty())
         dialog.selectFile(m_strFileName);
+    if (!m_strTitle.isEmpty())
+        dialog.setWindowTitle(CTranslation::Text(m_strTitle));
     dialog.setWindowModality(Qt::ApplicationModal);
     std::vector<QCheckBox*> checkBoxes;
     if (auto* pGrid = qobject_cast<QGridLayout*>(dialog.layout())) {
         for (const CCheckButton& button : m_checkButtons) {
-            auto* pBox = new QCheckBox(button.strLabel, &dialog);
+            auto* pBox = new QCheckBox(CTranslation::Text(button.strLabel), &dialog);
             pBox->setObjectName(QStringLiteral("checkButton%1").arg(button.dwIDCtl));
             pBox->setChecked(button.bChecked != FALSE);
             pGrid->addWidget(pBox, pGrid->rowCount(), 0, 1, pGrid->columnCount());

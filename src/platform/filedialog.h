@@ -12,7 +12,8 @@ inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
-// The open and save file dialogs. They start in the current folder; confirming one makes
+// The open and save file dialogs. They start in the current folder, or in the folder of an
+// initial name with a folder, captioned m_strTitle if set; confirming one makes
 // the chosen file's folder the current folder. The filter is written "text|patterns|...||"
 // with patterns separated by ';'. An open dialog with OFN_FILEMUSTEXIST takes existing
 // files only; a save dialog takes any name, and asks before replacing a file only with
@@ -52,6 +53,7 @@ public:
     CString m_strFileName;
     DWORD m_dwFlags;
     CString m_strFilter;
+    CString m_strTitle;
 
 protected:
     // Called for a confirmed name, with GetPathName() the chosen file; TRUE keeps the

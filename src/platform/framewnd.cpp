@@ -9,6 +9,7 @@
 #include "splitterwnd.h"
 #include "statusbar.h"
 #include "toolbar.h"
+#include "translation.h"
 #include "view.h"
 #include "winapp.h"
 #include "wndwidget.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -99,6 +101,8 @@ WORD VirtualKeyOf(int nQtKey) {
         return VK_OEM_PLUS;
     case Qt::Key_Minus:
         return VK_OEM_MINUS;
+    case Qt::Key_Slash:
+        return VK_OEM_2;
     default:
         return 0;
     }
@@ -217,6 +221,7 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
     const auto frameOf = [pMain] { return static_cast<CFrameWnd*>(CWnd::FromHandle(pMain)); };
     for (const CMenuTemplate& popup : it->second.items) {
         QMenu* pMenu = pBar->addMenu(popup.strText);
+        CTranslation::Show(pMenu->menuAction(), popup.strText);
         AddMenuItems(pMenu, popup.items);
         m_menus.push_back(pMenu);
         QObject::connect(pMenu, &QMenu::triggered, pMenu, [frameOf](QAction* pAction) {
@@ -234,13 +239,16 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
 void CFrameWnd::AddMenuItems(QMenu* pMenu, const std::vector<CMenuTemplate>& items) {
     for (const CMenuTemplate& item : items) {
         if (!item.items.empty()) {
-            AddMenuItems(pMenu->addMenu(item.strText), item.items);
+            QMenu* pSubMenu = pMenu->addMenu(item.strText);
+            CTranslation::Show(pSubMenu->menuAction(), item.strText);
+            AddMenuItems(pSubMenu, item.items);
         } else if (item.nID == 0) {
             pMenu->addSeparator();
         } else {
             QAction* pAction = pMenu->addAction(item.strText);
+            CTranslation::Show(pAction, item.strText);
             pAction->setData(item.nID);
-            pAction->setStatusTip(AfxExtractSubString(AfxLoadString(item.nID), 0));
+            CTranslation::ShowPrompt(pAction, item.nID, false);
         }
     }
 }
@@ -265,6 +273,7 @@ void CFrameWnd::UpdateMenu(QMenu* pMenu) {
 void CFrameWnd::OnIdleUpdateCmdUI() {
     if (GetSafeHwnd() == nullptr)
         return;
+    OnUpdateFrameTitle(TRUE);
     // The menus follow when they open (aboutToShow): walking them all at every idle pass
     // cost a drag a sixth of its time, and the accelerators ask the route themselves.
     for (QObject* pChild : GetSafeHwnd()->children()) {
@@ -442,7 +451,19 @@ CStatusBar* CFrameWnd::GetMessageBar() const {
 
 void CFrameWnd::SetMessageText(const CString& strText) {
     if (CStatusBar* pBar = GetMessageBar())
-        pBar->SetPaneText(pBar->CommandToIndex(ID_SEPARATOR), strText);
+        pBar->SetPaneText(pBar->CommandToIndex(ID_SEPARATOR), CTranslation::Text(strText));
+}
+
+void CFrameWnd::ShowMessageFor(const CString& strText, int nMilliseconds) {
+    CStatusBar* pBar = GetMessageBar();
+    if (pBar == nullptr)
+        return;
+    const int nPane = pBar->CommandToIndex(ID_SEPARATOR);
+    pBar->SetPaneText(nPane, strText);
+    QTimer::singleShot(nMilliseconds, pBar->GetSafeHwnd(), [pBar, nPane, strText] {
+        if (pBar->GetPaneText(nPane) == strText)
+            pBar->SetPaneText(nPane, AfxLoadString(AFX_IDS_IDLEMESSAGE));
+    });
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {

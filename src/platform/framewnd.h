@@ -41,7 +41,8 @@ public:
 
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     const CString& GetTitle() const { return m_strTitle; }
-    // The caption: the title, after the document's title while the style asks for it.
+    // The caption: the title, after the document's title while the style asks for it. Idle
+    // time asks again, so the caption follows the document.
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
     void EnableDocking(DWORD dwDockStyle);
@@ -50,8 +51,11 @@ public:
     void AddControlBar(CControlBar* pBar);
     CControlBar* GetControlBar(UINT nID) const;
     CStatusBar* GetMessageBar() const;
-    // Shows strText in the status bar's message pane.
+    // Shows strText, in the interface's language, in the status bar's message pane.
     void SetMessageText(const CString& strText);
+    // Shows strText there for nMilliseconds, then the idle text, unless another text came
+    // in the meantime.
+    void ShowMessageFor(const CString& strText, int nMilliseconds);
 
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
 

@@ -2,6 +2,7 @@
 
 #include "frameworkids.h"
 #include "resources.h"
+#include "translation.h"
 #include "winapp.h"
 #include "wnd.h"
 
@@ -10,8 +11,8 @@
 
 int AfxMessageBox(const CString& strText, UINT nType) {
     if (CWinApp* pApp = AfxGetApp())
-        return pApp->DoMessageBox(strText, nType);
-    return ShowMessageBox({}, strText, nType);
+        return pApp->DoMessageBox(CTranslation::Text(strText), nType);
+    return ShowMessageBox({}, CTranslation::Text(strText), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType) {

@@ -1,5 +1,6 @@
 #include "progressdlg.h"
 
+#include "translation.h"
 #include "winapp.h"
 #include "wnd.h"
 
@@ -31,8 +32,9 @@ bool CProgressDlg::Continue(std::int64_t nDone, std::int64_t nTotal) {
         QWidget* pParent = QApplication::activeModalWidget();
         if (pParent == nullptr && AfxGetMainWnd() != nullptr)
             pParent = AfxGetMainWnd()->GetSafeHwnd();
-        m_pDialog = std::make_unique<QProgressDialog>(m_strText, QStringLiteral("Cancel"), 0,
-                                                      nBarSteps, pParent);
+        m_pDialog = std::make_unique<QProgressDialog>(CTranslation::Text(m_strText),
+                                                      CTranslation::Text(QStringLiteral("Cancel")),
+                                                      0, nBarSteps, pParent);
         if (CWinApp* pApp = AfxGetApp())
             m_pDialog->setWindowTitle(pApp->m_pszAppName);
         m_pDialog->setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,7 @@
 #include "resources.h"
 
 #include "frameworkids.h"
+#include "translation.h"
 #include "winapp.h"
 
 #include <QStringList>
@@ -11,7 +12,9 @@ const CResourceTables& AfxGetResources() {
     return pApp != nullptr ? pApp->m_resources : none;
 }
 
-CString AfxLoadString(UINT nID) {
+namespace {
+
+CString SourceString(UINT nID) {
     const auto& strings = AfxGetResources().strings;
     if (const auto it = strings.find(nID); it != strings.end())
         return it->second;
@@ -28,6 +31,12 @@ CString AfxLoadString(UINT nID) {
     default:
         return {};
     }
+}
+
+} // namespace
+
+CString AfxLoadString(UINT nID) {
+    return CTranslation::Text(SourceString(nID));
 }
 
 CString AfxExtractSubString(const CString& strFull, int nField) {

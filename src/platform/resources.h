@@ -30,6 +30,8 @@ inline constexpr WORD VK_F6 = 0x75;
 // The key of '=' and '+', and that of '-' and '_'.
 inline constexpr WORD VK_OEM_PLUS = 0xBB;
 inline constexpr WORD VK_OEM_MINUS = 0xBD;
+// The '/' key.
+inline constexpr WORD VK_OEM_2 = 0xBF;
 
 struct CAccelerator {
     BYTE fVirt;
@@ -56,12 +58,18 @@ struct CIconTemplate {
 // A control of a dialog, placed in dialog units. A group box only frames and names the
 // controls that lie on it; it takes neither the focus nor the mouse.
 struct CDialogControl {
-    enum Kind { text, icon, button, defaultButton, edit, groupBox };
+    enum Kind { text, icon, button, defaultButton, edit, groupBox, checkBox };
     Kind nKind;
     int nID;
     CString strText;
     CRect rect; // left, top, right, bottom in dialog units
     UINT nIconID = 0;
+
+    // A control at (x, y), cx x cy dialog units large.
+    static CDialogControl At(Kind nKind, int nID, const CString& strText, int x, int y, int cx,
+                             int cy) {
+        return {nKind, nID, strText, CRect(CPoint(x, y), CSize(cx, cy))};
+    }
 };
 
 // Dialog styles. A dialog without WS_CAPTION has no caption bar; one with WS_THICKFRAME
@@ -94,7 +102,8 @@ struct CResourceTables {
 // The running application's resources; empty when no application object exists.
 const CResourceTables& AfxGetResources();
 
-// String nID of the application, else the framework's own string nID, else empty.
+// String nID of the application, else the framework's own string nID, else empty; in the
+// interface's language.
 CString AfxLoadString(UINT nID);
 
 // Field nField (0 first) of a string whose fields are separated by '\n'.

@@ -99,6 +99,14 @@ void CScrollView::ScrollToPosition(CPoint pt) {
     }
 }
 
+CSize CScrollView::GetMaximumClientSize() const {
+    const QAbstractScrollArea* pArea = ScrollArea();
+    if (pArea == nullptr)
+        return {};
+    const QSize size = pArea->maximumViewportSize();
+    return {size.width(), size.height()};
+}
+
 void CScrollView::OnPrepareDC(CDC* pDC) {
     const CPoint pos = GetScrollPosition();
     pDC->SetViewportOrg(-pos.x, -pos.y);

@@ -28,6 +28,8 @@ public:
     CPoint GetScrollPosition() const;
     // Scrolls so that pt is at the top-left corner, as far as the scroll range allows.
     void ScrollToPosition(CPoint pt);
+    // The client area's size with no scroll bar showing.
+    CSize GetMaximumClientSize() const;
 
     void OnPrepareDC(CDC* pDC) override;
 

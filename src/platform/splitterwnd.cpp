@@ -230,6 +230,10 @@ void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const {
     cyMin = m_nCols == 1 ? m_panes[std::size_t(row)].nMin : 0;
 }
 
+int CSplitterWnd::GetIdealRowHeight(int row) const {
+    return m_nCols == 1 && row >= 0 && row < m_nRows ? m_panes[std::size_t(row)].nIdeal : 0;
+}
+
 void CSplitterWnd::RecalcLayout() {
     QSplitter* pSplitter = SplitterOf(this);
     if (pSplitter == nullptr || pSplitter->count() != int(m_panes.size()))

@@ -32,6 +32,8 @@ public:
     // The pane's current and minimum size along the splitter.
     void GetColumnInfo(int col, int& cxCur, int& cxMin) const;
     void GetRowInfo(int row, int& cyCur, int& cyMin) const;
+    // The size a row would have with room enough: as last set or dragged, 0 when collapsed.
+    int GetIdealRowHeight(int row) const;
     // Lays the panes out again from their ideal sizes.
     void RecalcLayout();
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-// A pane's state as its update handler sets it: enabled or not.
+// A pane's state as its update handler sets it: enabled or not, and its text.
 class CStatusPaneCmdUI : public CCmdUI {
 public:
     CStatusPaneCmdUI(UINT nID, CStatusBar* pBar, int nIndex)
@@ -22,6 +22,10 @@ public:
     void Enable(BOOL bOn) override {
         CCmdUI::Enable(bOn);
         m_pBar->EnablePane(m_nIndex, bOn);
+    }
+    void SetText(const CString& strText) override {
+        if (m_pBar->GetPaneText(m_nIndex) != strText)
+            m_pBar->SetPaneText(m_nIndex, strText);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "framewnd.h"
 #include "resourceimage.h"
 #include "resources.h"
+#include "translation.h"
 #include "winapp.h"
 #include "wndwidget.h"
 
@@ -53,11 +54,11 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
         }
         const QPixmap picture = QPixmap::fromImage(
             strip.copy(nImage++ * bar.nButtonWidth, 0, bar.nButtonWidth, bar.nButtonHeight));
-        const CString strPrompt = AfxLoadString(nID);
-        QAction* pAction = pToolBar->addAction(QIcon(picture), AfxExtractSubString(strPrompt, 1));
+        QAction* pAction = pToolBar->addAction(QIcon(picture), {});
         pAction->setData(nID);
-        if (m_dwBarStyle & CBRS_FLYBY)
-            pAction->setStatusTip(AfxExtractSubString(strPrompt, 0));
+        CTranslation::ShowPrompt(pAction, nID, true);
+        if (!(m_dwBarStyle & CBRS_FLYBY))
+            pAction->setStatusTip({});
         if (!(m_dwBarStyle & CBRS_TOOLTIPS))
             pAction->setToolTip({});
         // The bar may be gone while its widget waits to be deleted.

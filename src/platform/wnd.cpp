@@ -240,6 +240,11 @@ void CWnd::SetToolTipText(const CString& strText) {
         pClient->setToolTip(strText);
 }
 
+void CWnd::EnableWindow(BOOL bEnable) {
+    if (m_pWidget != nullptr)
+        m_pWidget->setEnabled(bEnable);
+}
+
 void CWnd::SetFocus() {
     if (m_pWidget != nullptr)
         GetClientWidget()->setFocus(Qt::OtherFocusReason);

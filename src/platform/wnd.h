@@ -73,6 +73,8 @@ public:
     // What the window says when the mouse rests on it; empty for nothing.
     void SetToolTipText(const CString& strText);
     void SetFocus();
+    // A disabled window takes no mouse or keyboard input and looks so.
+    void EnableWindow(BOOL bEnable = TRUE);
 
     // While accepted, files dragged over the window may be dropped on it, and reach
     // OnDropFiles once the drop is over.

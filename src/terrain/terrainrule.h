@@ -3,6 +3,7 @@
 #include "wintypes.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // One rule of a terrain rules file, ready to be matched: a terrain set (the 16 edge cases or
@@ -36,6 +37,9 @@ public:
                               BLOB_SW = 32, BLOB_W = 64, BLOB_NW = 128;
     // The blob case of eight neighbour bits: the corners whose edges are not both set cleared.
     static unsigned BlobCase(unsigned nNeighbours);
+    // A case's canonical name: its direction words in the order N, NE, E, ... (an edge set's
+    // N, E, S, W), or "none".
+    static CString CaseName(Kind kind, unsigned nCase);
 
     Kind m_kind = Kind::Pattern;
     CString m_strName;
@@ -58,4 +62,16 @@ public:
     bool m_bStop = false;
     // How far from the cell the rule looks, in cells (the larger of across and down).
     int m_nReach = 0;
+    // A pattern's size as written, 1, 3, 5 or 7 each way; its edges may be all "*".
+    int m_nPatternCols = 1;
+    int m_nPatternRows = 1;
+
+    // A pattern's condition nDx columns right and nDy rows down of its middle, as the file
+    // writes it: "*", "N" or "!N".
+    CString ConditionText(int nDx, int nDy) const;
+    // Sets that condition (nValue -1: any value) and the reach that follows from them all.
+    void SetCondition(int nDx, int nDy, int nValue, bool bIs);
+    // The tiles of case nCase with their own weights.
+    std::vector<std::pair<BYTE, DWORD>> WeightedTiles(unsigned nCase) const;
+    void SetWeightedTiles(unsigned nCase, const std::vector<std::pair<BYTE, DWORD>>& tiles);
 };

@@ -170,6 +170,8 @@ void ReadPattern(const Json& rule, CTerrainRule& result) {
             }
         }
     }
+    result.m_nPatternCols = nCols;
+    result.m_nPatternRows = nRows;
 }
 
 CTerrainRule ReadRule(const Json& rule, int nOrder, int nTileCount) {

@@ -73,11 +73,16 @@ CRect CTileView::EntryRect(int nEntry) const {
 }
 
 void CTileView::ShowEntry(int nEntry) {
+    ScrollIntoView(EntryRect(nEntry));
+    m_nMarkedEntry = nEntry;
+    SetTimer(nMarkTimer, nMarkMilliseconds);
+    Invalidate(TRUE);
+}
+
+void CTileView::ScrollIntoView(const CRect& rect) {
     CRect rectClient;
     GetClientRect(&rectClient);
-    const CRect rect = EntryRect(nEntry);
     CPoint pos = GetScrollPosition();
-    // The least scroll that brings the whole tile in, or its top-left corner if it is larger.
     const auto into = [](int nPos, int nFrom, int nTo, int nExtent) {
         if (nTo > nPos + nExtent)
             nPos = nTo - nExtent;
@@ -86,9 +91,6 @@ void CTileView::ShowEntry(int nEntry) {
     pos.x = into(pos.x, rect.left, rect.right, rectClient.Width());
     pos.y = into(pos.y, rect.top, rect.bottom, rectClient.Height());
     ScrollToPosition(pos);
-    m_nMarkedEntry = nEntry;
-    SetTimer(nMarkTimer, nMarkMilliseconds);
-    Invalidate(TRUE);
 }
 
 void CTileView::OnTimer(UINT_PTR nIDEvent) {
@@ -111,6 +113,11 @@ void CTileView::OnUpdate(CView* pSender, LPARAM lHint) {
     }
     if (pChange != nullptr && pChange->m_nShownEntry >= 0)
         ShowEntry(pChange->m_nShownEntry);
+    if (pChange != nullptr && pChange->m_bRevealSelectedTile) {
+        const CSize pitch = m_pDoc->PalettePitch();
+        ScrollIntoView(
+            CRect(CPoint(m_pDoc->m_nSelCol * pitch.cx, m_pDoc->m_nSelRow * pitch.cy), pitch));
+    }
 }
 
 void CTileView::OnSize(UINT nType, int cx, int cy) {

@@ -11,7 +11,8 @@ inline constexpr UINT ID_SHOW_TILE_ATTR = 32774;
 // and, on command 32774, each tile's attribute number. It scrolls where the tileset is
 // larger than the pane; clicks are recorded in tile-grid pixels, whatever the scroll. Its
 // attribute-number command works only while it is the active pane. When Undo or Redo puts
-// back tile-table entries, it scrolls to the last of them and marks it for a moment.
+// back tile-table entries, it scrolls to the last of them and marks it for a moment; a pick
+// from the map scrolls to the picked tile.
 class CTileView : public CScrollView {
 public:
     static CView* CreateObject() { return new CTileView; }
@@ -46,6 +47,9 @@ private:
 
     // Scrolls entry nEntry's tile into view and marks it.
     void ShowEntry(int nEntry);
+    // The least scroll that brings rect (tile-grid pixels) in, or its top-left corner if
+    // it is larger than the pane.
+    void ScrollIntoView(const CRect& rect);
     // The tile of entry nEntry in tile-grid pixels, with the gaps right of and below it.
     CRect EntryRect(int nEntry) const;
     void SetScrollSizesToTiles();

@@ -3,19 +3,26 @@
 // killed is offered at the next start.
 
 #include "autosave.h"
+#include "commitjournal.h"
 #include "fixturewriter.h"
 #include "messagebox.h"
 #include "modalanswers.h"
 #include "shellfixture.h"
 #include "tarveldoc.h"
+#include "translation.h"
 #include "workfilereader.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimerEvent>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +32,9 @@ constexpr DWORD dwPainted = 0x2A000000;
 
 class AutosaveTest : public ShellTest {
 protected:
+    // The prompts are checked in English.
+    LocaleScope m_english{QLocale::English};
+
     void SetUp() override {
         ShellTest::SetUp();
         QDir(CAutosave::RecoveryFolder()).removeRecursively();
@@ -65,7 +75,50 @@ protected:
         return files;
     }
 
+    // An editor that opens level.wok, paints, autosaves and is killed before it can end.
+    void AutosaveAndBeKilled() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            if (Start({m_strWok})) {
+                Paint();
+                TickAutosave();
+            }
+            ::write(fds[1], "!", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        char c = 0;
+        EXPECT_EQ(::read(fds[0], &c, 1), 1);
+        ::close(fds[0]);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_EQ(Autosaved().size(), 1);
+        m_savedAt = QFileInfo(Autosaved().front()).lastModified();
+    }
+    // The restore prompt for the autosave of the last AutosaveAndBeKilled, a moment ago.
+    QString Prompt() const {
+        return QStringLiteral("The map level.wok was not saved when Tarvel last stopped. Its "
+                              "autosaved copy was saved %1, less than a minute ago. Restore it?")
+            .arg(m_savedAt.toString(QStringLiteral("HH:mm")));
+    }
+
+    // Starts the editor, answering the one restore prompt it shows; what it showed.
+    ShownMessage StartAnsweringThePrompt(QMessageBox::StandardButton button) {
+        ShownMessage shown;
+        ModalAnswers answers({ClickButton(button, &shown)});
+        EXPECT_TRUE(Start());
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        return shown;
+    }
+
     QString m_strWok;
+    QDateTime m_savedAt;
 };
 
 TEST_F(AutosaveTest, AChangedMapGoesToTheRecoveryFolderEveryThreeMinutesAndStaysUnsaved) {
@@ -194,42 +247,9 @@ TEST_F(AutosaveTest, TheTimerEndsWithTheFrame) {
 
 TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     const auto userFiles = UserFiles();
-    // An editor that paints, autosaves and is killed before it can end.
-    const auto crash = [&] {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            if (Start({m_strWok})) {
-                Paint();
-                TickAutosave();
-            }
-            ::write(fds[1], "!", 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(fds[1]);
-        char c = 0;
-        EXPECT_EQ(::read(fds[0], &c, 1), 1);
-        ::close(fds[0]);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ASSERT_EQ(Autosaved().size(), 1);
-    };
-
-    crash();
-    ShownMessage shown;
-    {
-        ModalAnswers answers({ClickButton(QMessageBox::Yes, &shown)});
-        ASSERT_TRUE(Start());
-        EXPECT_EQ(answers.Answered(), 1);
-        EXPECT_EQ(answers.Unexpected(), 0);
-    }
-    EXPECT_EQ(
-        shown.strText,
-        QStringLiteral("The map level.wok was not saved when Tarvel last stopped. Restore it?"));
+    AutosaveAndBeKilled();
+    const ShownMessage shown = StartAnsweringThePrompt(QMessageBox::Yes);
+    EXPECT_EQ(shown.strText, Prompt());
     EXPECT_EQ(shown.buttons, QMessageBox::Yes | QMessageBox::No);
     // The map as it was autosaved, unsaved, still belonging to its work file, which the
     // restore left alone.
@@ -248,7 +268,7 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     // No deletes it, and the next start asks nothing.
     Stop();
     m_folder.write(QStringLiteral("level.map"), userFiles.at(QStringLiteral("level.map")));
-    crash();
+    AutosaveAndBeKilled();
     {
         ModalAnswers answers({ClickButton(QMessageBox::No)});
         ASSERT_TRUE(Start());
@@ -260,6 +280,223 @@ TEST_F(AutosaveTest, AMapAutosavedByAKilledEditorIsOfferedAtTheNextStart) {
     ModalAnswers none;
     ASSERT_TRUE(Start());
     EXPECT_EQ(none.Unexpected(), 0);
+}
+
+TEST(AutosaveAgeTest, SaysWhenTheCopyWasSavedAndHowLongAgo) {
+    CTranslation::SetLanguage(QStringLiteral("en"));
+    const QDateTime now(QDate(2027, 1, 3), QTime(14, 37, 20));
+    const struct {
+        QDateTime saved;
+        const char* pszText;
+    } cases[] = {
+        {now, "saved 14:37, less than a minute ago"},
+        {now.addSecs(-59), "saved 14:36, less than a minute ago"},
+        {now.addSecs(-60), "saved 14:36, 1 minute ago"},
+        {now.addSecs(-35 * 60), "saved 14:02, 35 minutes ago"},
+        {now.addSecs(-119 * 60), "saved 12:38, 1 hour ago"},
+        {now.addSecs(-5 * 3600), "saved 09:37, 5 hours ago"},
+        // Yesterday's and older copies name their day.
+        {now.addSecs(-15 * 3600), "saved 2027-01-02 23:37, 15 hours ago"},
+        {now.addDays(-3), "saved 2026-12-31 14:37, 3 days ago"},
+        // A clock set back since.
+        {now.addSecs(600), "saved 14:47, less than a minute ago"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAutosave::SavedWhen(c.saved, now), QString::fromUtf8(c.pszText))
+            << c.saved.toString().toStdString();
+    // In Korean.
+    CTranslation::SetLanguage(QStringLiteral("ko"));
+    EXPECT_EQ(CAutosave::SavedWhen(now.addSecs(-35 * 60), now),
+              QStringLiteral("14:02에 저장됨, 35분 전"));
+}
+
+// Answers the Preferences dialog: records what it showed, then sets the check box and the
+// minutes and presses OK (or Escape when strMinutes is empty).
+ModalAnswers::Answer AnswerPreferences(bool* pShownOn, QString* pShownMinutes, bool bOn,
+                                       const QString& strMinutes) {
+    return [=](QWidget* pDialog) {
+        auto* pBox = pDialog->findChild<QCheckBox*>();
+        auto* pEdit = pDialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(pBox != nullptr && pEdit != nullptr);
+        *pShownOn = pBox->isChecked();
+        *pShownMinutes = pEdit->text();
+        if (strMinutes.isEmpty()) {
+            QTest::keyClick(pDialog, Qt::Key_Escape);
+            return;
+        }
+        pBox->setChecked(bOn);
+        pEdit->setText(strMinutes);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+    };
+}
+
+TEST_F(AutosaveTest, PreferencesSetTheIntervalAndTurnTheAutosaveOffRememberedAcrossARestart) {
+    ASSERT_TRUE(Start());
+    Idle();
+    ASSERT_TRUE(MenuItem(ID_EDIT_PREFERENCES)->isEnabled());
+    bool bShownOn = false;
+    QString strShownMinutes;
+    {
+        // 61 minutes is refused with the range, and the dialog stays for 10.
+        ShownMessage refused;
+        ModalAnswers answers({AnswerPreferences(&bShownOn, &strShownMinutes, true, "61"),
+                              ClickButton(QMessageBox::Ok, &refused), [](QWidget* pDialog) {
+                                  auto* pEdit = pDialog->findChild<QLineEdit*>();
+                                  pEdit->setText(QStringLiteral("10"));
+                                  QTest::keyClick(pEdit, Qt::Key_Return);
+                              }});
+        MenuItem(ID_EDIT_PREFERENCES)->trigger();
+        EXPECT_EQ(answers.Answered(), 3);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(refused.strText, QStringLiteral("Please enter an integer between 1 and 60."));
+    }
+    EXPECT_TRUE(bShownOn);
+    EXPECT_EQ(strShownMinutes, QStringLiteral("3"));
+    EXPECT_EQ(QtTimerOfPeriod(180000), 0);
+    ASSERT_NE(QtTimerOfPeriod(600000), 0);
+    // The new period saves as the old did.
+    Paint();
+    Tick(QtTimerOfPeriod(600000));
+    EXPECT_EQ(Autosaved().size(), 1);
+
+    Stop();
+    ASSERT_TRUE(Start());
+    EXPECT_NE(QtTimerOfPeriod(600000), 0);
+    {
+        ModalAnswers answers({AnswerPreferences(&bShownOn, &strShownMinutes, false, "10")});
+        MenuItem(ID_EDIT_PREFERENCES)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(strShownMinutes, QStringLiteral("10"));
+    EXPECT_EQ(QtTimerOfPeriod(600000), 0);
+    Stop();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QtTimerOfPeriod(600000), 0);
+    EXPECT_EQ(QtTimerOfPeriod(180000), 0);
+    {
+        // Cancelled, nothing changes.
+        ModalAnswers answers({AnswerPreferences(&bShownOn, &strShownMinutes, true, "")});
+        MenuItem(ID_EDIT_PREFERENCES)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_FALSE(bShownOn);
+    EXPECT_EQ(QtTimerOfPeriod(600000), 0);
+}
+
+} // namespace
+
+namespace {
+
+mode_t ModeOf(const QString& strPath) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(strPath).constData(), &st), 0) << strPath.toStdString();
+    return st.st_mode & 07777;
+}
+
+TEST_F(AutosaveTest, TheAutosaveIsReadableByTheUserAlone) {
+    // As an older editor left it.
+    ASSERT_TRUE(QDir().mkpath(CAutosave::RecoveryFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(CAutosave::RecoveryFolder()).constData(), 0755), 0);
+    ASSERT_TRUE(Start({m_strWok}));
+    // The first autosave and one over it.
+    for (int nCol = 4; nCol < 6; ++nCol) {
+        Paint();
+        Doc()->Stamp(nCol, 1);
+        TickAutosave();
+        ASSERT_EQ(Autosaved().size(), 1);
+        EXPECT_EQ(CWorkFileReader::ReadHeaderAndMap(Autosaved()[0]).pMapCells[nCol * 5 + 1],
+                  dwPainted);
+        const QDir folder = QFileInfo(Autosaved()[0]).dir();
+        EXPECT_EQ(ModeOf(CAutosave::RecoveryFolder()), 0700u);
+        EXPECT_EQ(ModeOf(folder.path()), 0700u);
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(files.contains(QStringLiteral("level.map"))) << files.join(' ').toStdString();
+        for (const QString& strFile : files) {
+            SCOPED_TRACE(strFile.toStdString());
+            EXPECT_EQ(ModeOf(folder.filePath(strFile)), 0600u);
+        }
+    }
+}
+
+TEST_F(AutosaveTest, NoRemovesOnlyTheFilesTheEditorWroteAndFollowsNoLink) {
+    AutosaveAndBeKilled();
+    const QDir left = QFileInfo(Autosaved()[0]).dir();
+    // A folder elsewhere that looks like an autosave, linked into the recovery folder, and
+    // links and a folder inside the autosave that lead out of it.
+    const TempFolder elsewhere;
+    for (const QString& strFile : left.entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(left.filePath(strFile), elsewhere.file(strFile)));
+    elsewhere.write(QStringLiteral("mine.txt"), "the user's");
+    ASSERT_TRUE(
+        QFile::link(elsewhere.path(), QDir(CAutosave::RecoveryFolder()).filePath("1-link")));
+    ASSERT_TRUE(QFile::link(elsewhere.file("mine.txt"), left.filePath("mine.txt")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), left.filePath("away")));
+    ASSERT_TRUE(left.mkdir(QStringLiteral("inner")));
+    const QStringList elsewhereFiles = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
+
+    EXPECT_EQ(StartAnsweringThePrompt(QMessageBox::No).strText, Prompt());
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), elsewhereFiles);
+    EXPECT_EQ(elsewhere.read(QStringLiteral("mine.txt")), "the user's");
+    EXPECT_EQ(left.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"away", "inner", "mine.txt"}));
+    EXPECT_TRUE(Autosaved().isEmpty());
+}
+
+TEST_F(AutosaveTest, AFirstAutosaveKilledAmidItsRenamesIsCompletedAndOffered) {
+    // The autosave renames its journal into place, then the .map, the .tile and the .wok;
+    // a kill after the journal leaves the files not yet renamed under their hidden names.
+    for (int nRenamed = 0; nRenamed < 3; ++nRenamed) {
+        SCOPED_TRACE(std::to_string(nRenamed) + " of the trio renamed");
+        Stop();
+        QDir(CAutosave::RecoveryFolder()).removeRecursively();
+        AutosaveAndBeKilled();
+        const QDir left = QFileInfo(Autosaved()[0]).dir();
+        std::vector<CCommitJournal::Entry> entries;
+        int nFile = 0;
+        for (const char* pszFile : {"level.map", "level.tile", "level.wok"}) {
+            const QByteArray target = QFile::encodeName(left.filePath(pszFile));
+            const QByteArray temp = QFile::encodeName(
+                left.filePath(QStringLiteral(".%1.tarvel-AbC12%2").arg(pszFile).arg(nFile)));
+            if (nFile++ >= nRenamed) {
+                ASSERT_EQ(::rename(target.constData(), temp.constData()), 0);
+            }
+            entries.push_back({temp, target, {}, true});
+        }
+        CCommitJournal(left.filePath("level.wok")).Begin(entries);
+        ASSERT_TRUE(Autosaved().isEmpty());
+
+        EXPECT_EQ(StartAnsweringThePrompt(QMessageBox::Yes).strText, Prompt());
+        EXPECT_EQ(Doc()->MapCell(4, 3), dwPainted);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_EQ(Doc()->GetPathName(), QFileInfo(m_strWok).absoluteFilePath());
+        EXPECT_FALSE(CCommitJournal(left.filePath("level.wok")).Exists());
+    }
+}
+
+TEST_F(AutosaveTest, ARestoredAutosaveSaysWhatItLacksAsOpenDoes) {
+    AutosaveAndBeKilled();
+    const QDir left = QFileInfo(Autosaved()[0]).dir();
+    QFile map(left.filePath("level.map"));
+    ASSERT_TRUE(map.resize(12));
+    const auto userFiles = UserFiles();
+
+    ShownMessage prompt, warning;
+    {
+        ModalAnswers answers(
+            {ClickButton(QMessageBox::Yes, &prompt), ClickButton(QMessageBox::Ok, &warning)});
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(answers.Answered(), 2);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(prompt.strText, Prompt());
+    EXPECT_EQ(warning.strText,
+              QStringLiteral("level.map holds 12 bytes; level.wok says 140: the rest reads as "
+                             "empty cells."));
+    EXPECT_EQ(warning.nIcon, QMessageBox::Warning);
+    // The map as far as the autosave holds it, unsaved; the work file as it was.
+    EXPECT_EQ(Doc()->MapCell(4, 3), 0u);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(UserFiles(), userFiles);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -179,9 +180,8 @@ TEST_F(EditTest, PasteTakesTheTextFormAndRefusesWhatIsNoBlock) {
         "1,2,3,-4", "1,2,3,256", "1,x,3,4",        "1,2,3,4,5",
     };
     const QByteArray before = Words(QStringLiteral("before"));
-    for (const char* pszText : refused) {
-        SCOPED_TRACE(pszText);
-        SetClipboardText(QString::fromLatin1(pszText));
+    const auto expectRefused = [&](QMimeData* pData) {
+        QGuiApplication::clipboard()->setMimeData(pData);
         EXPECT_FALSE(Enabled(ID_EDIT_PASTE));
         ShownMessage shown;
         ModalAnswers answers({ClickButton(QMessageBox::Ok, &shown)});
@@ -189,7 +189,21 @@ TEST_F(EditTest, PasteTakesTheTextFormAndRefusesWhatIsNoBlock) {
         EXPECT_EQ(shown.strText, QStringLiteral("The clipboard holds no map cells."));
         EXPECT_FALSE(doc.m_pasteBlock);
         EXPECT_EQ(Words(QStringLiteral("after")), before);
+    };
+    for (const char* pszText : refused) {
+        SCOPED_TRACE(pszText);
+        auto* pData = new QMimeData;
+        pData->setText(QString::fromLatin1(pszText));
+        expectRefused(pData);
     }
+    // Our type with sizes whose product of cells, times four bytes, wraps around to the
+    // 13,752 bytes that follow.
+    QByteArray wrapping(8 + 13752, '\1');
+    qToLittleEndian<quint32>(4294929459u, wrapping.data());
+    qToLittleEndian<quint32>(3221253850u, wrapping.data() + 4);
+    auto* pData = new QMimeData;
+    pData->setData(CCellBlock::strMimeType, wrapping);
+    expectRefused(pData);
 }
 
 TEST_F(EditTest, AShiftClickFillsTheRegionOfTheModesLayerWithinTheSelection) {

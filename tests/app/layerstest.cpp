@@ -27,6 +27,9 @@ namespace {
 
 class LayersTest : public EditTest {
 protected:
+    // Its tooltips and messages are checked in English.
+    LocaleScope m_english{QLocale::English};
+
     void SetUp() override {
         ShellTest::SetUp();
         for (const char* pszName : {"meadow.wok", "meadow.map", "meadow.tile", "meadow-tiles.png"})
@@ -268,7 +271,7 @@ TEST_F(LayersTest, KeepOtherLayersIsOffAtFirstAndRememberedForTheNextStart) {
     EXPECT_FALSE(Doc()->m_bKeepOtherLayers);
 }
 
-TEST_F(LayersTest, ThePanelKeepsItsHeightUnderTheAttributePanelWhichTakesTheRest) {
+TEST_F(LayersTest, ThePanelAndTheAttributePanelKeepTheirHeightsAsThePaletteGrowsWithTheWindow) {
     const auto heights = [&] {
         std::array<int, 3> rows{};
         int nMin = 0;
@@ -282,9 +285,9 @@ TEST_F(LayersTest, ThePanelKeepsItsHeightUnderTheAttributePanelWhichTakesTheRest
     Frame()->MoveWindow(0, 0, 980, 900);
     QApplication::processEvents();
     const std::array<int, 3> taller = heights();
-    EXPECT_EQ(taller[0], before[0]);
+    EXPECT_EQ(taller[0], before[0] + 150);
+    EXPECT_EQ(taller[1], before[1]);
     EXPECT_EQ(taller[2], before[2]);
-    EXPECT_EQ(taller[1], before[1] + 150);
 }
 
 namespace {
@@ -476,11 +479,13 @@ TEST_F(LayersTest, EveryEditKindLeavesALockedLayerAsItWasAndNothingWhenItIsTheMo
                     SCOPED_TRACE(LayerName(layer).toStdString() + " locked");
                     Frame()->OnCommand(lockCommand(layer));
                     kind.edit(mode.nMode);
+                    // Read before the save, which says so in the same pane.
+                    const QString strMessage = Message();
                     const std::vector<std::uint32_t> locked = SavedNow();
                     Frame()->OnCommand(lockCommand(layer));
                     if (layer == mode.own) {
                         EXPECT_EQ(locked, opened);
-                        EXPECT_EQ(Message(), LayerName(layer) + QStringLiteral(" is locked."));
+                        EXPECT_EQ(strMessage, LayerName(layer) + QStringLiteral(" is locked."));
                         continue;
                     }
                     const DWORD dwMask = ByteMask(layer);

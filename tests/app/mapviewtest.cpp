@@ -5,6 +5,8 @@
 #include "mapzoom.h"
 #include "messagebox.h"
 #include "modalanswers.h"
+#include "resource.h"
+#include "statusbar.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
 #include "tileview.h"
@@ -18,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -947,4 +950,100 @@ TEST_F(ZoomTest, EmptyMapsAndTheLargestCellsZoomWithoutHarm) {
     EXPECT_EQ(Cell(511, 511), MakeCellWord(1, 0, 0, 0));
     Flush();
     EXPECT_EQ(Shown(), ShownWhenDrawnWhole());
+}
+
+TEST_F(ZoomTest, TheZoomItemsAndKeysKeepTheViewsCentreAndTheStatusBarShowsTheLevel) {
+    NewMap(512, 512, 16, 16);
+    CStatusBar& bar = Frame()->m_wndStatusBar;
+    const int nZoomPane = bar.CommandToIndex(ID_INDICATOR_ZOOM);
+    ASSERT_GT(nZoomPane, bar.CommandToIndex(ID_SEPARATOR));
+    const auto shownLevel = [&] {
+        Idle();
+        return bar.GetPaneText(nZoomPane);
+    };
+    EXPECT_EQ(shownLevel(), QStringLiteral("100 %"));
+
+    View()->ScrollToPosition(CPoint(3001, 2003));
+    Flush();
+    const QPoint centre(Viewport()->width() / 2, Viewport()->height() / 2);
+    const CPoint mapCentre(View()->GetScrollPosition().x + centre.x(),
+                           View()->GetScrollPosition().y + centre.y());
+    // The map pixel at the view's centre, as the view is zoomed and scrolled now.
+    const auto atCentre = [&] {
+        const CPoint pos = View()->GetScrollPosition();
+        return CPoint(int(View()->m_zoom.ToMap(pos.x + centre.x())),
+                      int(View()->m_zoom.ToMap(pos.y + centre.y())));
+    };
+    // The mouse is over the palette, as are the keys.
+    ClickPane(Palette());
+    QWidget* pPalette = Palette()->GetClientWidget();
+    QTest::mouseMove(pPalette, QPoint(10, 10));
+    const struct {
+        const char* pszHow;
+        std::function<void()> zoom;
+        const char* pszLevel;
+    } steps[] = {
+        {"Zoom In", [&] { MenuItem(ID_VIEW_ZOOM_IN)->trigger(); }, "200 %"},
+        {"Ctrl++", [&] { QTest::keyClick(pPalette, Qt::Key_Plus, Qt::ControlModifier); }, "400 %"},
+        {"Zoom Out", [&] { MenuItem(ID_VIEW_ZOOM_OUT)->trigger(); }, "200 %"},
+        {"Ctrl+-", [&] { QTest::keyClick(pPalette, Qt::Key_Minus, Qt::ControlModifier); }, "100 %"},
+        {"Ctrl+-", [&] { QTest::keyClick(pPalette, Qt::Key_Minus, Qt::ControlModifier); }, "50 %"},
+        {"Ctrl+-", [&] { QTest::keyClick(pPalette, Qt::Key_Minus, Qt::ControlModifier); }, "25 %"},
+        {"Actual Size", [&] { MenuItem(ID_VIEW_ZOOM_ACTUAL)->trigger(); }, "100 %"},
+        {"Ctrl++", [&] { QTest::keyClick(pPalette, Qt::Key_Plus, Qt::ControlModifier); }, "200 %"},
+        {"Ctrl+0", [&] { QTest::keyClick(pPalette, Qt::Key_0, Qt::ControlModifier); }, "100 %"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszHow);
+        step.zoom();
+        Flush();
+        EXPECT_EQ(shownLevel(), QString::fromUtf8(step.pszLevel));
+        // At 25 % a device pixel spans four map pixels: so far the centre may move.
+        const int nSlack = 4;
+        EXPECT_NEAR(atCentre().x, mapCentre.x, nSlack);
+        EXPECT_NEAR(atCentre().y, mapCentre.y, nSlack);
+    }
+}
+
+TEST_F(ZoomTest, FitMapShowsTheWholeMapAtTheLargestLevelThatHoldsIt) {
+    const struct {
+        int nCols, nRows;
+        const char* pszLevel;
+    } cases[] = {
+        {1, 1, "800 %"},      // 16 pixels
+        {512, 512, "12.5 %"}, // 1024 pixels a side at the least
+        {4096, 16, "12.5 %"}, // 8192 pixels wide at the least
+        {30, 20, nullptr},    // 480 x 320 pixels: some level between
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nCols << " x " << c.nRows);
+        NewMap(c.nCols, c.nRows, 16, 16);
+        View()->ScrollToPosition(CPoint(100, 100));
+        QTest::keyClick(Palette()->GetClientWidget(), Qt::Key_Slash, Qt::ControlModifier);
+        Flush();
+        Idle();
+        CStatusBar& bar = Frame()->m_wndStatusBar;
+        if (c.pszLevel != nullptr) {
+            EXPECT_EQ(bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_ZOOM)),
+                      QString::fromUtf8(c.pszLevel));
+        }
+        if (Level() == 0)
+            continue;
+        // It fits without scroll bars; a level more would not.
+        EXPECT_FALSE(ScrollArea()->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(ScrollArea()->verticalScrollBar()->isVisible());
+        EXPECT_EQ(View()->GetScrollPosition(), CPoint(0, 0));
+        const CSize client(Viewport()->width(), Viewport()->height());
+        if (Level() + 1 < CMapZoom::nLevels) {
+            CMapZoom larger;
+            larger.SetLevel(Level() + 1);
+            const CSize size = larger.ToDevice(Doc()->MapPixelSize());
+            EXPECT_TRUE(size.cx > client.cx || size.cy > client.cy);
+        }
+    }
+    // From the menu too.
+    const int nFitted = Level();
+    NewMap(30, 20, 16, 16);
+    MenuItem(ID_VIEW_ZOOM_FIT)->trigger();
+    EXPECT_EQ(Level(), nFitted);
 }

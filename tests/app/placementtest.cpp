@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString strCaption = QStringLiteral("Tarvel version 1.01 in 2008.07.09");
+const QString strCaption = QStringLiteral("untitled - Tarvel version 1.01 in 2008.07.09");
 
 // Where the window system shows the main window.
 struct Placement {

@@ -12,6 +12,7 @@
 #include "shellfixture.h"
 #include "tarveldoc.h"
 #include "tarvelview.h"
+#include "translation.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -148,7 +149,8 @@ TEST_F(ProgressTest, ACancelledPrintOfABigMapWithNumbersPrintsNothing) {
         EXPECT_EQ(answers.Answered(), 2);
         EXPECT_EQ(answers.Unexpected(), 0);
     }
-    EXPECT_EQ(shown.strLabel, QStringLiteral("Drawing the map for printing..."));
+    EXPECT_EQ(shown.strLabel,
+              CTranslation::Text(QStringLiteral("Drawing the map for printing...")));
     EXPECT_FALSE(m_folder.exists(QStringLiteral("map.pdf")));
     EXPECT_FALSE(CProgressDlg::IsAnyRunning());
 }
@@ -165,7 +167,7 @@ TEST_F(ProgressTest, ACancelledReTileLeavesTheWordsTheHistoryAndTheChangedFlag) 
         EXPECT_EQ(answers.Answered(), 1);
         EXPECT_EQ(answers.Unexpected(), 0);
     }
-    EXPECT_EQ(shown.strLabel, QStringLiteral("Re-tiling the map..."));
+    EXPECT_EQ(shown.strLabel, CTranslation::Text(QStringLiteral("Re-tiling the map...")));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Doc()->MapCells()));
     EXPECT_EQ(Doc()->UndoKind(), undoKind);
     EXPECT_FALSE(Doc()->CanRedo());

@@ -5,11 +5,25 @@
 #include "tempfolder.h"
 
 #include <QAction>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 #include <memory>
 
 class CTarvelDoc;
+
+// The locale an editor started in its lifetime sees: its language is the interface's. The
+// tests run in a Korean locale otherwise.
+class LocaleScope {
+public:
+    explicit LocaleScope(QLocale::Language language) { QLocale::setDefault(QLocale(language)); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    QLocale m_before;
+};
 
 // The running editor: a fresh settings folder and current folder per test, the
 // application started as the program starts it.

@@ -130,7 +130,8 @@ TEST_F(ShellTest, OpensTheMainWindowAsDescribed) {
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
     QWidget* pWindow = pFrame->GetSafeHwnd();
-    EXPECT_EQ(pWindow->windowTitle(), QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+    EXPECT_EQ(pWindow->windowTitle(),
+              QStringLiteral("untitled - Tarvel version 1.01 in 2008.07.09"));
     EXPECT_EQ(pWindow->frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(pWindow->frameGeometry().size(), QSize(980, 750));
     EXPECT_TRUE(pWindow->isVisible());
@@ -231,28 +232,30 @@ TEST_F(ShellTest, TheFirstWindowPaintsThePanelsControlsOnceInTheirPlaces) {
     }
 }
 
-TEST_F(ShellTest, TheStatusBarHasItsEightPanes) {
+TEST_F(ShellTest, TheStatusBarHasItsNinePanes) {
     ASSERT_TRUE(Start());
     Idle();
     CStatusBar& bar = Frame()->m_wndStatusBar;
-    ASSERT_EQ(bar.GetCount(), 8);
+    ASSERT_EQ(bar.GetCount(), 9);
     const QString texts[] = {"Tile1 Number 출력창",
                              "Tile2 Number 출력창",
                              "Tile Attribute 출력창",
                              "Object Number 출력창",
                              "Ready",
+                             "100 %",
                              "CAP",
                              "NUM",
                              "SCRL"};
-    const UINT ids[] = {101, 102, 103, 104, 0, 59137, 59138, 59139};
+    const UINT ids[] = {101, 102, 103, 104, 0, 105, 59137, 59138, 59139};
     const QFontMetrics metrics = bar.GetSafeHwnd()->fontMetrics();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(bar.GetItemID(i), ids[i]);
         EXPECT_EQ(bar.GetPaneText(i), texts[i]) << i;
         if (i != 4) {
-            // As wide as the text plus its border, and no wider.
-            EXPECT_GE(bar.GetPaneWidth(i), metrics.horizontalAdvance(texts[i])) << i;
-            EXPECT_LE(bar.GetPaneWidth(i), metrics.horizontalAdvance(texts[i]) + 12) << i;
+            // As wide as the text plus its border, and no wider; the zoom pane as its widest.
+            const QString strWidest = i == 5 ? QStringLiteral("12.5 %") : texts[i];
+            EXPECT_GE(bar.GetPaneWidth(i), metrics.horizontalAdvance(strWidest)) << i;
+            EXPECT_LE(bar.GetPaneWidth(i), metrics.horizontalAdvance(strWidest) + 12) << i;
         }
     }
     EXPECT_GE(bar.GetPaneWidth(4), bar.GetSafeHwnd()->screen()->geometry().width() / 4);
@@ -296,23 +299,22 @@ TEST_F(ShellTest, TheStatusBarPanesAreClippedInANarrowWindowInsteadOfWideningIt)
 TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
     ASSERT_TRUE(Start());
     CMainFrame* pFrame = Frame();
-    const UINT mapCommands[] = {ID_SHOW_MAP_TILE1, ID_SHOW_MAP_OBJECT, ID_SHOW_MAP_TILE2,
-                                ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
-    const UINT everywhere[] = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                               ID_FILE_PRINT, ID_ERASER,    ID_APP_ABOUT, ID_APP_EXIT};
+    const UINT everywhere[] = {
+        ID_FILE_NEW,       ID_FILE_OPEN,     ID_FILE_SAVE,    ID_FILE_SAVE_AS,   ID_FILE_PRINT,
+        ID_ERASER,         ID_APP_ABOUT,     ID_APP_EXIT,     ID_SHOW_MAP_TILE1, ID_SHOW_MAP_OBJECT,
+        ID_SHOW_MAP_TILE2, ID_SHOW_MAP_ATTR, ID_SHOW_MAP_GRID};
     const UINT nowhere[] = {ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
     // Undo, from any pane, once there is something to undo: the last click is the first
     // to change anything, the palette's pick rewriting tile (0, 0)'s entry.
     struct Case {
         CWnd* pPane;
         bool bPalette;
-        bool bMap;
         bool bUndo;
     } cases[] = {
-        {Palette(pFrame), true, false, false},
-        {MapView(pFrame), false, true, false},
-        {AttributePanel(pFrame), false, false, false},
-        {Palette(pFrame), true, false, true},
+        {Palette(pFrame), true, false},
+        {MapView(pFrame), false, false},
+        {AttributePanel(pFrame), false, false},
+        {Palette(pFrame), true, true},
     };
     bool bFirst = true;
     for (const Case& c : cases) {
@@ -332,8 +334,6 @@ TEST_F(ShellTest, CommandsAreEnabledByTheActivePane) {
             EXPECT_TRUE(MenuItem(nID) != nullptr || Button(nID) != nullptr) << nID;
         };
         check(ID_SHOW_TILE_ATTR, c.bPalette);
-        for (const UINT nID : mapCommands)
-            check(nID, c.bMap);
         for (const UINT nID : everywhere)
             check(nID, true);
         for (const UINT nID : nowhere)
@@ -348,22 +348,11 @@ TEST_F(ShellTest, PaneCommandsReachOnlyTheActivePane) {
     auto* pPalette = static_cast<CTileView*>(Palette(pFrame));
     CTarvelView* pMap = MapView(pFrame);
 
-    // The map view's buttons do nothing while the palette is active.
     Idle();
-    Button(ID_SHOW_MAP_TILE1)->trigger();
-    pFrame->OnCommand(ID_SHOW_MAP_GRID);
-    EXPECT_EQ(pMap->m_nOverlayMode, CTarvelView::OVERLAY_NONE);
-    EXPECT_TRUE(pMap->m_bShowGrid);
     Button(ID_SHOW_TILE_ATTR)->trigger();
     EXPECT_TRUE(pPalette->m_bShowAttrNumbers);
-
     ClickPane(pMap);
     Idle();
-    Button(ID_SHOW_MAP_TILE1)->trigger();
-    Button(ID_SHOW_MAP_TILE2)->trigger();
-    Button(ID_SHOW_MAP_GRID)->trigger();
-    EXPECT_EQ(pMap->m_nOverlayMode, CTarvelView::OVERLAY_TILE2);
-    EXPECT_FALSE(pMap->m_bShowGrid);
     EXPECT_FALSE(pFrame->OnCommand(ID_SHOW_TILE_ATTR));
     EXPECT_TRUE(pPalette->m_bShowAttrNumbers);
 
@@ -419,11 +408,10 @@ TEST_F(ShellTest, AcceleratorsFollowTheRouteAndTheEditKeysDoNothing) {
     EXPECT_EQ(pFrame->GetActiveView(), MapView(pFrame));
 }
 
-TEST_F(ShellTest, OpenLoadsTheWorkFileAndLeavesTheCaption) {
+TEST_F(ShellTest, OpenLoadsTheWorkFileAndNamesItInTheCaption) {
     const QString strPath = WriteWorkFile(QStringLiteral("level1"));
     CCurrentFolder::Set(QDir::tempPath());
     ASSERT_TRUE(Start());
-    const QString strCaption = Frame()->GetSafeHwnd()->windowTitle();
     {
         ModalAnswers answers({ChooseFile(strPath)});
         MenuItem(ID_FILE_OPEN)->trigger();
@@ -432,7 +420,9 @@ TEST_F(ShellTest, OpenLoadsTheWorkFileAndLeavesTheCaption) {
     EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_EQ(Doc()->Shape().nMapRows, 5);
     EXPECT_EQ(Doc()->MapCells()[3], 0x01020304u);
-    EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(), strCaption);
+    Idle();
+    EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(),
+              QStringLiteral("level1.wok - Tarvel version 1.01 in 2008.07.09"));
     EXPECT_EQ(CCurrentFolder::Get(), QFileInfo(m_folder.path()).absoluteFilePath());
     ASSERT_GE(m_pApp->m_pRecentFileList->GetSize(), 1);
     EXPECT_EQ((*m_pApp->m_pRecentFileList)[0], QFileInfo(strPath).absoluteFilePath());
@@ -472,6 +462,7 @@ TEST_F(ShellTest, TheRecentFileListSurvivesARestartAndOpensItsEntry) {
 }
 
 TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
+    const LocaleScope english(QLocale::English);
     // An ampersand is doubled, so that it shows instead of marking an access key.
     const QString names[] = {QStringLiteral("first"), QStringLiteral("fish&chips"),
                              QStringLiteral("third")};
@@ -518,7 +509,7 @@ TEST_F(ShellTest, TheFileMenuShowsTheRecentFilesNewestFirstAsTheyAreOpened) {
             order << pAction->text();
     }
     EXPECT_EQ(order, (QStringList{"&New	Ctrl+N", "&Open...	Ctrl+O", "&Save	Ctrl+S",
-                                  "Save &As...", "&Import Tiled Map...", "E&xport as Tiled Map...",
+                                  "Save &As...", "&Import Tiled Map...", "&Export as Tiled Map...",
                                   "-", "&Print...	Ctrl+P", "-", "&1 third.wok",
                                   "&2 fish&&chips.wok", "&3 first.wok", "-", "E&xit"}));
 }
@@ -719,7 +710,7 @@ TEST_F(ShellTest, AWorkFileOnTheCommandLineOpensAtStartAndABadOneEndsTheProgram)
     ASSERT_TRUE(Start({strPath}));
     EXPECT_EQ(Doc()->Shape().nMapCols, 7);
     EXPECT_EQ(Frame()->GetSafeHwnd()->windowTitle(),
-              QStringLiteral("Tarvel version 1.01 in 2008.07.09"));
+              QStringLiteral("start.wok - Tarvel version 1.01 in 2008.07.09"));
     Stop();
 
     ShownMessage shown;

@@ -7,6 +7,8 @@ namespace {
 
 class ShowChangesTest : public EditTest {
 protected:
+    // Its menu item's English text is checked.
+    LocaleScope m_english{QLocale::English};
     // The view as it draws itself now.
     QImage Drawn() const {
         QImage image(Viewport()->size(), QImage::Format_RGB32);

@@ -139,6 +139,7 @@ TEST_F(TerrainBrushTest, EveryKindOfEditWithTheTerrainBrushIsOneStepThatUndoesEx
 }
 
 TEST_F(TerrainBrushTest, ReTileMapGivesTheRulesTilesInOneStep) {
+    const LocaleScope english(QLocale::English);
     // The lake with its attributes alone.
     QByteArray cells = ExampleFile("lake.map");
     for (qsizetype i = 0; i < cells.size(); i += 4)

@@ -2,6 +2,7 @@
 
 #include "shellfixture.h"
 
+#include "currentfolder.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
 #include "tiledimporter.h"
@@ -10,8 +11,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -105,6 +109,7 @@ void ImportSmallMap(const TempFolder& folder) {
 } // namespace
 
 TEST_F(ShellTest, ImportOfAMapOfTooManyTilesOffersPartsOrABakedWallpaperOrNothing) {
+    const LocaleScope english(QLocale::English);
     WriteBigTiledMap(m_folder);
     ASSERT_TRUE(Start());
     Idle();
@@ -271,6 +276,7 @@ TEST_F(ShellTest, ExportAsTiledMapOffersAlphaTilesAndKeepsTheChoice) {
 }
 
 TEST_F(ShellTest, ExportAsTiledMapAsksForAWorkFileFirst) {
+    const LocaleScope english(QLocale::English);
     ASSERT_TRUE(Start());
     Idle();
     ShownMessage shown;
@@ -280,4 +286,66 @@ TEST_F(ShellTest, ExportAsTiledMapAsksForAWorkFileFirst) {
         EXPECT_EQ(answers.Answered(), 1);
     }
     EXPECT_EQ(shown.strText, QStringLiteral("Save the map as a work file before exporting it."));
+}
+
+namespace {
+
+// What a file dialog showed as it opened: its caption, folder and name box.
+struct ShownFileDialog {
+    QString strCaption;
+    QString strFolder;
+    QString strName;
+};
+
+// Records the file dialog, then chooses strPath there (or cancels for an empty one).
+ModalAnswers::Answer ReadFileDialog(ShownFileDialog* pShown, const QString& strPath = {}) {
+    return [=](QWidget* pDialog) {
+        auto* pFileDialog = qobject_cast<QFileDialog*>(pDialog);
+        ASSERT_NE(pFileDialog, nullptr);
+        *pShown = {pDialog->windowTitle(), pFileDialog->directory().absolutePath(),
+                   pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()};
+        if (strPath.isEmpty())
+            QTest::keyClick(pDialog, Qt::Key_Escape);
+        else
+            ChooseFile(strPath)(pDialog);
+    };
+}
+
+} // namespace
+
+TEST_F(ShellTest, TheImportAndExportDialogsAreNamedForWhatTheyDoAndStartAtTheMapsName) {
+    const LocaleScope english(QLocale::English);
+    // The Tiled map in a folder of its own, the current folder elsewhere.
+    TempFolder maps;
+    WriteTiledMap(maps);
+    ASSERT_TRUE(QFile::rename(maps.file(QStringLiteral("forest.tmx")),
+                              maps.file(QStringLiteral("route1.tmx"))));
+    ASSERT_TRUE(Start());
+    Idle();
+    ShownFileDialog open, save;
+    {
+        ModalAnswers answers({ReadFileDialog(&open, maps.file(QStringLiteral("route1.tmx"))),
+                              ReadFileDialog(&save, maps.file(QStringLiteral("route1.wok"))),
+                              ClickButton(QMessageBox::Ok)});
+        MenuItem(ID_FILE_IMPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), 3);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(open.strCaption, QStringLiteral("Import Tiled Map"));
+    EXPECT_EQ(save.strCaption, QStringLiteral("Save Imported Map As"));
+    EXPECT_EQ(save.strFolder, QFileInfo(maps.path()).absoluteFilePath());
+    EXPECT_EQ(save.strName, QStringLiteral("route1.wok"));
+    ASSERT_TRUE(maps.exists(QStringLiteral("route1.wok")));
+
+    // The export starts beside the work file, with its name.
+    CCurrentFolder::Set(m_folder.path());
+    ShownFileDialog exported;
+    {
+        ModalAnswers answers({ReadFileDialog(&exported)});
+        MenuItem(ID_FILE_EXPORT_TILED)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(exported.strCaption, QStringLiteral("Export as Tiled Map"));
+    EXPECT_EQ(exported.strFolder, QFileInfo(maps.path()).absoluteFilePath());
+    EXPECT_EQ(exported.strName, QStringLiteral("route1.tmx"));
 }

@@ -341,6 +341,12 @@ TEST_F(WorkFileTest, RefusesValuesTheEditorCannotHoldAndNamesThem) {
     }
 }
 
+const char* const strDamagedJournal =
+    "/.level1.wok.tarvel-journal is damaged; the trio was not changed; delete it to open the map "
+    "as it is.";
+const char* const strForeignLock =
+    "/.level1.wok.tarvel-lock is not a save lock of Tarvel's; delete it and try again.";
+
 TEST_F(WorkFileTest, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
     struct Case {
         const char* pszWhat;
@@ -395,6 +401,29 @@ TEST_F(WorkFileTest, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
              f.write("level1.wok", h.Bytes());
          },
          "level1.wok", "level1.wok contains an invalid path."},
+        // Journals and locks that no save of ours left: nothing they name is touched.
+        {"empty journal", [](const TempFolder& f) { f.write(".level1.wok.tarvel-journal", ""); },
+         "level1.wok", strDamagedJournal},
+        {"damaged journal",
+         [](const TempFolder& f) {
+             f.write(".level1.wok.tarvel-journal", "tarvel commit journal\nreplace\tx\n");
+         },
+         "level1.wok", strDamagedJournal},
+        {"journal is a link",
+         [](const TempFolder& f) {
+             f.write("journal", "tarvel commit journal\n");
+             QFile::link("journal", f.file(".level1.wok.tarvel-journal"));
+         },
+         "level1.wok", strDamagedJournal},
+        {"journal is a folder",
+         [](const TempFolder& f) { QDir(f.path()).mkdir(".level1.wok.tarvel-journal"); },
+         "level1.wok", strDamagedJournal},
+        {"lock is a link",
+         [](const TempFolder& f) {
+             f.write(".level1.wok.tarvel-journal", "tarvel commit journal\n");
+             QFile::link("level1.tile", f.file(".level1.wok.tarvel-lock"));
+         },
+         "level1.wok", strForeignLock},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -408,9 +437,12 @@ TEST_F(WorkFileTest, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
         CTarvelDoc fresh;
         Paint(fresh);
         const DocState before(fresh);
+        const QByteArray map = f.read("level1.map"), tile = f.read("level1.tile");
         const QString error = OpenError(fresh, f.file(c.pszWok));
         EXPECT_TRUE(error.endsWith(c.pszError)) << error.toStdString();
         EXPECT_EQ(DocState(fresh), before);
+        EXPECT_EQ(f.read("level1.map"), map);
+        EXPECT_EQ(f.read("level1.tile"), tile);
     }
 }
 
@@ -606,6 +638,28 @@ TEST_F(SaveFailureTest, AFolderThatCannotTakeNewFilesChangesNothing) {
     // A folder that does not exist: nothing is written.
     EXPECT_EQ(SaveError(doc, "missing/level1"), "missing/level1.wok contains an invalid path.");
     EXPECT_EQ(Files(), QStringList({"level1.map", "level1.tile", "level1.wok"}));
+}
+
+TEST_F(SaveFailureTest, AnythingButOurOwnFileWhereTheSaveLockGoesIsNamedAndChangesNothing) {
+    folder.write("elsewhere", "kept");
+    const QString strLock = folder.file(".level1.wok.tarvel-lock");
+    const std::function<void()> foreign[] = {
+        [&] { QFile::link(folder.file("elsewhere"), strLock); },
+        [&] { QFile::link(folder.file("nothing"), strLock); },
+        // A FIFO would block the lock's open for ever.
+        [&] { ::mkfifo(QFile::encodeName(strLock).constData(), 0644); },
+        [&] { QDir(folder.path()).mkdir(".level1.wok.tarvel-lock"); },
+    };
+    for (const auto& put : foreign) {
+        put();
+        EXPECT_EQ(SaveError(doc, "level1"),
+                  strLock + " is not a save lock of Tarvel's; delete it and try again.");
+        ExpectOldTrio();
+        EXPECT_EQ(folder.read("elsewhere"), "kept");
+        QFile::remove(strLock);
+        QDir(folder.path()).rmdir(".level1.wok.tarvel-lock");
+    }
+    EXPECT_EQ(SaveError(doc, "level1"), "");
 }
 
 TEST_F(SaveFailureTest, AWorkFileNamedLikeItsMapFileWritesNothing) {

@@ -84,3 +84,26 @@ TEST(Button, AutoRadioButtonsMoveTheCheckWithinTheirGroupAndClicksReachTheParent
     EXPECT_EQ(radios[4].GetSafeHwnd()->property("text").toString(), QStringLiteral("r4"));
     host.DestroyWindow();
 }
+
+TEST(Button, AnAutoCheckBoxTurnsItsCheckOnAndOffAndTellsTheParent) {
+    CButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, 0, CRect(0, 0, 200, 200), 0));
+    CButton check;
+    ASSERT_TRUE(check.Create(QStringLiteral("check"), WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
+                             CRect(0, 0, 100, 20), &host, IDC_FIRST));
+    host.ShowWindow(SW_SHOW);
+    EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
+    Click(check);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    Click(check);
+    EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
+    check.SetCheck(BST_CHECKED);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(host.m_clicks, (std::vector<UINT>{IDC_FIRST, IDC_FIRST}));
+    // A disabled box takes no click.
+    check.EnableWindow(FALSE);
+    Click(check);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(host.m_clicks.size(), 2u);
+    host.DestroyWindow();
+}

@@ -129,3 +129,27 @@ TEST(Dialog, TheCloseBoxAndACloseEventCancelTheDialog) {
         EXPECT_EQ(answers.Unexpected(), 0);
     }
 }
+
+TEST(Dialog, ControlTextsAndChildWindowsInDialogUnits) {
+    CWinApp app(DialogResources());
+    CValueDialog dialog;
+    ModalAnswers answers({[&](QWidget* pDialog) {
+        // A rectangle in dialog units lands where the template's control of it does.
+        const QRect edit = dialog.GetControl(IDC_VALUE)->geometry();
+        const CRect mapped = dialog.MapDialogRect(CRect(5, 5, 50, 17));
+        EXPECT_EQ(QRect(mapped.left, mapped.top, mapped.Width(), mapped.Height()), edit);
+        EXPECT_GT(mapped.Width(), 45);
+
+        dialog.SetDlgItemText(IDC_VALUE, QStringLiteral("물 51"));
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_VALUE), QStringLiteral("물 51"));
+        EXPECT_EQ(pDialog->findChild<QLineEdit*>()->text(), QStringLiteral("물 51"));
+        dialog.SetDlgItemText(IDOK, QStringLiteral("&Save"));
+        EXPECT_EQ(pDialog->findChild<QPushButton*>()->text(), QStringLiteral("&Save"));
+        EXPECT_EQ(dialog.GetDlgItemText(999), QString());
+        dialog.EnableDlgItem(IDC_VALUE, FALSE);
+        EXPECT_FALSE(dialog.GetControl(IDC_VALUE)->isEnabled());
+        static_cast<QDialog*>(pDialog)->reject();
+    }});
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(answers.Answered(), 1);
+}

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     const QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QApplication app(argc, argv);
+    // The editor's own texts, which most checks name, are those of a Korean locale; the
+    // checks of the English interface choose it themselves.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

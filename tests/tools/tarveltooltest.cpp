@@ -163,6 +163,27 @@ TEST_F(TarvelToolTest, FailuresPrintTheEditorsMessageAndExitOne) {
     EXPECT_TRUE(help.out.contains("copy SRC.wok DEST.wok"));
 }
 
+TEST_F(TarvelToolTest, AnEmptyOrDamagedSaveJournalIsNamedAndTheTrioLeftAsItIs) {
+    const QByteArray map = folder.read("level1.map");
+    const QByteArray message = QFile::encodeName(folder.file(".level1.wok.tarvel-journal")) +
+                               " is damaged; the trio was not changed; delete it to open the "
+                               "map as it is.\n";
+    for (const QByteArray& journal : {QByteArray(), QByteArray("tarvel commit journal\nnew\n")}) {
+        folder.write(".level1.wok.tarvel-journal", journal);
+        for (const QStringList& args :
+             {QStringList{"info", "level1.wok"}, QStringList{"copy", "level1.wok", "copy.wok"}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const ToolRun run = Tool(args, folder.path());
+            EXPECT_EQ(run.nExit, 1);
+            EXPECT_EQ(run.err, message);
+        }
+        EXPECT_EQ(folder.read("level1.map"), map);
+        EXPECT_EQ(folder.read(".level1.wok.tarvel-journal"), journal);
+    }
+    QFile::remove(folder.file(".level1.wok.tarvel-journal"));
+    EXPECT_EQ(Tool({"info", "level1.wok"}, folder.path()).nExit, 0);
+}
+
 TEST_F(TarvelToolTest, AWrongCommandLineShowsTheUsageAndExitsTwo) {
     struct Case {
         QStringList args;

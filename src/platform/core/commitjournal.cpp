@@ -58,6 +58,13 @@ void CCommitJournal::End() const {
 }
 
 std::vector<CCommitJournal::Entry> CCommitJournal::Read() const {
+    const auto invalid = [&] {
+        return CFileException::OnOpen(CFileException::damagedJournal, m_strPath);
+    };
+    // Ours is always a file of its own, never a link to one.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(m_strPath).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw invalid();
     CFile file;
     file.Open(m_strPath, CFile::modeRead);
     QByteArray text(qsizetype(nMaxJournalBytes), '\0');
@@ -66,9 +73,6 @@ std::vector<CCommitJournal::Entry> CCommitJournal::Read() const {
 
     // Only the temporary files of targets inside the journal's folder are renamed: a journal
     // put there by someone else can move nothing else.
-    const auto invalid = [&] {
-        return CFileException(CFileException::genericException, m_strPath);
-    };
     const QDir folder(m_strFolder);
     const auto resolve = [&](const QByteArray& field) {
         const QString strName = QDir::cleanPath(QString::fromUtf8(field));

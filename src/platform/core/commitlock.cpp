@@ -25,9 +25,19 @@ CCommitLock::CCommitLock(const CString& strLastTarget) {
                                QStringLiteral(".tarvel-lock"));
     const QDeadlineTimer deadline(nWaitMillis);
     for (;;) {
-        m_fd = ::open(m_path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (m_fd < 0)
-            throw CFileException(CFileException::CauseFromErrno(errno), QFile::decodeName(m_path));
+        // Not blocked by a FIFO in its place, nor led elsewhere by a link.
+        m_fd = ::open(m_path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      0644);
+        struct stat opened {};
+        const int err = m_fd < 0 || ::fstat(m_fd, &opened) != 0 ? errno : 0;
+        if (err != 0 || !S_ISREG(opened.st_mode)) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            const bool bForeign = err == 0 || err == ELOOP || err == EISDIR;
+            throw CFileException(bForeign ? CFileException::notSaveLock
+                                          : CFileException::CauseFromErrno(err),
+                                 QFile::decodeName(m_path));
+        }
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
                 ::close(m_fd);

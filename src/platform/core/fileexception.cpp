@@ -107,6 +107,12 @@ CString CFileException::GetErrorMessage() const {
     case beingSaved:
         text = "%1 is being saved by another program.";
         break;
+    case damagedJournal:
+        text = "%1 is damaged; the trio was not changed; delete it to open the map as it is.";
+        break;
+    case notSaveLock:
+        text = "%1 is not a save lock of Tarvel's; delete it and try again.";
+        break;
     case none:
     case genericException:
         text = "An unknown error occurred while accessing %1.";

@@ -32,6 +32,10 @@ public:
         notRegularFile = 15,
         // Another process holds the file's commit lock and did not let go in time.
         beingSaved = 16,
+        // A commit journal that is no journal of ours: nothing it names was touched.
+        damagedJournal = 17,
+        // Something other than a file of ours where a commit keeps its lock.
+        notSaveLock = 18,
     };
 
     CFileException(Cause cause, CString strFileName)
