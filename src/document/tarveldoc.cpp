@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -360,6 +361,12 @@ void CTarvelDoc::WatchTerrainRules(const CString& strTilesetPath) {
 }
 
 void CTarvelDoc::TerrainRulesFileChanged() {
+    // Long work may be reading the rules on other threads while its progress shows.
+    if (CProgressDlg::IsAnyRunning()) {
+        QTimer::singleShot(nRulesRetryMs, &m_terrainRulesWatcher,
+                           [this] { TerrainRulesFileChanged(); });
+        return;
+    }
     const QByteArray before = m_terrainRulesBytes;
     LoadTerrainRules(m_strWatchedTileset);
     WatchTerrainRules(m_strWatchedTileset);

@@ -275,9 +275,10 @@ private:
     // The cell's new word with its locked layers kept as they were.
     DWORD UnlockedPart(const CTerrainRetiler::CCellChange& cell) const;
     // Watches the rules file of the tileset file strTilesetPath: when it changes on disk, the
-    // rules are read again and their faults shown.
+    // rules are read again and their faults shown (while long work runs, soon after it).
     void WatchTerrainRules(const CString& strTilesetPath);
     void TerrainRulesFileChanged();
+    static constexpr int nRulesRetryMs = 200;
     // Undo or Redo has put the words of pStep in place (nothing when null): the views are
     // told, the palette shows the last entry it changed and the status bar names it.
     void StepApplied(const CMapEdit* pStep, const CMapChange& change, const CString& strDone);

@@ -192,6 +192,28 @@ TEST_F(ProgressTest, TheAutosaveWaitsWhileAProgressIsShownAndRunsSoonAfter) {
                                 int(CMainFrame::nAutosaveRetryElapse) * 5));
 }
 
+TEST_F(ProgressTest, RulesChangedOnDiskWhileAReTileRunsAreReadOnceItIsOver) {
+    const QByteArray rules = R"({"format": "tarvel terrain rules", "version": 1,
+        "tileset": {"cols": 8, "rows": 9},
+        "rules": [{"kind": "pattern", "layer": "tile1", "pattern": ["*"], "tiles": [3]}]})";
+    std::size_t nRulesWhileShown = 0;
+    {
+        const OneCore oneCore;
+        ModalAnswers answers({[&](QWidget* pDialog) {
+            m_folder.write(QStringLiteral("lake-tiles.terrain.json"), rules);
+            // Time for the change to be seen, inside the work.
+            QTest::qWait(300);
+            nRulesWhileShown = Doc()->m_terrainRules.Rules().size();
+            QTest::mouseClick(pDialog->findChild<QPushButton*>(), Qt::LeftButton);
+        }});
+        MenuItem(ID_RETILE_MAP)->trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(nRulesWhileShown, std::size_t(6 * 6));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Doc()->m_terrainRules.Rules().size() == 1; }, 5000));
+    EXPECT_EQ(Doc()->m_terrainRulesBytes, rules);
+}
+
 // Stops the work at its first report.
 class StopAtOnce : public CProgress {
 public:
