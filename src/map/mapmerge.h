@@ -48,8 +48,4 @@ public:
     // nRow is the entry's index (tile number - 1).
     std::vector<CCellChange> tileConflicts;
     QStringList notices;
-
-    bool HasConflicts() const {
-        return !fieldConflicts.empty() || !cellConflicts.empty() || !tileConflicts.empty();
-    }
 };

@@ -20,9 +20,7 @@ class DiffTest : public testing::Test {
 protected:
     void SetUp() override {
         WriteTrio(folder, "old", Header(), TrioWords());
-        QImage tiles(160, 160, QImage::Format_RGB32);
-        tiles.fill(Qt::blue);
-        ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
+        ASSERT_TRUE(WriteBlueTileset(folder));
     }
     ToolRun Diff(const QStringList& more = {}) {
         return Tool(QStringList{"diff", "old.wok", "new.wok"} + more, folder.path());

@@ -19,9 +19,7 @@ class MergeTest : public testing::Test {
 protected:
     void SetUp() override {
         WriteTrio(folder, "base", Header(), TrioWords());
-        QImage tiles(160, 160, QImage::Format_RGB32);
-        tiles.fill(Qt::blue);
-        ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
+        ASSERT_TRUE(WriteBlueTileset(folder));
     }
     ToolRun Merge(const QStringList& more = {}) {
         return Tool(QStringList{"merge", "base.wok", "ours.wok", "theirs.wok", "-o", "out.wok"} +

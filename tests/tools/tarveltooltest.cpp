@@ -1,5 +1,6 @@
 #include "tempfolder.h"
 #include "toolrun.h"
+#include "triofiles.h"
 #include "workfilefixture.h"
 
 #include <QDir>
@@ -25,9 +26,7 @@ protected:
         cells[450] = 0x00000100;
         folder.write("level1.map", Words(cells));
         folder.write("level1.tile", Words(QVector<quint32>(100, 0x00000200)));
-        QImage tiles(160, 160, QImage::Format_RGB32);
-        tiles.fill(Qt::blue);
-        ASSERT_TRUE(tiles.save(folder.file("tiles.png")));
+        ASSERT_TRUE(WriteBlueTileset(folder));
     }
     TempFolder folder;
 };

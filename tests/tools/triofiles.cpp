@@ -1,6 +1,7 @@
 #include "triofiles.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QtEndian>
 
 using namespace WorkFileBytes;
@@ -18,6 +19,12 @@ void WriteTrio(const TempFolder& folder, const QString& strTitle, Header header,
     folder.write(strTitle + ".wok", header.Bytes());
     folder.write(strTitle + ".map", Words(words.cells));
     folder.write(strTitle + ".tile", Words(words.tiles));
+}
+
+bool WriteBlueTileset(const TempFolder& folder) {
+    QImage tiles(160, 160, QImage::Format_RGB32);
+    tiles.fill(Qt::blue);
+    return tiles.save(folder.file("tiles.png"));
 }
 
 QVector<quint32> ReadWords(const TempFolder& folder, const QString& strName) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small work files for the diff and merge tests, written byte by byte.
+// Small work files and their tileset for the tool tests, written byte by byte.
 
 #include "tempfolder.h"
 #include "workfilefixture.h"
@@ -20,5 +20,8 @@ struct TrioWords {
 // Writes TITLE.wok (the header, naming TITLE.map), TITLE.map and TITLE.tile.
 void WriteTrio(const TempFolder& folder, const QString& strTitle, WorkFileBytes::Header header,
                const TrioWords& words);
+// Writes the tileset the fixture's header names (tiles.png, 10 x 10 tiles of 16 pixels), all
+// blue; false when it could not be saved.
+bool WriteBlueTileset(const TempFolder& folder);
 // The words of a .map or .tile file.
 QVector<quint32> ReadWords(const TempFolder& folder, const QString& strName);
