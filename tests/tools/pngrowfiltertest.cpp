@@ -9,7 +9,7 @@ namespace {
 
 using Row = std::vector<std::uint8_t>;
 
-// The filters byte by byte as the PNG specification writes them, bpp 3.
+// The filters byte by byte as the PNG standard defines them, bpp 3.
 Row Reference(int nFilter, const Row& x, const Row& b) {
     Row out(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
