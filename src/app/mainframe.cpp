@@ -201,8 +201,14 @@ void CMainFrame::OnFileImportTiled() {
             return;
         options = CImportChoiceDlg::OptionsFor(nChoice);
     }
-    const QStringList warnings =
-        CTiledImporter::Import(open.GetPathName(), save.GetPathName(), options);
+    QStringList warnings;
+    {
+        CProgressDlg progress(QStringLiteral("Importing the Tiled map..."));
+        warnings =
+            CTiledImporter::Import(open.GetPathName(), save.GetPathName(), options, &progress);
+        if (progress.WasCancelled())
+            return;
+    }
     // Of parts, the first opens.
     CString strOpen = save.GetPathName();
     if (options.bSplitAuto) {

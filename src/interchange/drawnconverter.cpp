@@ -376,7 +376,11 @@ QByteArray CDrawnConverter::BakeWallpaper(const CPart& part, CMapData& map, QStr
     return EncodedPng(picture.convertToFormat(QImage::Format_RGB32), "baked wallpaper");
 }
 
-CTiledImport CDrawnConverter::Convert(const CPart& part) {
+CTiledImport CDrawnConverter::Convert(const CPart& part, const std::function<void()>& onStage) {
+    const auto stageDone = [&] {
+        if (onStage)
+            onStage();
+    };
     CTiledImport result;
     if (m_tiled.bInfinite)
         result.warnings << QStringLiteral("The map is infinite; it is cropped to the %1 x %2 "
@@ -395,7 +399,9 @@ CTiledImport CDrawnConverter::Convert(const CPart& part) {
     const CRunChoice choice =
         ChooseRuns(pictures, nLayers, part.nBakedLayers, nMaxTiles, result.warnings);
     WarnAboutTranslucency(m_compositor, choice, result.warnings);
+    stageDone();
     const CNumberedTiles numbered = NumberTiles(pictures, choice.runs, nLayers);
+    stageDone();
     if (numbered.order.size() > std::size_t(nMaxTiles))
         Refuse(QStringLiteral("the map"),
                QStringLiteral("it needs %1 different tiles; a work file holds at most %2.")
@@ -412,10 +418,12 @@ CTiledImport CDrawnConverter::Convert(const CPart& part) {
                               .nCellWidth = m_tiled.nTileWidth,
                               .nCellHeight = m_tiled.nTileHeight});
     FillCells(numbered, ReadAttributes(m_tiled, m_plan.attributes, m_tiles, part.cells), map);
+    stageDone();
     result.drawnTileset = EncodedPng(atlas.Tileset(numbered.order, map.Shape().nTileCols,
                                                    map.Shape().nTileRows, map.m_clrTileKey),
                                      "tileset");
     map.m_strTilesetPath = TilesetName(part.strSaveName);
+    stageDone();
 
     if (part.nBakedLayers > 0) {
         result.drawnWallpaper = BakeWallpaper(part, map, result.warnings);

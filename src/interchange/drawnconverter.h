@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QRect>
 
+#include <functional>
+
 struct CTiledMap;
 
 // Brings in a map that is not in the work file's own layout by drawing it as Tiled draws
@@ -34,8 +36,10 @@ public:
         QString strSaveName;
         int nBakedLayers = 0;
     };
-    // The part's work file; refuses a part that needs more than 255 tiles.
-    CTiledImport Convert(const CPart& part);
+    // The part's work file; refuses a part that needs more than 255 tiles. onStage is called
+    // after each of its stages (nStages of them), from this thread; it may throw to stop.
+    static constexpr int nStages = 4;
+    CTiledImport Convert(const CPart& part, const std::function<void()>& onStage = {});
     // How many different tiles the part needs, without drawing its tileset.
     std::size_t TilesNeeded(const CPart& part);
 

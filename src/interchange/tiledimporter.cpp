@@ -9,6 +9,7 @@
 #include "mapdata.h"
 #include "partindex.h"
 #include "pictureconverter.h"
+#include "progress.h"
 #include "tiledmap.h"
 #include "tiledmapping.h"
 #include "workfilewriter.h"
@@ -20,6 +21,30 @@
 #include <optional>
 
 namespace {
+
+// The import's steps told to its progress: the map read, the layers prepared, the stages of
+// each part drawn, the last before anything is written. A stop asked for unwinds to Import.
+class CSteps {
+public:
+    struct CStopped {};
+
+    explicit CSteps(CProgress* pProgress) : m_pProgress(pProgress) {}
+    // One step done; nTotal once the steps are known.
+    void Done(std::int64_t nTotal = 0) {
+        ++m_nDone;
+        if (nTotal > 0)
+            m_nTotal = nTotal;
+        if (m_pProgress != nullptr && !m_pProgress->Continue(m_nDone, m_nTotal))
+            throw CStopped{};
+    }
+    // The last step, before writing.
+    void Last() { Done(m_nDone + 1); }
+
+private:
+    CProgress* m_pProgress;
+    std::int64_t m_nDone = 0;
+    std::int64_t m_nTotal = 3 + CDrawnConverter::nStages;
+};
 
 // Whether two paths name one file, through symbolic links too where it exists.
 bool SameFile(const QString& strA, const QString& strB) {
@@ -111,13 +136,12 @@ QStringList WritePart(CTiledImport& plan, const QString& strWokPath, const QStri
                                                   plan.drawnWallpaper);
 }
 
-} // namespace
-
-CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWokPath) {
+CTiledImport PlanWhole(const CString& strInPath, const CString& strWokPath, CSteps& steps) {
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     try {
         QStringList inputs;
         const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs);
+        steps.Done();
         if (std::optional<CTiledImport> result =
                 CLayoutConverter(tiled, wok.absolutePath()).Convert())
             return std::move(*result);
@@ -125,11 +149,20 @@ CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWo
             QDir(wok.absolutePath()).filePath(CDrawnConverter::TilesetName(wok.completeBaseName())),
             inputs, "tileset");
         CDrawnConverter converter(tiled, wok.absolutePath());
-        return converter.Convert({converter.Cells(), wok.completeBaseName(), 0});
+        steps.Done();
+        return converter.Convert({converter.Cells(), wok.completeBaseName(), 0},
+                                 [&] { steps.Done(); });
     } catch (const CInterchangeException& e) {
         throw CInterchangeException(
             QStringLiteral("%1 cannot be imported: %2").arg(strInPath, e.GetErrorMessage()));
     }
+}
+
+} // namespace
+
+CTiledImport CTiledImporter::Plan(const CString& strInPath, const CString& strWokPath) {
+    CSteps steps(nullptr);
+    return PlanWhole(strInPath, strWokPath, steps);
 }
 
 std::optional<CImportChoices> CTiledImporter::ChoicesFor(const CString& strInPath,
@@ -157,14 +190,17 @@ std::optional<CImportChoices> CTiledImporter::ChoicesFor(const CString& strInPat
     }
 }
 
-QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath,
-                                   const CImportOptions& options) {
+namespace {
+
+QStringList ImportWith(const CString& strInPath, const CString& strWokPath,
+                       const CImportOptions& options, CSteps& steps) {
     const QFileInfo wok(CCurrentFolder::Resolve(strWokPath));
     if (options.bAsPicture) {
         std::optional<CTiledImport> picture;
         try {
             QStringList inputs;
             const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs, true);
+            steps.Done();
             if (tiled.nOrientation != CTiledMap::orthogonal) {
                 if (!options.IsWhole())
                     Refuse(QStringLiteral("the map"),
@@ -178,6 +214,7 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
                     "wallpaper");
                 picture =
                     CPictureConverter(tiled, wok.absolutePath()).Convert(wok.completeBaseName());
+                steps.Last();
             }
         } catch (const CInterchangeException& e) {
             throw CInterchangeException(
@@ -187,7 +224,8 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
             return WritePart(*picture, wok.absoluteFilePath(), strInPath);
     }
     if (options.IsWhole()) {
-        CTiledImport plan = Plan(strInPath, strWokPath);
+        CTiledImport plan = PlanWhole(strInPath, strWokPath, steps);
+        steps.Last();
         return WritePart(plan, wok.absoluteFilePath(), strInPath);
     }
     // Every part is drawn before anything is written, so that a part that cannot be drawn
@@ -200,8 +238,12 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
     try {
         QStringList inputs;
         const CTiledMap tiled = ReadMap(strInPath, strWokPath, inputs);
+        steps.Done();
         CDrawnConverter converter(tiled, wok.absolutePath());
         CImportParts parts(converter, options, tiled.origin, wok.completeBaseName());
+        const std::int64_t nSteps =
+            2 + std::int64_t(parts.Parts().size()) * CDrawnConverter::nStages;
+        steps.Done(nSteps);
         warnings = parts.Warnings();
         const QDir folder(wok.absolutePath());
         const QPoint areaOrigin = parts.Parts().front().cells.topLeft();
@@ -214,7 +256,7 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
                 RefuseReplacingWithDrawn(
                     folder.filePath(CDrawnConverter::WallpaperName(part.strSaveName)), inputs,
                     "wallpaper");
-            plans.push_back(converter.Convert(part));
+            plans.push_back(converter.Convert(part, [&] { steps.Done(nSteps); }));
             wokPaths.push_back(strPartWok);
             index.parts.push_back(
                 {part.cells.translated(-areaOrigin), part.strSaveName + QStringLiteral(".wok")});
@@ -250,4 +292,16 @@ QStringList CTiledImporter::Import(const CString& strInPath, const CString& strW
         CFile::CommitTogether({&file});
     }
     return warnings;
+}
+
+} // namespace
+
+QStringList CTiledImporter::Import(const CString& strInPath, const CString& strWokPath,
+                                   const CImportOptions& options, CProgress* pProgress) {
+    CSteps steps(pProgress);
+    try {
+        return ImportWith(strInPath, strWokPath, options, steps);
+    } catch (const CSteps::CStopped&) {
+        return {};
+    }
 }

@@ -3,6 +3,8 @@
 #include "importparts.h"
 #include "tiledimport.h"
 
+class CProgress;
+
 // Reads a Tiled map (TMX for .tmx, TMJ for .tmj or .json, either of them gzipped) into a
 // work file, as docs/tiled-mapping.md describes. A map in the work file's own layout is
 // read cell for cell; any other orthogonal map is drawn as Tiled draws it into three tile
@@ -28,7 +30,8 @@ public:
     // the warnings and what the save has to say about the images. With options, the map is
     // drawn (whatever its layout) as they ask: a region, bottom layers baked into the
     // wallpaper, parts that are each their own trio (NAME-r1c2.wok...) with the index
-    // NAME.parts written last, once every part is.
+    // NAME.parts written last, once every part is. Each step read or drawn is reported to
+    // pProgress; when it asks to stop, nothing is written and the answer is empty.
     static QStringList Import(const CString& strInPath, const CString& strWokPath,
-                              const CImportOptions& options = {});
+                              const CImportOptions& options = {}, CProgress* pProgress = nullptr);
 };

@@ -5,6 +5,7 @@
 #include "currentfolder.h"
 #include "modalanswers.h"
 #include "tarveldoc.h"
+#include "tiledforest.h"
 #include "tiledimporter.h"
 #include "widgetprobes.h"
 
@@ -24,12 +25,7 @@ namespace {
 // A Tiled map of 6 x 4 cells of 16 pixels, drawn from two tiles of a.png in two layers,
 // with an object layer that does not come along.
 void WriteTiledMap(const TempFolder& folder) {
-    QImage tiles(32, 16, QImage::Format_RGB32);
-    tiles.fill(qRgb(30, 120, 200));
-    for (int y = 0; y < 16; ++y)
-        for (int x = 16; x < 32; ++x)
-            tiles.setPixel(x, y, (x + y) % 4 ? qRgb(220, 60, 40) : qRgb(255, 0, 255));
-    tiles.save(folder.file(QStringLiteral("a.png")));
+    WriteForestTiles(folder);
     QFile file(folder.file(QStringLiteral("forest.tmx")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "

@@ -236,6 +236,10 @@ Lock Object</source>
         <translation>인쇄할 맵을 그리는 중...</translation>
     </message>
     <message>
+        <source>Importing the Tiled map...</source>
+        <translation>Tiled 맵을 가져오는 중...</translation>
+    </message>
+    <message>
         <source>Every cell already has the tiles its terrain rules give it.</source>
         <translation>모든 셀이 이미 지형 규칙이 정한 타일을 가지고 있습니다.</translation>
     </message>
