@@ -1,7 +1,6 @@
 #include "tempfolder.h"
 #include "toolrun.h"
 #include "triofiles.h"
-#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +8,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace WorkFileBytes;
 
@@ -157,17 +155,18 @@ TEST_F(MergeTest, AFailedMergeWritesNothingAndLeavesOursAsItWas) {
                            "theirs.wok past its end.\n");
     EXPECT_EQ(folder.read("ours.map"), oursBefore);
 
-    // Into a folder that may not be written, as a user who is not root.
+    // Into a folder that may not be written, as a user who is not root (the tool started from
+    // a copy that user may reach, since the build may lie in a private folder).
     WriteTrio(folder, "theirs", Header(), TrioWords());
     QDir(folder.path()).mkdir("locked");
-    RunUnprivileged({folder.path()}, [&] {
-        ASSERT_EQ(chmod(QFile::encodeName(folder.file("locked")).constData(), 0555), 0);
-        const ToolRun denied = Tool(
-            {"merge", "base.wok", "ours.wok", "theirs.wok", "-o", "locked/out.wok"}, folder.path());
-        EXPECT_EQ(denied.nExit, 2);
-        EXPECT_TRUE(denied.err.contains("out.wok")) << denied.err.toStdString();
-        EXPECT_TRUE(QDir(folder.file("locked")).isEmpty());
-    });
+    QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(folder.file("locked"), QFileDevice::Permissions(0x5555));
+    const ToolRun denied = ToolUnprivileged(
+        {"merge", "base.wok", "ours.wok", "theirs.wok", "-o", "locked/out.wok"}, folder.path());
+    EXPECT_EQ(denied.nExit, 2);
+    EXPECT_TRUE(denied.err.contains("out.wok")) << denied.err.toStdString();
+    EXPECT_TRUE(QDir(folder.file("locked")).isEmpty());
+    QFile::setPermissions(folder.file("locked"), QFileDevice::Permissions(0x7777));
 }
 
 // git's merge driver: %O %A %B %P, the result in %A.
